@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Sets the level of a 16-bit WAV file.
+
+  level.py strike IN OUT DB   scale so that the loudest 400 ms window has RMS DB dBFS
+  level.py rms IN OUT DB      scale so that the RMS of the whole file is DB dBFS
+  level.py show IN...         print peak, whole-file RMS and strike RMS
+
+The gain is refused (exit 1) when it would lift the peak above MAX_PEAK_DB, so
+that no sound comes near full scale after MP3 or Vorbis encoding.
+"""
+
+import array
+import math
+import sys
+import wave
+
+import audiolib
+
+MAX_PEAK_DB = -2.5
+
+
+def load(path):
+    with wave.open(path, "rb") as w:
+        params = w.getparams()
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    return params, data
+
+
+def measure(params, data):
+    nch = params.nchannels
+    pk = max(max(data), -min(data)) / 32768.0
+    rms = math.sqrt(sum(v * v for v in data) / len(data)) / 32768.0
+    # Strike RMS: loudest window, energy summed over channels per frame.
+    win = int(audiolib.STRIKE_WINDOW_S * params.framerate)
+    frames = len(data) // nch
+    energy = [0] * frames
+    for c in range(nch):
+        ch = data[c::nch]
+        for i in range(frames):
+            energy[i] += ch[i] * ch[i]
+    acc = sum(energy[:win])
+    best = acc
+    for i in range(win, frames):
+        acc += energy[i] - energy[i - win]
+        best = max(best, acc)
+    strike = math.sqrt(best / (win * nch)) / 32768.0
+    return pk, rms, strike
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "show":
+        for path in sys.argv[2:]:
+            pk, rms, strike = measure(*load(path))
+            print(f"{path}: peak {audiolib.db(pk):6.2f} dBFS, rms {audiolib.db(rms):6.2f} dBFS, "
+                  f"strike {audiolib.db(strike):6.2f} dBFS")
+        return
+    src, dst, target = sys.argv[2], sys.argv[3], float(sys.argv[4])
+    params, data = load(src)
+    pk, rms, strike = measure(params, data)
+    have = strike if mode == "strike" else rms
+    gain = 10 ** ((target - audiolib.db(have)) / 20)
+    new_peak = audiolib.db(pk * gain)
+    if new_peak > MAX_PEAK_DB:
+        print(f"{src}: peak would be {new_peak:.2f} dBFS", file=sys.stderr)
+        sys.exit(1)
+    out = array.array("h", (int(round(v * gain)) for v in data))
+    with wave.open(dst, "wb") as w:
+        w.setparams(params)
+        w.writeframes(out.tobytes())
+    print(f"{dst}: gain {audiolib.db(gain):+.2f} dB, peak {new_peak:.2f} dBFS")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,51 @@
+// settingsBox: the one persistent box "settings" with its eleven keys and their valid ranges.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/services.h"
+
+namespace lv::app {
+
+namespace keys {
+inline constexpr const char* gong = "gong";
+inline constexpr const char* spielMusik = "spielMusik";
+inline constexpr const char* musik = "musik";
+inline constexpr const char* dauer = "dauer";
+inline constexpr const char* anzahl = "anzahl";
+inline constexpr const char* tag = "tag";
+inline constexpr const char* gamma = "gamma";
+inline constexpr const char* maxArchiv = "maxArchiv";
+inline constexpr const char* einleitungen = "einleitungen";
+inline constexpr const char* tagImMonat = "tagImMonat";
+inline constexpr const char* gesamtMinuten = "gesamtMinuten";
+}  // namespace keys
+
+class SettingsBox {
+ public:
+  static constexpr const char* boxName = "settings";
+  explicit SettingsBox(KeyValueStore& store) : box_(store.box(boxName)) {}
+
+  std::optional<StoreValue> read(const std::string& key) const { return box_.get(key); }
+  void write(const std::string& key, const StoreValue& v) { box_.set(key, v); }
+  void write(const std::string& key, int v) { box_.set(key, static_cast<double>(v)); }
+  bool save() { return box_.save(); }
+
+  // A stored value is only taken when it is of the right kind and inside its key's range;
+  // anything else counts as unset. A decimal text is accepted where a number is expected.
+  std::optional<int> wholeNumber(const std::string& key, int minimum, int maximum) const;
+  std::optional<double> number(const std::string& key, double minimum, double maximum) const;
+  // gong and musik: a whole number in range, kept in the form it was written in.
+  std::optional<StoreValue> choice(const std::string& key, int minimum, int maximum) const;
+
+  // The total minutes meditated (0 when unset or unusable).
+  int gesamtMinuten() const;
+
+ private:
+  KeyValueBox& box_;
+};
+
+// The numeric value of a stored number or decimal text, if it has one.
+std::optional<double> numericValue(const StoreValue& v);
+
+}  // namespace lv::app

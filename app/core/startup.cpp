@@ -1,0 +1,107 @@
+#include "app/core/startup.h"
+
+#include <climits>
+#include <type_traits>
+
+#include "app/core/content.h"
+#include "app/core/language.h"
+
+namespace lv::app {
+
+namespace {
+
+// Puts a default into the state field and the box when the key was unset.
+template <class T, class V>
+void fillDefault(SettingsBox& box, std::optional<T>& field, const char* key, V value) {
+  if (field) return;
+  if constexpr (std::is_same_v<T, StoreValue>)
+    field = StoreValue{static_cast<double>(value)};
+  else
+    field = static_cast<T>(value);
+  box.write(key, StoreValue{static_cast<double>(value)});
+}
+
+}  // namespace
+
+void startUp(AppContext& ctx) {
+  AppState& s = ctx.state;
+  SettingsBox& box = ctx.box;
+
+  // 1. Fresh screens on every entry, no back target yet.
+  ctx.nav.configure();
+  // 2.
+  ctx.services.system.hideStatusBar();
+  // 3. and 4.
+  SystemInfo info = ctx.services.system.systemInfo();
+  s.language = chooseLanguage(info.platformName, info.osVersion, info.uiLanguage,
+                              info.localeLanguage);
+  const int dayCount = content::dayCount(*s.language);
+  // 5.
+  const int today = ctx.services.clock.localTime().day;
+
+  // 6. A stored value of the wrong kind or outside its range counts as unset.
+  s.gong = box.choice(keys::gong, 1, 8);
+  s.spielMusik = box.wholeNumber(keys::spielMusik, 0, 1);
+  s.musik = box.choice(keys::musik, 1, 5);
+  s.medDauer = box.wholeNumber(keys::dauer, 1, 120);
+  s.gongAnzahl = box.wholeNumber(keys::anzahl, 0, 120);
+  s.mediTag = box.wholeNumber(keys::tag, 1, INT_MAX - 1);
+  s.meinGamma = box.number(keys::gamma, 0, 1);
+  s.maxArchiv = box.wholeNumber(keys::maxArchiv, 0, INT_MAX);
+  s.einleitungen = box.wholeNumber(keys::einleitungen, 0, 1);
+  s.kommtVonArchiv = 0;
+  std::optional<int> tagImMonat = box.wholeNumber(keys::tagImMonat, 1, 31);
+  std::optional<int> gesamtMinuten = box.wholeNumber(keys::gesamtMinuten, 0, INT_MAX);
+  const bool maxArchivWasUnset = !s.maxArchiv;
+
+  // 7. Defaults, in this order.
+  fillDefault(box, s.einleitungen, keys::einleitungen, 1);
+  fillDefault(box, s.gong, keys::gong, 1);
+  fillDefault(box, s.musik, keys::musik, 1);
+  fillDefault(box, s.spielMusik, keys::spielMusik, 0);
+  fillDefault(box, s.mediTag, keys::tag, 1);
+  fillDefault(box, s.medDauer, keys::dauer, 5);
+  fillDefault(box, s.gongAnzahl, keys::anzahl, 1);
+  fillDefault(box, gesamtMinuten, keys::gesamtMinuten, 0);
+  fillDefault(box, tagImMonat, keys::tagImMonat, today);
+
+  // 8. The course moves on by one whenever the day of the month differs.
+  if (*tagImMonat != today) {
+    s.mediTag = *s.mediTag + 1;
+    box.write(keys::tag, *s.mediTag);
+    box.write(keys::tagImMonat, today);
+  }
+
+  // 9.
+  if (!s.meinGamma) {
+    s.meinGamma = 0.7;
+    box.write(keys::gamma, StoreValue{0.7});
+  }
+
+  // 10. Bound the archive.
+  if (maxArchivWasUnset) {
+    s.maxArchiv = 0;
+    box.write(keys::maxArchiv, 0);
+  } else if (*s.maxArchiv < *s.mediTag) {
+    s.maxArchiv = *s.mediTag;
+    box.write(keys::maxArchiv, *s.maxArchiv);
+  }
+  if (*s.maxArchiv > dayCount) {
+    s.maxArchiv = dayCount;
+    box.write(keys::maxArchiv, dayCount);
+  }
+
+  // 11. The only save of start-up.
+  box.save();
+
+  // 12. Body-text colour; display objects are anchored at their top-left corner by default.
+  ctx.cd1 = kBodyRed;
+  ctx.cd2 = kBodyGreen;
+  ctx.cd3 = kBodyBlue;
+
+  // 13. and 14.
+  ctx.nav.installBackKeyHandler();
+  ctx.nav.gotoScreen("menu", Transition::none());
+}
+
+}  // namespace lv::app

@@ -1,0 +1,12 @@
+// Start-up: runs once per process start, before any screen exists, and enters "menu".
+#pragma once
+#include "app/core/context.h"
+
+namespace lv::app {
+
+void startUp(AppContext& ctx);
+
+// Body-text colour components.
+inline constexpr float kBodyRed = 0.38f, kBodyGreen = 0.31f, kBodyBlue = 0.14f;
+
+}  // namespace lv::app

@@ -1,0 +1,24 @@
+#include "app/frame/screen.h"
+
+namespace lv::app {
+
+Size imageSizeOr(const ResourceFolder& resources, const std::string& file, Size fallback) {
+  auto s = resources.imageSize(file);
+  return s && s->w > 0 && s->h > 0 ? *s : fallback;
+}
+
+TextNode& Screen::addText(Group& into, const std::string& text, float size, Color color,
+                          bool bold, float wrapWidth, TextAlign align) {
+  return into.make<TextNode>(ctx.services.text, text, size, color, bold, wrapWidth, align);
+}
+
+ImageNode& Screen::addImage(Group& into, const std::string& file) {
+  return into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+}
+
+Button& Screen::addRectButton(Group& into, float w, float h, const std::string& label,
+                              const ButtonLook& look) {
+  return into.make<Button>(ctx.services.text, w, h, label, look);
+}
+
+}  // namespace lv::app

@@ -1,0 +1,195 @@
+#include "engine/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lv {
+
+namespace {
+const Group* rootOf(const Node& n) {
+  const Group* g = n.parent();
+  while (g && g->parent()) g = g->parent();
+  return g;
+}
+}  // namespace
+
+bool PressState::handle(TouchPhase phase, bool inside) {
+  switch (phase) {
+    case TouchPhase::Down:
+      tracking_ = true;
+      pressed_ = inside;
+      return false;
+    case TouchPhase::Move:
+      if (tracking_) pressed_ = inside;
+      return false;
+    case TouchPhase::Up: {
+      bool fire = tracking_ && inside;
+      tracking_ = pressed_ = false;
+      return fire;
+    }
+    case TouchPhase::Cancel:
+      tracking_ = pressed_ = false;
+      return false;
+  }
+  return false;
+}
+
+Button::Button(const TextMetrics& metrics, float w, float h, std::string label, ButtonLook look)
+    : w(w), h(h), look(look), metrics_(&metrics), label_(std::move(label)) {}
+
+Button::Button(std::string image, std::string pressedImage, Size size)
+    : w(size.w), h(size.h), image_(std::move(image)), pressedImage_(std::move(pressedImage)) {}
+
+void Button::touch(TouchPhase phase, Point p) {
+  if (press_.handle(phase, screenBox().contains(p)) && onRelease) onRelease();
+}
+
+void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  if (isImageButton()) {
+    c.drawImage(image(), b, std::nullopt, s);
+    return;
+  }
+  c.fillRect(b, pressed() ? look.pressedFill : look.fill, look.cornerRadius, s);
+  if (label_.empty() || !metrics_) return;
+  float lw = metrics_->width(label_, look.labelSize, look.bold);
+  float lh = metrics_->lineHeight(look.labelSize, look.bold);
+  float lx = look.align == TextAlign::Left    ? b.x + look.labelInsetX
+             : look.align == TextAlign::Right ? b.x + b.w - look.labelInsetX - lw
+                                              : b.x + (b.w - lw) / 2;
+  float ly = b.y + (b.h - lh) / 2 + look.labelOffsetY;
+  c.drawText(label_, {lx, ly}, look.labelSize, look.bold, pressed() ? look.pressedLabel : look.label,
+             s);
+}
+
+void Switch::touch(TouchPhase phase, Point) {
+  if (phase != TouchPhase::Down) return;
+  if (style == Style::Checkbox) {
+    on_ = !on_;
+  } else {
+    if (const Group* root = rootOf(*this))
+      forEachNode(*root, [this](const Node& n) {
+        auto* other = dynamic_cast<const Switch*>(&n);
+        if (other && other != this && other->style == Style::Radio)
+          const_cast<Switch*>(other)->on_ = false;
+      });
+    on_ = true;
+  }
+  if (onPress) onPress(on_);
+}
+
+void Switch::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  Color frame{1, 1, 1, 0.85f}, mark{0.38f, 0.31f, 0.14f, 1};
+  float r = style == Style::Radio ? b.w / 2 : 4;
+  c.fillRect(b, frame, r, s);
+  if (on_) {
+    float inset = b.w * 0.25f;
+    c.fillRect({b.x + inset, b.y + inset, b.w - 2 * inset, b.h - 2 * inset}, mark,
+               style == Style::Radio ? (b.w - 2 * inset) / 2 : 2, s);
+  }
+}
+
+Millis stepperRepeatGap(int k) {
+  // Halving stops at 31 ms (about thirty steps a second) so a long hold stays controllable.
+  int halvings = std::min((k - 1) / 2, 4);
+  return Millis{500} >> halvings;
+}
+
+Stepper::Stepper(TimerQueue& timers, const Clock& clock, std::string sheet, Size frame, int value,
+                 int minimum, int maximum, int step)
+    : timers_(timers),
+      clock_(clock),
+      sheet_(std::move(sheet)),
+      frame_(frame),
+      value_(std::clamp(value, minimum, maximum)),
+      min_(minimum),
+      max_(maximum),
+      step_(step) {}
+
+Stepper::~Stepper() { stopRepeat(); }
+
+int Stepper::frame() const {
+  if (held_ < 0 && value_ > min_) return 4;
+  if (held_ > 0 && value_ < max_) return 5;
+  if (value_ >= max_) return 2;
+  if (value_ <= min_) return 3;
+  return 1;
+}
+
+bool Stepper::stepOnce() {
+  int next = std::clamp(value_ + held_ * step_, min_, max_);
+  if (next == value_) return false;
+  value_ = next;
+  if (onChange) onChange(value_);
+  return true;
+}
+
+void Stepper::scheduleRepeat() {
+  ++repeats_;
+  nextDue_ += stepperRepeatGap(repeats_);
+  timer_ = timers_.after(clock_.now(), nextDue_ - clock_.now(), [this] {
+    timer_ = 0;
+    if (held_ != 0 && stepOnce()) scheduleRepeat();
+  });
+}
+
+void Stepper::stopRepeat() {
+  if (timer_) timers_.cancel(timer_);
+  timer_ = 0;
+}
+
+void Stepper::touch(TouchPhase phase, Point p) {
+  if (phase == TouchPhase::Down) {
+    Box b = screenBox();
+    held_ = p.x < b.x + b.w / 2 ? -1 : 1;
+    repeats_ = 0;
+    heldSince_ = nextDue_ = clock_.now();
+    stopRepeat();
+    if (stepOnce()) scheduleRepeat();
+  } else if (phase == TouchPhase::Up || phase == TouchPhase::Cancel) {
+    held_ = 0;
+    stopRepeat();
+  }
+}
+
+void Stepper::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  float fy = frame_.h * static_cast<float>(frame() - 1);
+  c.drawImage(sheet_, b, Box{0, fy, frame_.w, frame_.h}, s);
+}
+
+void Slider::setValue(int v, bool notify) {
+  v = clampValue(v);
+  if (v == value_) return;
+  value_ = v;
+  if (notify && onChange) onChange(value_);
+}
+
+void Slider::touch(TouchPhase phase, Point p) {
+  if (phase != TouchPhase::Down && phase != TouchPhase::Move) return;
+  Box b = screenBox();
+  float f = b.w > 0 ? (p.x - b.x) / b.w : 0;
+  setValue(static_cast<int>(std::lround(f * 100)));
+}
+
+void Slider::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  float cy = b.y + b.h / 2;
+  c.fillRect({b.x, cy - 2, b.w, 4}, track, 2, s);
+  float tx = b.x + b.w * static_cast<float>(value_) / 100.f;
+  c.fillRect({b.x, cy - 2, tx - b.x, 4}, fill, 2, s);
+  c.fillRect({tx - 10, cy - 10, 20, 20}, thumb, 10, s);
+}
+
+float ScrollArea::contentHeight() const {
+  float bottom = 0;
+  for (const auto& c : children()) {
+    Point tl = c->topLeft();
+    bottom = std::max(bottom, tl.y + c->size().h);
+  }
+  return bottom + endMargin;
+}
+
+void ScrollArea::scrollTo(float y) {
+  float maxY = std::max(0.f, contentHeight() - h);
+  scrollY_ = std::clamp(y, 0.f, maxY);
+}
+
+}  // namespace lv

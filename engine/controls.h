@@ -1,0 +1,187 @@
+// Ready-made controls: display nodes with handlers. One press state machine serves rect
+// buttons, image buttons and switches; looks are drawn separately from behaviour.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/timers.h"
+
+namespace lv {
+
+// Press tracking shared by the controls: pressed while a touch that began inside stays inside.
+class PressState {
+ public:
+  // Returns true when a touch lifted inside completes a press.
+  bool handle(TouchPhase phase, bool inside);
+  bool pressed() const { return pressed_; }
+  bool tracking() const { return tracking_; }
+
+ private:
+  bool tracking_ = false, pressed_ = false;
+};
+
+struct ButtonLook {
+  Color fill{1, 1, 1, 0.2f}, pressedFill{1, 1, 1, 1};
+  Color label{1, 1, 1, 1}, pressedLabel{0, 0, 0, 1};
+  float cornerRadius = 0;
+  float labelSize = 18;
+  bool bold = false;
+  TextAlign align = TextAlign::Center;
+  float labelInsetX = 10;  // from the left edge when left-aligned
+  float labelOffsetY = 0;  // moves the label down from the vertical centre
+};
+
+// A push button: a rect (plain or rounded) with a label, or a pair of images. Acts on release
+// inside.
+class Button : public Node {
+ public:
+  // Rect button.
+  Button(const TextMetrics& metrics, float w, float h, std::string label, ButtonLook look);
+  // Image button from a normal and a pressed image.
+  Button(std::string image, std::string pressedImage, Size size);
+
+  std::function<void()> onRelease;
+
+  const char* kind() const override { return "button"; }
+  Size size() const override { return {w, h}; }
+  bool handlesTouch() const override { return true; }
+  void touch(TouchPhase phase, Point p) override;
+
+  float w, h;
+  const std::string& label() const { return label_; }
+  const std::string& image() const { return pressed() ? pressedImage_ : image_; }
+  bool isImageButton() const { return !image_.empty(); }
+  bool pressed() const { return press_.pressed(); }
+  ButtonLook look;
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+
+ private:
+  const TextMetrics* metrics_ = nullptr;
+  std::string label_, image_, pressedImage_;
+  PressState press_;
+};
+
+// Checkbox or radio switch. Acts on press. Radio switches under one root form one group.
+class Switch : public Node {
+ public:
+  enum class Style { Checkbox, Radio };
+  Switch(Style style, bool on, float sizePts = 30) : style(style), on_(on), side_(sizePts) {}
+
+  // Called with the new state at the press.
+  std::function<void(bool on)> onPress;
+
+  const char* kind() const override { return "switch"; }
+  Size size() const override { return {side_, side_}; }
+  bool handlesTouch() const override { return true; }
+  void touch(TouchPhase phase, Point p) override;
+
+  const Style style;
+  bool on() const { return on_; }
+  void setOn(bool on) { on_ = on; }
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+
+ private:
+  bool on_;
+  float side_;
+};
+
+// The gap before the k-th repeat of a held stepper (k from 1): 500, 500, 250, 250, 125, 125 ms
+// and so on, halving after every second repeat down to a floor that keeps it countable.
+Millis stepperRepeatGap(int k);
+
+// A stepper drawn from a five-frame sheet stacked top to bottom: normal, plus unavailable,
+// minus unavailable, minus pressed, plus pressed. Minus is the left half, plus the right.
+// It acts at the touch and repeats while held.
+class Stepper : public Node {
+ public:
+  Stepper(TimerQueue& timers, const Clock& clock, std::string sheet, Size frame, int value,
+          int minimum, int maximum, int step = 1);
+  ~Stepper() override;
+
+  std::function<void(int value)> onChange;
+
+  const char* kind() const override { return "stepper"; }
+  Size size() const override { return frame_; }
+  bool handlesTouch() const override { return true; }
+  void touch(TouchPhase phase, Point p) override;
+
+  int value() const { return value_; }
+  void setValue(int v) { value_ = v < min_ ? min_ : (v > max_ ? max_ : v); }
+  int minimum() const { return min_; }
+  int maximum() const { return max_; }
+  const std::string& sheet() const { return sheet_; }
+  // Frame shown now, 1 to 5.
+  int frame() const;
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+
+ private:
+  bool stepOnce();
+  void scheduleRepeat();
+  void stopRepeat();
+  TimerQueue& timers_;
+  const Clock& clock_;
+  std::string sheet_;
+  Size frame_;
+  int value_, min_, max_, step_;
+  int held_ = 0;  // -1 minus, +1 plus, 0 none
+  int repeats_ = 0;
+  Millis heldSince_ = 0, nextDue_ = 0;
+  TimerQueue::Id timer_ = 0;
+};
+
+// A horizontal slider reporting 0..100 at every change.
+class Slider : public Node {
+ public:
+  Slider(float width, int value) : w(width), value_(clampValue(value)) {}
+  std::function<void(int value)> onChange;
+
+  const char* kind() const override { return "slider"; }
+  Size size() const override { return {w, 30}; }
+  bool handlesTouch() const override { return true; }
+  void touch(TouchPhase phase, Point p) override;
+
+  int value() const { return value_; }
+  // Clamps, returns if unchanged, then calls back unless told not to.
+  void setValue(int v, bool notify = true);
+  float w;
+  Color track{1, 1, 1, 0.5f}, fill{1, 1, 1, 0.9f}, thumb{1, 1, 1, 1};
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+
+ private:
+  static int clampValue(int v) { return v < 0 ? 0 : (v > 100 ? 100 : v); }
+  int value_;
+};
+
+// A vertical scroll area; horizontal scrolling is off. Children are placed in content
+// coordinates from the area's top-left corner.
+class ScrollArea : public Group {
+ public:
+  ScrollArea(float w, float h, float endMargin = 0) : w(w), h(h), endMargin(endMargin) {}
+  float w, h, endMargin;
+
+  const char* kind() const override { return "scroll"; }
+  Size size() const override { return {w, h}; }
+  bool handlesTouch() const override { return true; }
+  Point contentOffset() const override { return {0, -scrollY_}; }
+  std::optional<Box> clipBox() const override { return screenBox(); }
+
+  float contentHeight() const;
+  float scrollY() const { return scrollY_; }
+  void scrollTo(float y);
+  void scrollBy(float dy) { scrollTo(scrollY_ + dy); }
+
+ private:
+  float scrollY_ = 0;
+};
+
+}  // namespace lv

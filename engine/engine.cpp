@@ -1,0 +1,137 @@
+#include "engine/engine.h"
+
+#include <cmath>
+
+namespace lv {
+
+namespace {
+
+// A drag longer than this inside a scroll area scrolls instead of pressing.
+constexpr float kDragThreshold = 8;
+
+bool insideClips(const Node& n, Point p) {
+  for (const Group* g = n.parent(); g; g = g->parent())
+    if (auto clip = g->clipBox(); clip && !clip->contains(p)) return false;
+  return true;
+}
+
+void hitWalk(Node& n, Point p, Node*& best) {
+  if (!n.visible) return;
+  if (n.handlesTouch() && n.screenBox().contains(p) && insideClips(n, p)) best = &n;
+  if (auto* g = dynamic_cast<Group*>(&n))
+    for (const auto& c : g->children()) hitWalk(*c, p, best);
+}
+
+ScrollArea* scrollAncestor(Node* n) {
+  for (Node* x = n; x; x = x->parent())
+    if (auto* s = dynamic_cast<ScrollArea*>(x)) return s;
+  return nullptr;
+}
+
+}  // namespace
+
+Node* Engine::hitTest(Point p) const {
+  Scene* s = scenes_.current();
+  if (!s) return nullptr;
+  Node* best = nullptr;
+  hitWalk(s->view(), p, best);
+  return best;
+}
+
+void Engine::touch(TouchPhase phase, Point p) {
+  dirty_ = true;
+  if (phase == TouchPhase::Down) {
+    track_.reset();
+    // Screens take no touches while a transition plays.
+    if (scenes_.transitioning()) return;
+    Node* target = hitTest(p);
+    if (!target) return;
+    TouchTrack t;
+    t.target = target;
+    t.targetAlive = target->lifeToken();
+    t.scroll = scrollAncestor(target);
+    if (t.scroll) {
+      t.scrollAlive = t.scroll->lifeToken();
+      t.startScroll = t.scroll->scrollY();
+    }
+    t.start = t.last = p;
+    track_ = t;
+    if (target != t.scroll) target->touch(TouchPhase::Down, p);
+  } else {
+    if (!track_) return;
+    TouchTrack& t = *track_;
+    bool targetAlive = !t.targetAlive.expired();
+    bool scrollAlive = t.scroll && !t.scrollAlive.expired();
+    if (scrollAlive && !t.dragging && phase == TouchPhase::Move &&
+        std::fabs(p.y - t.start.y) > kDragThreshold) {
+      t.dragging = true;
+      if (targetAlive && t.target != t.scroll) t.target->touch(TouchPhase::Cancel, p);
+    }
+    if (t.dragging) {
+      if (scrollAlive) t.scroll->scrollTo(t.startScroll - (p.y - t.start.y));
+    } else if (targetAlive && t.target != t.scroll) {
+      t.target->touch(phase, p);
+    }
+    t.last = p;
+    if (phase == TouchPhase::Up || phase == TouchPhase::Cancel) track_.reset();
+  }
+  settle();
+}
+
+bool Engine::key(const KeyEvent& e) {
+  bool handled = keyHandler_ ? keyHandler_(e) : false;
+  settle();
+  return handled;
+}
+
+void Engine::settle() {
+  scenes_.flush(now());
+  animator_.apply(now());
+  dirty_ = true;
+}
+
+void Engine::update() {
+  Millis t = now();
+  bool any = false;
+  while (timers_.fireNext(t)) {
+    any = true;
+    scenes_.flush(t);
+  }
+  if (scenes_.transitioning()) {
+    scenes_.advance(t);
+    any = true;
+  }
+  scenes_.flush(t);
+  if (animator_.active()) {
+    animator_.apply(t);
+    any = true;
+  }
+  if (any) dirty_ = true;
+}
+
+std::optional<Millis> Engine::nextDeadline() const {
+  std::optional<Millis> best = timers_.nextDeadline();
+  auto take = [&best](std::optional<Millis> v) {
+    if (v && (!best || *v < *best)) best = v;
+  };
+  take(scenes_.transitionEnd());
+  take(animator_.nextEnd());
+  return best;
+}
+
+void Engine::draw(Canvas& canvas) {
+  animator_.apply(now());
+  scenes_.draw(canvas, now(), kScreenWidth);
+  dirty_ = false;
+}
+
+void Engine::reset() {
+  track_.reset();
+  scenes_.reset();
+  timers_ = TimerQueue();
+  animator_ = Animator();
+  keyHandler_ = nullptr;
+  dirty_ = true;
+}
+
+}  // namespace lv

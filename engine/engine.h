@@ -1,0 +1,98 @@
+// The app engine: one clock, timers, animations, scenes and input routing, all on one thread.
+// Platforms feed it input and time; it never reads a real clock itself.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/controls.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "engine/timers.h"
+#include "engine/tween.h"
+
+namespace lv {
+
+enum class Key { Back, Other };
+
+struct KeyEvent {
+  Key key = Key::Other;
+  bool pressed = true;  // false: release
+  std::string name;     // platform name of the key, for keys other than Back
+};
+
+constexpr float kScreenWidth = 320;
+constexpr float kScreenHeight = 480;
+
+class Engine {
+ public:
+  explicit Engine(Services& services) : services_(services) {}
+
+  Services& services() { return services_; }
+  Millis now() const { return services_.clock.now(); }
+  TimerQueue& timers() { return timers_; }
+  Animator& animator() { return animator_; }
+  SceneManager& scenes() { return scenes_; }
+
+  // Convenience timers on the engine clock.
+  TimerQueue::Id after(Millis delay, std::function<void()> fn) {
+    return timers_.after(now(), delay, std::move(fn));
+  }
+  TimerQueue::Id every(Millis interval, int count, TimerQueue::Callback fn) {
+    return timers_.every(now(), interval, count, std::move(fn));
+  }
+  void cancel(TimerQueue::Id id) { timers_.cancel(id); }
+
+  // Input. Touches go to the topmost control at the point; a drag that starts inside a
+  // scroll area scrolls it and cancels the control's press.
+  void touch(TouchPhase phase, Point p);
+  // Runs a platform callback (a sound's end) as one event: pending switches follow it.
+  void dispatch(const std::function<void()>& fn) {
+    fn();
+    settle();
+  }
+  // Returns whether the app handled the key.
+  bool key(const KeyEvent& e);
+  void setKeyHandler(std::function<bool(const KeyEvent&)> h) { keyHandler_ = std::move(h); }
+
+  // Runs everything that is due at the current clock time: timers in deadline order, then
+  // transition ends and animations; pending scene switches are carried out afterwards.
+  void update();
+  // The earliest moment something is due (timer, transition end, animation end).
+  std::optional<Millis> nextDeadline() const;
+  // Whether frames are needed continuously (something is moving).
+  bool animating() const { return animator_.active() || scenes_.transitioning(); }
+
+  // Something visible may have changed since the last draw.
+  bool needsRedraw() const { return dirty_; }
+  void markDirty() { dirty_ = true; }
+  void draw(Canvas& canvas);
+
+  // The topmost visible node that takes touches at a point of the current scene, or null.
+  Node* hitTest(Point p) const;
+  // Drops all scenes, timers and animations (the process ended).
+  void reset();
+
+ private:
+  void settle();
+  Services& services_;
+  TimerQueue timers_;
+  Animator animator_;
+  SceneManager scenes_;
+  std::function<bool(const KeyEvent&)> keyHandler_;
+  bool dirty_ = true;
+
+  struct TouchTrack {
+    std::weak_ptr<int> targetAlive;
+    Node* target = nullptr;
+    std::weak_ptr<int> scrollAlive;
+    ScrollArea* scroll = nullptr;
+    Point start, last;
+    float startScroll = 0;
+    bool dragging = false;
+  };
+  std::optional<TouchTrack> track_;
+};
+
+}  // namespace lv

@@ -1,0 +1,132 @@
+#include "engine/node.h"
+
+#include <algorithm>
+
+#include "engine/textlayout.h"
+
+namespace lv {
+
+Node::~Node() = default;
+
+Box Node::screenBox() const {
+  Point tl = topLeft();
+  float ox = 0, oy = 0;
+  for (const Group* p = parent_; p; p = p->parent()) {
+    Point po = p->topLeft();
+    Point co = p->contentOffset();
+    ox += po.x + co.x;
+    oy += po.y + co.y;
+  }
+  Size s = size();
+  return {tl.x + ox, tl.y + oy, s.w, s.h};
+}
+
+float Node::shownAlpha() const {
+  float a = clamp01(alpha);
+  for (const Group* p = parent_; p; p = p->parent()) a *= clamp01(p->alpha);
+  return a;
+}
+
+bool Node::shownVisible() const {
+  if (!visible) return false;
+  for (const Group* p = parent_; p; p = p->parent())
+    if (!p->visible) return false;
+  return true;
+}
+
+DrawStyle Node::styleFor(const Box& box, float parentAlpha) const {
+  DrawStyle s;
+  s.alpha = clamp01(alpha) * parentAlpha;
+  s.rotation = rotation;
+  s.pivot = {box.x + anchorX * box.w, box.y + anchorY * box.h};
+  return s;
+}
+
+void Node::draw(Canvas& canvas, Point origin, float parentAlpha) const {
+  if (!visible) return;
+  Point tl = topLeft();
+  Size s = size();
+  Box box{origin.x + tl.x, origin.y + tl.y, s.w, s.h};
+  DrawStyle style = styleFor(box, parentAlpha);
+  if (style.alpha <= 0) return;
+  drawSelf(canvas, box, style);
+}
+
+Size Group::size() const { return {}; }
+
+void Group::remove(Node* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
+  if (it != children_.end()) children_.erase(it);
+}
+
+void Group::draw(Canvas& canvas, Point origin, float parentAlpha) const {
+  if (!visible) return;
+  float a = clamp01(alpha) * parentAlpha;
+  if (a <= 0) return;
+  Point tl = topLeft();
+  Point co = contentOffset();
+  Point inner{origin.x + tl.x + co.x, origin.y + tl.y + co.y};
+  auto clip = clipBox();
+  if (clip) canvas.pushClip(*clip);
+  for (const auto& c : children_) c->draw(canvas, inner, a);
+  if (clip) canvas.popClip();
+}
+
+void RectNode::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  c.fillRect(b, fill, cornerRadius, s);
+}
+
+void ImageNode::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  c.drawImage(file, b, source, s);
+}
+
+TextNode::TextNode(const TextMetrics& metrics, std::string text, float fontSize, Color color,
+                   bool bold, float wrapWidth, TextAlign align)
+    : color(color),
+      align(align),
+      metrics_(metrics),
+      text_(std::move(text)),
+      size_(fontSize),
+      bold_(bold),
+      wrap_(wrapWidth) {
+  layout();
+}
+
+void TextNode::setText(std::string t) {
+  text_ = std::move(t);
+  layout();
+}
+
+void TextNode::layout() {
+  lines_ = wrapText(text_, wrap_, size_, bold_, metrics_);
+  width_ = 0;
+  for (const auto& l : lines_) width_ = std::max(width_, metrics_.width(l, size_, bold_));
+}
+
+Size TextNode::size() const {
+  float w = wrap_ > 0 ? wrap_ : width_;
+  return {w, metrics_.lineHeight(size_, bold_) * static_cast<float>(lines_.size())};
+}
+
+void TextNode::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
+  float lh = metrics_.lineHeight(size_, bold_);
+  float y = b.y;
+  for (const auto& l : lines_) {
+    float x = b.x;
+    if (align != TextAlign::Left) {
+      float lw = metrics_.width(l, size_, bold_);
+      x += align == TextAlign::Center ? (b.w - lw) / 2 : (b.w - lw);
+    }
+    c.drawText(l, {x, y}, size_, bold_, color, s);
+    y += lh;
+  }
+}
+
+void forEachNode(const Node& root, const std::function<void(const Node&)>& fn) {
+  fn(root);
+  if (auto g = dynamic_cast<const Group*>(&root))
+    for (const auto& c : g->children()) forEachNode(*c, fn);
+}
+
+}  // namespace lv

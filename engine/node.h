@@ -1,0 +1,167 @@
+// The display tree: groups own their children; every node has position, anchor, alpha,
+// rotation and visibility. Alpha is clamped to 0..1 when drawn, not when set.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/services.h"
+#include "engine/types.h"
+
+namespace lv {
+
+class Group;
+
+enum class TouchPhase { Down, Move, Up, Cancel };
+
+class Node {
+ public:
+  virtual ~Node();
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  float x = 0, y = 0;
+  float anchorX = 0, anchorY = 0;  // 0..1 of the node's own size; 0,0 is the top-left corner
+  float alpha = 1;
+  float rotation = 0;  // degrees, around the anchor point
+  bool visible = true;
+  std::string id;  // optional name for the app's own lookups
+
+  virtual Size size() const { return {}; }
+  // Kind as listed by the scenario runner: text, image, rect, button, ...
+  virtual const char* kind() const = 0;
+  // Whether touches stop here (controls) rather than pass through to what lies below.
+  virtual bool handlesTouch() const { return false; }
+  // A touch phase at a point in screen coordinates, to a node that took the touch.
+  virtual void touch(TouchPhase, Point) {}
+
+  Group* parent() const { return parent_; }
+  // Top-left corner of the node's box in its parent's coordinates.
+  Point topLeft() const {
+    Size s = size();
+    return {x - anchorX * s.w, y - anchorY * s.h};
+  }
+  // The node's box in screen coordinates (ignoring rotation).
+  Box screenBox() const;
+  // Alpha as shown: own alpha clamped, multiplied by the ancestors'.
+  float shownAlpha() const;
+  bool shownVisible() const;
+
+  // Lets animations tell whether the node still exists.
+  std::weak_ptr<int> lifeToken() const { return life_; }
+
+  virtual void draw(Canvas& canvas, Point origin, float parentAlpha) const;
+
+ protected:
+  virtual void drawSelf(Canvas&, const Box&, const DrawStyle&) const {}
+  DrawStyle styleFor(const Box& box, float parentAlpha) const;
+
+ private:
+  friend class Group;
+  Group* parent_ = nullptr;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class Group : public Node {
+ public:
+  const char* kind() const override { return "group"; }
+  Size size() const override;
+
+  template <class T>
+  T& add(std::unique_ptr<T> child) {
+    T& ref = *child;
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return ref;
+  }
+  template <class T, class... Args>
+  T& make(Args&&... args) {
+    return add(std::make_unique<T>(std::forward<Args>(args)...));
+  }
+  // Removes and destroys a child together with its subtree.
+  void remove(Node* child);
+  void clear() { children_.clear(); }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+
+  // Offset applied to the children (a scroll area's scroll position).
+  virtual Point contentOffset() const { return {}; }
+  // A clip in screen coordinates for the children, if any.
+  virtual std::optional<Box> clipBox() const { return std::nullopt; }
+
+  void draw(Canvas& canvas, Point origin, float parentAlpha) const override;
+
+ private:
+  std::vector<std::unique_ptr<Node>> children_;
+};
+
+class RectNode : public Node {
+ public:
+  RectNode(float w, float h, Color fill, float cornerRadius = 0)
+      : w(w), h(h), fill(fill), cornerRadius(cornerRadius) {}
+  float w, h;
+  Color fill;
+  float cornerRadius;
+  const char* kind() const override { return "rect"; }
+  Size size() const override { return {w, h}; }
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+};
+
+class ImageNode : public Node {
+ public:
+  // size: the image's size in points; source: a part of the file (a sheet frame).
+  ImageNode(std::string file, Size size, std::optional<Box> source = std::nullopt)
+      : file(std::move(file)), w(size.w), h(size.h), source(source) {}
+  std::string file;
+  float w, h;
+  std::optional<Box> source;
+  const char* kind() const override { return "image"; }
+  Size size() const override { return {w, h}; }
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextNode : public Node {
+ public:
+  TextNode(const TextMetrics& metrics, std::string text, float fontSize, Color color,
+           bool bold = false, float wrapWidth = 0, TextAlign align = TextAlign::Left);
+  const char* kind() const override { return "text"; }
+  Size size() const override;
+
+  const std::string& text() const { return text_; }
+  void setText(std::string t);
+  float fontSize() const { return size_; }
+  bool bold() const { return bold_; }
+  float wrapWidth() const { return wrap_; }
+  Color color;
+  TextAlign align;
+  // The measured height of the laid-out text.
+  float measuredHeight() const { return size().h; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ protected:
+  void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
+
+ private:
+  void layout();
+  const TextMetrics& metrics_;
+  std::string text_;
+  float size_;
+  bool bold_;
+  float wrap_;
+  std::vector<std::string> lines_;
+  float width_ = 0;
+};
+
+// Visits every node of a subtree, back to front (parents before children).
+void forEachNode(const Node& root, const std::function<void(const Node&)>& fn);
+
+}  // namespace lv

@@ -1,0 +1,101 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+namespace lv {
+
+void SceneManager::registerScene(const std::string& name, Factory factory) {
+  factories_[name] = std::move(factory);
+}
+
+void SceneManager::request(const std::string& name, Transition t) { pending_ = Pending{name, t}; }
+
+void SceneManager::flush(Millis now) {
+  while (pending_ && !transition_) {
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    startSwitch(p.name, p.t, now);
+  }
+}
+
+void SceneManager::startSwitch(const std::string& name, Transition t, Millis now) {
+  auto f = factories_.find(name);
+  if (f == factories_.end()) return;
+  currentName_ = name;
+  if (observer_) observer_(name);
+  std::unique_ptr<Scene> next = f->second();
+  next->name_ = name;
+  next->create();
+  leaving_ = std::move(current_);
+  current_ = std::move(next);
+  if (leaving_) leaving_->willHide();
+  current_->willShow();
+  if (t.kind == TransitionKind::None || t.duration <= 0 || !leaving_) {
+    finishTransition();
+  } else {
+    transition_ = Playing{t, now};
+    placeViews(now, 320);
+  }
+}
+
+void SceneManager::finishTransition() {
+  transition_.reset();
+  current_->view().x = 0;
+  current_->view().alpha = 1;
+  if (leaving_) leaving_->didHide();
+  current_->didShow();
+  if (leaving_) {
+    leaving_->destroy();
+    leaving_.reset();
+  }
+}
+
+std::optional<Millis> SceneManager::transitionEnd() const {
+  if (!transition_) return std::nullopt;
+  return transition_->start + transition_->t.duration;
+}
+
+void SceneManager::advance(Millis now) {
+  if (transition_ && now >= *transitionEnd()) finishTransition();
+}
+
+void SceneManager::placeViews(Millis now, float width) {
+  if (!transition_ || !current_) return;
+  float f = std::clamp(static_cast<float>(now - transition_->start) /
+                           static_cast<float>(transition_->t.duration),
+                       0.f, 1.f);
+  Group& in = current_->view();
+  Group* out = leaving_ ? &leaving_->view() : nullptr;
+  switch (transition_->t.kind) {
+    case TransitionKind::SlideLeft:
+      in.x = width * (1 - f);
+      if (out) out->x = -width * f;
+      break;
+    case TransitionKind::SlideRight:
+      in.x = -width * (1 - f);
+      if (out) out->x = width * f;
+      break;
+    case TransitionKind::CrossFade:
+      in.alpha = f;
+      if (out) out->alpha = 1 - f;
+      break;
+    case TransitionKind::None:
+      break;
+  }
+}
+
+void SceneManager::draw(Canvas& canvas, Millis now, float width) const {
+  const_cast<SceneManager*>(this)->placeViews(now, width);
+  if (leaving_) leaving_->view().draw(canvas, {0, 0}, 1);
+  if (current_) current_->view().draw(canvas, {0, 0}, 1);
+}
+
+void SceneManager::reset() {
+  transition_.reset();
+  pending_.reset();
+  leaving_.reset();
+  current_.reset();
+  currentName_.clear();
+}
+
+}  // namespace lv

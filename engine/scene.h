@@ -1,0 +1,96 @@
+// Scenes and the scene manager: every scene is built afresh on entry, plays its transition on
+// the engine clock, and is torn down after it has been left. Six moments, in a fixed order.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/node.h"
+
+namespace lv {
+
+enum class TransitionKind { None, SlideLeft, SlideRight, CrossFade };
+
+struct Transition {
+  TransitionKind kind = TransitionKind::None;
+  Millis duration = 0;
+  static Transition none() { return {}; }
+  static Transition slideLeft(Millis ms) { return {TransitionKind::SlideLeft, ms}; }
+  static Transition slideRight(Millis ms) { return {TransitionKind::SlideRight, ms}; }
+  static Transition crossFade(Millis ms) { return {TransitionKind::CrossFade, ms}; }
+};
+
+class Scene {
+ public:
+  virtual ~Scene() = default;
+  // The scene's own view; everything it shows lives under it and goes with it.
+  Group& view() { return *view_; }
+  const Group& view() const { return *view_; }
+  const std::string& name() const { return name_; }
+
+  virtual void create() {}
+  virtual void willShow() {}
+  virtual void didShow() {}
+  virtual void willHide() {}
+  virtual void didHide() {}
+  virtual void destroy() {}
+
+ private:
+  friend class SceneManager;
+  std::string name_;
+  std::unique_ptr<Group> view_ = std::make_unique<Group>();
+};
+
+class SceneManager {
+ public:
+  using Factory = std::function<std::unique_ptr<Scene>()>;
+  // Called when a switch is carried out, before the new scene is built.
+  using SwitchObserver = std::function<void(const std::string& name)>;
+
+  void registerScene(const std::string& name, Factory factory);
+  bool has(const std::string& name) const { return factories_.count(name) != 0; }
+  void onSwitch(SwitchObserver o) { observer_ = std::move(o); }
+
+  // Requests a switch. It is carried out at the next flush (never inside a handler); a
+  // request made while a transition plays waits for its end, and the last such request wins.
+  void request(const std::string& name, Transition t);
+  // Carries out a pending request if no transition is playing.
+  void flush(Millis now);
+  // Ends a transition that is due at now.
+  void advance(Millis now);
+
+  bool transitioning() const { return transition_.has_value(); }
+  std::optional<Millis> transitionEnd() const;
+  Scene* current() const { return current_.get(); }
+  const std::string& currentName() const { return currentName_; }
+  bool hasPending() const { return pending_.has_value(); }
+
+  // Draws the leaving and the entering scene as the transition places them now.
+  void draw(Canvas& canvas, Millis now, float width) const;
+  // Where the transition puts a scene's view (used for screen coordinates of elements).
+  void placeViews(Millis now, float width);
+  // Drops every scene at once, without their moments (the process ended).
+  void reset();
+
+ private:
+  void startSwitch(const std::string& name, Transition t, Millis now);
+  void finishTransition();
+  struct Pending {
+    std::string name;
+    Transition t;
+  };
+  struct Playing {
+    Transition t;
+    Millis start;
+  };
+  std::map<std::string, Factory> factories_;
+  SwitchObserver observer_;
+  std::unique_ptr<Scene> current_, leaving_;
+  std::string currentName_;
+  std::optional<Pending> pending_;
+  std::optional<Playing> transition_;
+};
+
+}  // namespace lv

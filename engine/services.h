@@ -1,0 +1,115 @@
+// The engine's view of its platform: every facility an app may use, as abstract interfaces.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace lv {
+
+// Measures text so that word wrapping can live in the engine.
+class TextMetrics {
+ public:
+  virtual ~TextMetrics() = default;
+  virtual float width(const std::string& utf8, float size, bool bold) const = 0;
+  virtual float lineHeight(float size, bool bold) const = 0;
+};
+
+// The read-only resource folder. Names are plain file names without a directory part.
+class ResourceFolder {
+ public:
+  virtual ~ResourceFolder() = default;
+  // Full path of a name inside the folder, or nothing for a name that could escape it.
+  virtual std::optional<std::string> resolve(const std::string& name) const = 0;
+  // True when the name resolves and the file opens for reading.
+  virtual bool exists(const std::string& name) const = 0;
+  virtual std::optional<std::string> readText(const std::string& name) const = 0;
+  // Pixel size of an image file, which is also its size in points.
+  virtual std::optional<Size> imageSize(const std::string& name) const = 0;
+};
+
+// One named persistent box of key -> value. Writes stay in memory until save().
+class KeyValueBox {
+ public:
+  virtual ~KeyValueBox() = default;
+  virtual std::optional<StoreValue> get(const std::string& key) const = 0;
+  virtual void set(const std::string& key, const StoreValue& value) = 0;
+  // Persists every write atomically; false when the location cannot be written.
+  virtual bool save() = 0;
+  virtual std::map<std::string, StoreValue> all() const = 0;
+};
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+  // The box of that name; the same object for every call with one name.
+  virtual KeyValueBox& box(const std::string& name) = 0;
+};
+
+// Numbered audio channels. Completion callbacks are always delivered on the main thread.
+class AudioDevice {
+ public:
+  using Handle = int;  // 0 means no sound
+  static constexpr int anyChannel = -1;
+  static constexpr int allChannels = -1;
+  virtual ~AudioDevice() = default;
+  virtual int channelCount() const = 0;
+  // Loads a short sound (decoded) or a music stream (decoded while it plays).
+  virtual Handle load(const std::string& file, bool stream) = 0;
+  // Plays a loaded sound on a channel (or the first free one); loops: 0 once, -1 forever.
+  // Returns the channel used, or -1 when nothing could play.
+  virtual int play(Handle sound, int channel, int fadeInMs, int loops,
+                   std::function<void(int channel)> onEnd) = 0;
+  virtual void setVolume(int channel, float volume) = 0;
+  virtual float volume(int channel) const = 0;
+  virtual void stop(int channel) = 0;
+  virtual void fadeOut(int channel, int ms) = 0;
+  virtual void release(Handle sound) = 0;
+  virtual bool isPlaying(int channel) const = 0;
+};
+
+struct SystemInfo {
+  std::string platformName;   // "Android", "iOS", "macOS", "Windows", "Linux"
+  std::string osVersion;      // e.g. "14.2"
+  std::string uiLanguage;     // the user-interface language preference, e.g. "de_DE"
+  std::string localeLanguage; // the locale's language preference
+};
+
+// Clocks: the monotonic engine clock and the local wall clock.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Millis now() const = 0;
+  virtual LocalTime localTime() const = 0;
+};
+
+// Requests that leave the app: display, idle timer, web view, store, quit.
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+  virtual SystemInfo systemInfo() const = 0;
+  virtual void hideStatusBar() = 0;
+  virtual void setIdleTimerEnabled(bool enabled) = 0;
+  // A web view at a rectangle in logical coordinates; returns its id.
+  virtual int showWebView(const std::string& url, const Box& where) = 0;
+  virtual void removeWebView(int id) = 0;
+  // The store's page of this app for rating; fields describe the request per store.
+  virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;
+  virtual void requestQuit() = 0;
+};
+
+// Everything the app gets from its platform, gathered in one place by main.
+struct Services {
+  Clock& clock;
+  TextMetrics& text;
+  ResourceFolder& resources;
+  KeyValueStore& store;
+  AudioDevice& audio;
+  SystemServices& system;
+};
+
+}  // namespace lv

@@ -1,0 +1,274 @@
+#include "platform/audio/decoder.h"
+
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace lv {
+
+namespace {
+
+// libmpg123 before 1.27 needs a global init; later versions ignore it.
+void initMpg123() {
+  static const bool done = [] {
+    mpg123_init();
+    return true;
+  }();
+  (void)done;
+}
+
+enum class FileKind { Unknown, Mp3, Ogg };
+
+FileKind sniff(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return FileKind::Unknown;
+  unsigned char h[4] = {};
+  std::size_t n = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  if (n < 3) return FileKind::Unknown;
+  if (n == 4 && std::memcmp(h, "OggS", 4) == 0) return FileKind::Ogg;
+  // An ID3 tag or an MPEG frame sync.
+  if (std::memcmp(h, "ID3", 3) == 0 || (h[0] == 0xFF && (h[1] & 0xE0) == 0xE0))
+    return FileKind::Mp3;
+  return FileKind::Unknown;
+}
+
+struct Mpg123Handle {
+  mpg123_handle* mh = nullptr;
+  bool opened = false;
+  ~Mpg123Handle() {
+    if (!mh) return;
+    if (opened) mpg123_close(mh);
+    mpg123_delete(mh);
+  }
+  // Opens the file and fixes the output to float in the file's rate and channel count.
+  bool open(const std::string& path, long& rate, int& channels) {
+    initMpg123();
+    int err = 0;
+    mh = mpg123_new(nullptr, &err);
+    if (!mh) return false;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (mpg123_open(mh, path.c_str()) != MPG123_OK) return false;
+    opened = true;
+    int enc = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &enc) != MPG123_OK || rate <= 0 || channels <= 0)
+      return false;
+    mpg123_format_none(mh);
+    return mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32) == MPG123_OK;
+  }
+};
+
+class Mp3Decoder : public Decoder {
+ public:
+  Mp3Decoder(std::unique_ptr<Mpg123Handle> h, long rate, int channels)
+      : Decoder(static_cast<int>(rate), channels), h_(std::move(h)) {}
+
+  std::optional<Millis> lengthMs() override {
+    if (!scanned_) {
+      // The scan walks every frame header and returns to the current position.
+      mpg123_scan(h_->mh);
+      scanned_ = true;
+    }
+    off_t samples = mpg123_length(h_->mh);
+    if (samples < 0) return std::nullopt;
+    return static_cast<Millis>(samples) * 1000 / sourceRate();
+  }
+
+ protected:
+  std::size_t readSource(float* out, std::size_t frames) override {
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(sourceChannels());
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::size_t want = frames * frameBytes, got = 0;
+    while (got < want) {
+      std::size_t done = 0;
+      int rc = mpg123_read(h_->mh, bytes + got, want - got, &done);
+      got += done;
+      if (rc == MPG123_NEW_FORMAT) continue;  // format is fixed, so this only announces it
+      if (rc != MPG123_OK) break;             // MPG123_DONE or an error: treat both as the end
+      if (done == 0) break;
+    }
+    return got / frameBytes;
+  }
+  bool seekStart() override { return mpg123_seek(h_->mh, 0, SEEK_SET) >= 0; }
+
+ private:
+  std::unique_ptr<Mpg123Handle> h_;
+  bool scanned_ = false;
+};
+
+class OggDecoder : public Decoder {
+ public:
+  OggDecoder(std::unique_ptr<OggVorbis_File> vf, int rate, int channels)
+      : Decoder(rate, channels), vf_(std::move(vf)) {}
+  ~OggDecoder() override { ov_clear(vf_.get()); }
+
+  std::optional<Millis> lengthMs() override {
+    ogg_int64_t total = ov_pcm_total(vf_.get(), -1);
+    if (total < 0) return std::nullopt;
+    return static_cast<Millis>(total) * 1000 / sourceRate();
+  }
+
+ protected:
+  std::size_t readSource(float* out, std::size_t frames) override {
+    std::size_t got = 0;
+    const int ch = sourceChannels();
+    while (got < frames) {
+      float** pcm = nullptr;
+      int section = 0;
+      long n = ov_read_float(vf_.get(), &pcm, static_cast<int>(std::min<std::size_t>(frames - got, 4096)),
+                             &section);
+      if (n == OV_HOLE) continue;  // a gap in the data; the decoder resynchronises
+      if (n <= 0) break;
+      // A chained file may change its channel count; keep the first stream's layout.
+      int have = ov_info(vf_.get(), section) ? ov_info(vf_.get(), section)->channels : ch;
+      for (long i = 0; i < n; ++i)
+        for (int c = 0; c < ch; ++c) out[(got + i) * ch + c] = pcm[std::min(c, have - 1)][i];
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+  bool seekStart() override { return ov_pcm_seek(vf_.get(), 0) == 0; }
+
+ private:
+  std::unique_ptr<OggVorbis_File> vf_;
+};
+
+std::unique_ptr<OggVorbis_File> openOgg(const std::string& path, int& rate, int& channels) {
+  auto vf = std::make_unique<OggVorbis_File>();
+  if (ov_fopen(path.c_str(), vf.get()) != 0) return nullptr;
+  vorbis_info* info = ov_info(vf.get(), -1);
+  if (!info || info->rate <= 0 || info->channels <= 0) {
+    ov_clear(vf.get());
+    return nullptr;
+  }
+  rate = static_cast<int>(info->rate);
+  channels = info->channels;
+  return vf;
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
+  switch (sniff(path)) {
+    case FileKind::Mp3: {
+      auto h = std::make_unique<Mpg123Handle>();
+      long rate = 0;
+      int channels = 0;
+      if (!h->open(path, rate, channels)) return nullptr;
+      return std::unique_ptr<Decoder>(new Mp3Decoder(std::move(h), rate, channels));
+    }
+    case FileKind::Ogg: {
+      int rate = 0, channels = 0;
+      auto vf = openOgg(path, rate, channels);
+      if (!vf) return nullptr;
+      return std::unique_ptr<Decoder>(new OggDecoder(std::move(vf), rate, channels));
+    }
+    case FileKind::Unknown:
+      break;
+  }
+  return nullptr;
+}
+
+bool Decoder::nextStereoFrame(float frame[2]) {
+  if (bufPos_ == bufLen_) {
+    if (eof_) return false;
+    const std::size_t chunk = 1024;
+    buf_.resize(chunk * static_cast<std::size_t>(channels_));
+    bufLen_ = readSource(buf_.data(), chunk);
+    bufPos_ = 0;
+    if (bufLen_ == 0) {
+      eof_ = true;
+      return false;
+    }
+  }
+  const float* f = &buf_[bufPos_ * static_cast<std::size_t>(channels_)];
+  ++bufPos_;
+  // Mono is centred on both sides; beyond two channels only front left and right are kept.
+  frame[0] = f[0];
+  frame[1] = channels_ > 1 ? f[1] : f[0];
+  return true;
+}
+
+std::size_t Decoder::readResampled(float* out, std::size_t frames) {
+  const double step = static_cast<double>(rate_) / kPlaybackRate;
+  if (!primed_) {
+    if (!nextStereoFrame(prev_)) return 0;
+    if (!nextStereoFrame(cur_)) std::copy(prev_, prev_ + 2, cur_);
+    primed_ = true;
+    frac_ = 0;
+  }
+  std::size_t n = 0;
+  while (n < frames) {
+    while (frac_ >= 1) {
+      std::copy(cur_, cur_ + 2, prev_);
+      if (!nextStereoFrame(cur_)) return n;
+      frac_ -= 1;
+    }
+    const auto t = static_cast<float>(frac_);
+    out[2 * n] = prev_[0] + (cur_[0] - prev_[0]) * t;
+    out[2 * n + 1] = prev_[1] + (cur_[1] - prev_[1]) * t;
+    ++n;
+    frac_ += step;
+  }
+  return n;
+}
+
+std::size_t Decoder::readFloat(float* out, std::size_t frames) {
+  if (rate_ != kPlaybackRate) return readResampled(out, frames);
+  std::size_t n = 0;
+  while (n < frames && nextStereoFrame(out + 2 * n)) ++n;
+  return n;
+}
+
+std::size_t Decoder::readS16(std::int16_t* out, std::size_t frames) {
+  float tmp[512];
+  std::size_t total = 0;
+  while (total < frames) {
+    std::size_t want = std::min<std::size_t>(frames - total, 256);
+    std::size_t got = readFloat(tmp, want);
+    for (std::size_t i = 0; i < got * 2; ++i) {
+      float v = std::clamp(tmp[i], -1.0f, 1.0f);
+      out[total * 2 + i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
+    }
+    total += got;
+    if (got < want) break;
+  }
+  return total;
+}
+
+bool Decoder::rewind() {
+  if (!seekStart()) return false;
+  bufPos_ = bufLen_ = 0;
+  eof_ = false;
+  primed_ = false;
+  frac_ = 0;
+  return true;
+}
+
+std::optional<std::vector<float>> decodeAll(const std::string& path) {
+  auto dec = Decoder::open(path);
+  if (!dec) return std::nullopt;
+  std::vector<float> pcm;
+  if (auto ms = dec->lengthMs()) pcm.reserve(static_cast<std::size_t>(*ms * kPlaybackRate / 1000 + 1) * 2);
+  float chunk[4096 * 2];
+  for (;;) {
+    std::size_t n = dec->readFloat(chunk, 4096);
+    pcm.insert(pcm.end(), chunk, chunk + n * 2);
+    if (n < 4096) break;
+  }
+  return pcm;
+}
+
+std::optional<Millis> soundLengthMs(const std::string& path) {
+  // Opening reads only the headers; the MP3 length then needs one pass over the frame
+  // headers, which is far cheaper than decoding.
+  auto dec = Decoder::open(path);
+  if (!dec) return std::nullopt;
+  return dec->lengthMs();
+}
+
+}  // namespace lv

@@ -1,0 +1,205 @@
+#include "platform/sim/sim_platform.h"
+
+#include <ctime>
+
+#include "engine/textlayout.h"
+#include "platform/audio/decoder.h"
+
+namespace lv::sim {
+
+namespace {
+
+std::time_t toSeconds(const LocalTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  return timegm(&tm);  // local time is kept as a naive calendar time
+}
+
+LocalTime fromSeconds(std::time_t s) {
+  std::tm tm{};
+  gmtime_r(&s, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace
+
+LocalTime SimClock::localTime() const {
+  return fromSeconds(toSeconds(base_) + static_cast<std::time_t>((now_ - baseAt_) / 1000));
+}
+
+void SimClock::advanceTo(Millis t) {
+  if (t > now_) now_ = t;
+}
+
+void SimClock::setLocalTime(const LocalTime& t) {
+  base_ = t;
+  baseAt_ = now_;
+}
+
+float SimTextMetrics::width(const std::string& utf8, float size, bool) const {
+  return 0.5f * size * static_cast<float>(utf8Length(utf8));
+}
+
+float SimTextMetrics::lineHeight(float size, bool) const { return 1.25f * size; }
+
+AudioDevice::Handle SimAudio::load(const std::string& file, bool) {
+  Handle h = nextHandle_++;
+  std::optional<Millis> length;
+  if (auto path = resources_.resolve(file)) length = soundLengthMs(*path);
+  loaded_[h] = {file, length};
+  record({clock_.now(), "load", 0, file});
+  return h;
+}
+
+int SimAudio::play(Handle sound, int channel, int fadeInMs, int loops,
+                   std::function<void(int)> onEnd) {
+  auto it = loaded_.find(sound);
+  if (it == loaded_.end()) return -1;
+  if (channel == anyChannel) {
+    for (int c = 1; c <= channelCount(); ++c)
+      if (!playing_[c].active) {
+        channel = c;
+        break;
+      }
+  }
+  if (channel < 1 || channel > channelCount()) return -1;
+  Playing p;
+  p.active = true;
+  p.file = it->second.file;
+  // A file that cannot be decoded ends at once, as it would on a device.
+  Millis length = it->second.length.value_or(0);
+  if (loops >= 0) p.endsAt = clock_.now() + length * (loops + 1);
+  p.onEnd = std::move(onEnd);
+  playing_[channel] = std::move(p);
+  record({clock_.now(), "play", channel, it->second.file, -1, fadeInMs});
+  return channel;
+}
+
+void SimAudio::setVolume(int channel, float v) {
+  if (channel == allChannels) {
+    for (auto& x : volumes_) x = v;
+  } else if (channel >= 1 && channel <= channelCount()) {
+    volumes_[channel] = v;
+  }
+  record({clock_.now(), "volume", channel == allChannels ? 0 : channel, "", v});
+}
+
+float SimAudio::volume(int channel) const {
+  return channel >= 1 && channel <= channelCount() ? volumes_[channel] : 0.f;
+}
+
+void SimAudio::stop(int channel) {
+  record({clock_.now(), "stop", channel == allChannels ? 0 : channel, ""});
+  for (int c = 1; c <= channelCount(); ++c)
+    if (channel == allChannels || c == channel) playing_[c] = Playing{};
+}
+
+void SimAudio::fadeOut(int channel, int ms) {
+  record({clock_.now(), "fadeout", channel == allChannels ? 0 : channel, "", -1, ms});
+  for (int c = 1; c <= channelCount(); ++c) {
+    if ((channel != allChannels && c != channel) || !playing_[c].active) continue;
+    Millis end = clock_.now() + ms;
+    if (!playing_[c].endsAt || *playing_[c].endsAt > end) {
+      playing_[c].endsAt = end;
+      playing_[c].fading = true;
+    }
+  }
+}
+
+void SimAudio::release(Handle sound) {
+  auto it = loaded_.find(sound);
+  if (it == loaded_.end()) return;
+  record({clock_.now(), "release", 0, it->second.file});
+  loaded_.erase(it);
+}
+
+bool SimAudio::isPlaying(int channel) const {
+  return channel >= 1 && channel <= channelCount() && playing_[channel].active;
+}
+
+std::optional<Millis> SimAudio::nextEnd() const {
+  std::optional<Millis> best;
+  for (const auto& p : playing_)
+    if (p.active && p.endsAt && (!best || *p.endsAt < *best)) best = p.endsAt;
+  return best;
+}
+
+std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
+  std::vector<std::function<void()>> calls;
+  for (int c = 1; c <= channelCount(); ++c) {
+    Playing& p = playing_[c];
+    if (!p.active || !p.endsAt || *p.endsAt > now) continue;
+    Playing done = std::move(p);
+    p = Playing{};
+    // A sound faded out is stopped, not played to its end: it gets no callback.
+    if (done.fading) continue;
+    record({now, "ended", c, done.file});
+    if (done.onEnd) calls.push_back([cb = std::move(done.onEnd), c] { cb(c); });
+  }
+  return calls;
+}
+
+void SimAudio::reset() {
+  loaded_.clear();
+  for (auto& p : playing_) p = Playing{};
+  for (auto& v : volumes_) v = 1.f;
+}
+
+std::vector<AudioRecord> SimAudio::takeRecords() {
+  std::vector<AudioRecord> out(records_.begin() + static_cast<long>(taken_), records_.end());
+  taken_ = records_.size();
+  return out;
+}
+
+void SimSystem::setIdleTimerEnabled(bool enabled) {
+  idleEnabled_ = enabled;
+  PlatformRecord r{"idle"};
+  r.enabled = enabled;
+  records_.push_back(r);
+}
+
+int SimSystem::showWebView(const std::string& url, const Box& where) {
+  int id = nextWebView_++;
+  webViews_.push_back({id, url, where});
+  PlatformRecord r{"webview"};
+  r.fields["url"] = url;
+  r.box = where;
+  records_.push_back(r);
+  return id;
+}
+
+void SimSystem::removeWebView(int id) {
+  std::erase_if(webViews_, [id](const WebViewShown& w) { return w.id == id; });
+  records_.push_back(PlatformRecord{"removewebview"});
+}
+
+void SimSystem::openStorePage(const std::map<std::string, std::string>& request) {
+  PlatformRecord r{"storepage"};
+  r.fields = request;
+  records_.push_back(r);
+}
+
+void SimSystem::requestQuit() {
+  quit_ = true;
+  records_.push_back(PlatformRecord{"quit"});
+}
+
+std::vector<PlatformRecord> SimSystem::takeRecords() {
+  std::vector<PlatformRecord> out = std::move(records_);
+  records_.clear();
+  return out;
+}
+
+void SimSystem::reset() {
+  webViews_.clear();
+  quit_ = false;
+  idleEnabled_ = true;
+  statusBarHidden_ = false;
+}
+
+}  // namespace lv::sim

@@ -1,0 +1,136 @@
+// The simulated platform: virtual clocks that move only when told, fixed text metrics, an
+// audio device and system services that record every call. Deterministic, for tests and the
+// scenario runner.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/services.h"
+
+namespace lv::sim {
+
+// Virtual engine clock (ms from 0) and a wall clock that follows it.
+class SimClock : public Clock {
+ public:
+  Millis now() const override { return now_; }
+  LocalTime localTime() const override;
+  void advanceTo(Millis t);
+  // Sets the wall clock; virtual time does not move.
+  void setLocalTime(const LocalTime& t);
+
+ private:
+  Millis now_ = 0;
+  LocalTime base_{2026, 3, 5, 8, 0, 0};
+  Millis baseAt_ = 0;
+};
+
+// Every character is 0.5 x size wide; lines are 1.25 x size high; bold is the same.
+class SimTextMetrics : public TextMetrics {
+ public:
+  float width(const std::string& utf8, float size, bool bold) const override;
+  float lineHeight(float size, bool bold) const override;
+};
+
+struct AudioRecord {
+  Millis t;
+  std::string op;  // volume, load, play, stop, fadeout, release, ended
+  int channel = 0; // 0: none
+  std::string file;
+  float volume = -1;  // for "volume"
+  int fade = -1;      // ms, for play and fadeout
+};
+
+// Records every call and ends each sound after the real length of its file.
+class SimAudio : public AudioDevice {
+ public:
+  SimAudio(const Clock& clock, const ResourceFolder& resources, int channels = 16)
+      : clock_(clock), resources_(resources), volumes_(channels + 1, 1.f), playing_(channels + 1) {}
+
+  int channelCount() const override { return static_cast<int>(playing_.size()) - 1; }
+  Handle load(const std::string& file, bool stream) override;
+  int play(Handle sound, int channel, int fadeInMs, int loops,
+           std::function<void(int)> onEnd) override;
+  void setVolume(int channel, float volume) override;
+  float volume(int channel) const override;
+  void stop(int channel) override;
+  void fadeOut(int channel, int ms) override;
+  void release(Handle sound) override;
+  bool isPlaying(int channel) const override;
+
+  // The earliest moment a sound ends (naturally or after a fade-out).
+  std::optional<Millis> nextEnd() const;
+  // Ends the sounds that are due at now; returns the callbacks to deliver, in order.
+  std::vector<std::function<void()>> endDue(Millis now);
+  // The process ended: every sound and loaded file is gone, without records.
+  void reset();
+
+  const std::vector<AudioRecord>& records() const { return records_; }
+  std::vector<AudioRecord> takeRecords();
+
+ private:
+  struct Loaded {
+    std::string file;
+    std::optional<Millis> length;
+  };
+  struct Playing {
+    bool active = false;
+    std::string file;
+    std::optional<Millis> endsAt;  // nothing: loops forever
+    bool fading = false;
+    std::function<void(int)> onEnd;
+  };
+  void record(AudioRecord r) { records_.push_back(std::move(r)); }
+  const Clock& clock_;
+  const ResourceFolder& resources_;
+  std::map<Handle, Loaded> loaded_;
+  Handle nextHandle_ = 1;
+  std::vector<float> volumes_;
+  std::vector<Playing> playing_;
+  std::vector<AudioRecord> records_;
+  std::size_t taken_ = 0;
+};
+
+struct PlatformRecord {
+  std::string op;  // webview, removewebview, storepage, idle, quit, statusbar
+  std::map<std::string, std::string> fields;  // text fields
+  std::optional<Box> box;
+  std::optional<bool> enabled;
+};
+
+struct WebViewShown {
+  int id;
+  std::string url;
+  Box box;
+};
+
+class SimSystem : public SystemServices {
+ public:
+  explicit SimSystem(SystemInfo info) : info_(std::move(info)) {}
+  SystemInfo systemInfo() const override { return info_; }
+  void hideStatusBar() override { statusBarHidden_ = true; }
+  void setIdleTimerEnabled(bool enabled) override;
+  int showWebView(const std::string& url, const Box& where) override;
+  void removeWebView(int id) override;
+  void openStorePage(const std::map<std::string, std::string>& request) override;
+  void requestQuit() override;
+
+  bool quitRequested() const { return quit_; }
+  bool statusBarHidden() const { return statusBarHidden_; }
+  bool idleTimerEnabled() const { return idleEnabled_; }
+  const std::vector<WebViewShown>& webViews() const { return webViews_; }
+  std::vector<PlatformRecord> takeRecords();
+  // The process ended: its web views and requests are gone.
+  void reset();
+
+ private:
+  SystemInfo info_;
+  bool quit_ = false, statusBarHidden_ = false, idleEnabled_ = true;
+  std::vector<WebViewShown> webViews_;
+  int nextWebView_ = 1;
+  std::vector<PlatformRecord> records_;
+};
+
+}  // namespace lv::sim

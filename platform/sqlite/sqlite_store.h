@@ -1,0 +1,69 @@
+// The persistent key-value store on SQLite: named boxes whose writes stay in memory until
+// save(), which commits them in one transaction.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/services.h"
+
+struct sqlite3;
+
+namespace lv {
+
+class SqliteStore;
+
+class SqliteBox : public KeyValueBox {
+ public:
+  std::optional<StoreValue> get(const std::string& key) const override;
+  void set(const std::string& key, const StoreValue& value) override;
+  bool save() override;
+  std::map<std::string, StoreValue> all() const override { return values_; }
+
+ private:
+  friend class SqliteStore;
+  SqliteBox(SqliteStore& store, std::string name) : store_(store), name_(std::move(name)) {}
+  SqliteStore& store_;
+  std::string name_;
+  std::map<std::string, StoreValue> values_;
+  std::set<std::string> unsaved_;
+};
+
+class SqliteStore : public KeyValueStore {
+ public:
+  // Opens or creates the database. A damaged file is renamed aside (never deleted) with the
+  // time in its name; an unwritable location leaves the store working in memory only.
+  // stamp gives the text used in the name of a file set aside ("20260305-080000").
+  explicit SqliteStore(std::string path, std::function<std::string()> stamp = {});
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  KeyValueBox& box(const std::string& name) override;
+
+  // False when the store runs on memory only.
+  bool persistent() const { return db_ != nullptr; }
+  // Where a damaged file was moved, if one was.
+  const std::string& setAside() const { return setAside_; }
+  const std::string& path() const { return path_; }
+
+  // Reads a box as saved in a database file, without opening a store on it.
+  static std::map<std::string, StoreValue> readSaved(const std::string& path,
+                                                     const std::string& box);
+
+ private:
+  friend class SqliteBox;
+  bool openDatabase();
+  void closeDatabase();
+  bool load(SqliteBox& box);
+  bool write(SqliteBox& box);
+  std::string path_;
+  std::function<std::string()> stamp_;
+  sqlite3* db_ = nullptr;
+  std::string setAside_;
+  std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
+};
+
+}  // namespace lv

@@ -1,5 +1,6 @@
 #include "app/frame/standin.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace {
 struct Way {
   std::string label, to;
   Transition t;
+  // What the real screen hands over through the appState before it switches.
+  std::function<void(AppState&)> handOver;
 };
 
 // Each stand-in offers the moves its real screen will offer, so every route can be walked.
@@ -31,7 +34,14 @@ std::vector<Way> waysFrom(const std::string& name) {
   if (name == "einleitungstart")
     ways.push_back({"meditationstart >", "meditationstart", introToSession()});
   if (name == "meditationstart") ways.push_back({"ende >", "menu", Transition::none()});
-  if (name == "archiv") ways.push_back({"meditation >", "meditation", back()});
+  if (name == "archiv")
+    ways.push_back({"meditation >", "meditation", back(), [](AppState& st) {
+                      st.kommtVonArchiv = 1;
+                      st.mediArchivTag = 1;
+                    }});
+  for (auto& w : ways)
+    if (name == "menu" && w.to == "meditation")
+      w.handOver = [](AppState& st) { st.kommtVonArchiv = 0; };
   return ways;
 }
 
@@ -83,7 +93,10 @@ class StandIn : public Screen {
       b.x = 20;
       b.y = y;
       y += 48;
-      b.onRelease = [this, to = way.to, t = way.t] { ctx.nav.gotoScreen(to, t); };
+      b.onRelease = [this, way] {
+        if (way.handOver) way.handOver(ctx.state);
+        ctx.nav.gotoScreen(way.to, way.t);
+      };
     }
   }
 

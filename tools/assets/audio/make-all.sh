@@ -18,7 +18,7 @@ set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../../.." && pwd)
-RES="$ROOT/resources"
+RES="${SOUND_OUT:-$ROOT/resources}"   # SOUND_OUT: try a change without touching resources/
 INTROS="$ROOT/tools/assets/intros"
 SF2=/usr/share/sounds/sf2/FluidR3_GM.sf2
 RATE=22050

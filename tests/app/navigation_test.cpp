@@ -1,0 +1,137 @@
+// The navigator's back targets, the hardware back key and the moves' transitions, walked the
+// way a user walks them.
+#include <gtest/gtest.h>
+
+#include "app/core/context.h"
+#include "app/lumivara.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "scenario_support.h"
+
+namespace {
+
+using lvtest::runScript;
+
+struct Walk {
+  const char* name;
+  const char* script;
+  std::vector<std::string> screens;  // every "screen" answer, in order
+};
+
+const Walk walks[] = {
+    {"BackOnStartScreenQuits", "start\nback\nscreen\nplatform\n", {"menu"}},
+    {"OptionsGongBackThrice",
+     "start\ntap einstellungen >\nwait 150\ntap sound >\nwait 150\n"
+     "back\nscreen\nback\nscreen\nback\nplatform\n",
+     {"einstellungen", "menu"}},
+    {"ArchiveBackKeyGoesToStartScreen",
+     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\nback\nscreen\n", {"menu"}},
+    {"ArchiveHeaderBackGoesToOptions",
+     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap <\nwait 150\nscreen\n",
+     {"einstellungen"}},
+    {"LessonFromArchiveBackKey",
+     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
+     "back\nscreen\n",
+     {"archiv"}},
+    {"LessonFromArchiveZurueck",
+     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
+     "tap < zurück\nwait 150\nscreen\n",
+     {"menu"}},
+    {"LessonFromStartScreenBackKey", "start\ntap meditation >\nwait 150\nback\nscreen\n", {"menu"}},
+    {"SessionBackKeyKeepsArchiveLesson",
+     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
+     "tap meditationstart >\nwait 400\nback\nscreen\nback\nscreen\n",
+     {"meditation", "archiv"}},
+    {"IntroductionBackKey",
+     "start\ntap meditation >\nwait 150\ntap einleitungstart >\nwait 400\nback\nscreen\n",
+     {"meditation"}},
+    {"HelpPagesBackToHelp",
+     "start\ntap help >\nwait 150\ntap autor >\nwait 150\nback\nscreen\ntap multitext >\n"
+     "wait 150\nback\nscreen\nback\nscreen\n",
+     {"help", "help", "menu"}},
+};
+
+std::ostream& operator<<(std::ostream& o, const Walk& w) { return o << w.name; }
+
+class BackChains : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(BackChains, FollowTheFixedTargets) {
+  const Walk& w = GetParam();
+  auto out = runScript(w.script);
+  ASSERT_EQ(out.status, 0) << (out.lines.empty() ? "" : out.lines.back());
+  std::vector<std::string> screens;
+  for (const auto& l : out.with("\"screen\"")) screens.push_back(lvtest::field(l, "screen"));
+  std::vector<std::string> expected;
+  for (const auto& s : w.screens) expected.push_back("\"" + s + "\"");
+  EXPECT_EQ(screens, expected);
+  bool quits = std::string(w.script).find("platform") != std::string::npos;
+  if (quits) EXPECT_EQ(out.lines.back(), "{\"op\":\"quit\"}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigator, BackChains, ::testing::ValuesIn(walks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Navigator, BackKeyMovesAtOnceWhileTheHeaderBackSlides) {
+  // The back key switches without a transition; "<" slides for 100 ms, during which the
+  // leaving options list is still on screen.
+  auto out = runScript(
+      "start\ntap einstellungen >\nwait 150\nback\nshow\n"
+      "tap einstellungen >\nwait 150\ntap <\nwait 50\nshow\n");
+  ASSERT_EQ(out.status, 0);
+  auto titles = out.with("\"kind\":\"text\"");
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(lvtest::field(titles[0], "text"), "\"menu\"");
+  EXPECT_EQ(lvtest::field(titles[0], "x"), "60");
+  // Halfway through a slide to the right the entering start screen comes in from the left.
+  EXPECT_EQ(lvtest::field(titles[1], "text"), "\"menu\"");
+  EXPECT_EQ(lvtest::field(titles[1], "x"), "-100");
+}
+
+class NavigatorKeys : public ::testing::Test {
+ protected:
+  lvtest::TempStore db;
+  lv::sim::SimClock clock;
+  lv::sim::SimTextMetrics metrics;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sim::SimAudio audio{clock, resources};
+  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
+  lv::SqliteStore store{db.path()};
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
+};
+
+TEST_F(NavigatorKeys, OnlyTheBackKeysReleaseIsConsumed) {
+  lv::app::Lumivara app(engine);
+  app.start();
+  EXPECT_FALSE(engine.key({lv::Key::Other, true, "A"}));
+  EXPECT_FALSE(engine.key({lv::Key::Other, false, "A"}));
+  EXPECT_FALSE(engine.key({lv::Key::Back, true, "Back"}));
+  EXPECT_FALSE(system.quitRequested());
+  EXPECT_TRUE(engine.key({lv::Key::Back, false, "Back"}));
+  EXPECT_TRUE(system.quitRequested());
+}
+
+TEST(Navigator, ReturnTargets) {
+  using lv::app::ScreenNavigator;
+  lv::app::AppState st;
+  EXPECT_EQ(ScreenNavigator::screenNames().size(), 17u);
+  const std::pair<const char*, const char*> table[] = {
+      {"zwischentext", "menu"},        {"einleitungstart", "meditation"},
+      {"meditationstart", "meditation"}, {"archiv", "menu"},
+      {"einstellungen", "menu"},       {"einleitungen", "einstellungen"},
+      {"sound", "einstellungen"},      {"musik", "einstellungen"},
+      {"statistik", "einstellungen"},  {"bewerten", "einstellungen"},
+      {"help", "menu"},                {"helpscreens", "help"},
+      {"autor", "help"},               {"weitereapps", "help"},
+      {"multitext", "help"}};
+  for (const auto& [screen, target] : table)
+    EXPECT_EQ(ScreenNavigator::returnTo(screen, st), std::optional<std::string>(target)) << screen;
+  EXPECT_EQ(ScreenNavigator::returnTo("menu", st), std::nullopt);
+  st.kommtVonArchiv = 0;
+  EXPECT_EQ(ScreenNavigator::returnTo("meditation", st), std::optional<std::string>("menu"));
+  st.kommtVonArchiv = 1;
+  EXPECT_EQ(ScreenNavigator::returnTo("meditation", st), std::optional<std::string>("archiv"));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The scenario runner's own contract: errors, targets, time and the process commands.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "scenario_support.h"
+
+namespace {
+
+using lvtest::field;
+using lvtest::runScript;
+
+TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"# comment\n\nfly away\nscreen\n", "line 3: unknown command"},
+      {"screen\n", "line 1: screen needs a running app"},
+      {"start\ntap Nirgendwo\nscreen\n", "line 2: no visible element"},
+      {"start\nwait soon\n", "line 2: wait wants a whole number"},
+      {"start\ntap help >#2\n", "line 2: only 1 matches"},
+      {"start\nstart\n", "line 2: the app is already running"},
+  };
+  for (const auto& [script, message] : cases) {
+    auto out = runScript(script);
+    EXPECT_EQ(out.status, 1) << script;
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines.back().rfind("{\"error\":\"", 0), 0u) << out.lines.back();
+    EXPECT_NE(out.lines.back().find(message), std::string::npos) << out.lines.back();
+  }
+}
+
+TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
+  // "menu" is the stand-in's title; a point tap on a button's area works as a named one.
+  auto out = runScript("start\ntap 160 110\nwait 150\nscreen\nback\ntap help >\nwait 150\nscreen\n");
+  ASSERT_EQ(out.status, 0);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
+}
+
+TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
+  auto out = runScript("start\nshow\n");
+  ASSERT_EQ(out.status, 0);
+  auto buttons = out.with("\"kind\":\"button\"");
+  ASSERT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons[0],
+            "{\"kind\":\"button\",\"text\":\"help >\",\"x\":20,\"y\":90,\"w\":280,\"h\":40,"
+            "\"alpha\":1,\"rotation\":0}");
+}
+
+TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
+  auto out = runScript(
+      "start\nwait 86400000\nrestart\nstore\nkill\nstore\nstart\nstate\n");
+  ASSERT_EQ(out.status, 0);
+  EXPECT_EQ(field(out.lines[0], "tagImMonat"), "6");
+  EXPECT_EQ(field(out.lines[0], "tag"), "2");
+  // The file is still there after the kill.
+  EXPECT_EQ(out.lines[1], out.lines[0]);
+  EXPECT_EQ(field(out.lines[2], "mediTag"), "2");
+}
+
+std::pair<int, std::string> runBinary(const std::string& args, const std::string& script) {
+  std::string scriptFile = testing::TempDir() + "/runner-script.txt";
+  std::ofstream(scriptFile) << script;
+  std::string cmd = std::string(LUMIVARA_HEADLESS) + " " + args + " " + scriptFile + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string text;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) text += buf;
+  int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(Runner, CommandLine) {
+  EXPECT_EQ(runBinary("--resources " LUMIVARA_RESOURCE_DIR, "start\nscreen\n"),
+            std::make_pair(0, std::string("{\"screen\":\"menu\"}\n")));
+  EXPECT_EQ(runBinary("", "screen\n").first, 1);
+  EXPECT_EQ(runBinary("--platform Amiga", "start\n").first, 2);
+  EXPECT_EQ(runBinary("--clock 2026-13-01", "start\n").first, 2);
+  EXPECT_EQ(runBinary("--frobnicate", "start\n").first, 2);
+  auto es = runBinary("--platform iOS --os-version 8.4 --locale de_DE --ui-language es_ES "
+                      "--clock \"2026-07-09 10:00:00\"",
+                      "start\nstate\nstore\n");
+  EXPECT_EQ(es.first, 0);
+  EXPECT_NE(es.second.find("\"language\":\"es_ES\""), std::string::npos);
+  EXPECT_NE(es.second.find("\"tagImMonat\":9"), std::string::npos);
+}
+
+TEST(Runner, KeptStoreSurvivesTheRun) {
+  lvtest::TempStore db;
+  EXPECT_EQ(runBinary("--store " + db.path(), "start\n").first, 0);
+  EXPECT_EQ(db.saved().count("tag"), 1u);
+}
+
+}  // namespace

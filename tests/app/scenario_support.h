@@ -1,0 +1,94 @@
+// Runs scenario scripts in-process and reads the JSON lines they print.
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sim/scenario.h"
+#include "platform/sqlite/sqlite_store.h"
+
+namespace lvtest {
+
+struct Output {
+  int status = 0;
+  std::vector<std::string> lines;
+  // The lines that contain a fragment, in order.
+  std::vector<std::string> with(const std::string& fragment) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.find(fragment) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  std::string last(const std::string& fragment) const {
+    auto w = with(fragment);
+    return w.empty() ? std::string() : w.back();
+  }
+};
+
+inline lv::sim::ScenarioOptions defaultOptions() {
+  lv::sim::ScenarioOptions o;
+  o.resources = LUMIVARA_RESOURCE_DIR;
+  return o;
+}
+
+inline Output runScript(const std::string& script,
+                        lv::sim::ScenarioOptions options = defaultOptions()) {
+  lv::sim::ScenarioRunner runner(options);
+  std::istringstream in(script);
+  std::ostringstream out;
+  Output o;
+  o.status = runner.run(in, out);
+  std::istringstream lines(out.str());
+  for (std::string l; std::getline(lines, l);) o.lines.push_back(l);
+  return o;
+}
+
+// The raw JSON token of a key inside one printed line ("1", "0.7", "\"3\"", "true").
+inline std::string field(const std::string& line, const std::string& key) {
+  std::string needle = "\"" + key + "\":";
+  auto p = line.find(needle);
+  if (p == std::string::npos) return "<unset>";
+  p += needle.size();
+  if (line[p] == '"') {
+    auto e = line.find('"', p + 1);
+    return line.substr(p, e - p + 1);
+  }
+  auto e = line.find_first_of(",}", p);
+  return line.substr(p, e - p);
+}
+
+// A fresh database path in a temporary folder that is removed with the object.
+class TempStore {
+ public:
+  TempStore() {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("lumivara-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(dir_);
+  }
+  ~TempStore() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path() const { return (dir_ / "settings.sqlite").string(); }
+  const std::filesystem::path& dir() const { return dir_; }
+  // Writes and saves values into the box "settings", as an earlier run would have.
+  void seed(const std::map<std::string, lv::StoreValue>& values) const {
+    lv::SqliteStore store(path());
+    auto& box = store.box("settings");
+    for (const auto& [k, v] : values) box.set(k, v);
+    box.save();
+  }
+  std::map<std::string, lv::StoreValue> saved() const {
+    return lv::SqliteStore::readSaved(path(), "settings");
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace lvtest

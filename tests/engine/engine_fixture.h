@@ -1,0 +1,63 @@
+// An engine on the simulated platform whose clock the test moves by hand.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/sqlite/sqlite_store.h"
+
+namespace lvtest {
+
+class EngineFixture {
+ public:
+  EngineFixture() : store_(":memory:") {}
+
+  // Moves time forward, delivering everything that falls due in order.
+  void advance(lv::Millis ms) {
+    lv::Millis target = clock.now() + ms;
+    while (auto next = engine.nextDeadline()) {
+      if (*next > target) break;
+      clock.advanceTo(*next);
+      engine.update();
+    }
+    clock.advanceTo(target);
+    engine.update();
+  }
+  void tapAt(lv::Point p) {
+    engine.touch(lv::TouchPhase::Down, p);
+    engine.touch(lv::TouchPhase::Up, p);
+  }
+
+  lv::sim::SimClock clock;
+  lv::sim::SimTextMetrics metrics;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sim::SimAudio audio{clock, resources};
+  lv::sim::SimSystem system{lv::SystemInfo{"Linux", "1", "de_DE", "de_DE"}};
+
+ private:
+  lv::SqliteStore store_;
+
+ public:
+  lv::Services services{clock, metrics, resources, store_, audio, system};
+  lv::Engine engine{services};
+};
+
+// A scene that reports its moments into a shared log.
+class LoggingScene : public lv::Scene {
+ public:
+  LoggingScene(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void create() override { log_.push_back(name_ + ".create"); }
+  void willShow() override { log_.push_back(name_ + ".willShow"); }
+  void didShow() override { log_.push_back(name_ + ".didShow"); }
+  void willHide() override { log_.push_back(name_ + ".willHide"); }
+  void didHide() override { log_.push_back(name_ + ".didHide"); }
+  void destroy() override { log_.push_back(name_ + ".destroy"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+}  // namespace lvtest

@@ -1,0 +1,56 @@
+# Set-up, build and run in one step each. `make run` starts the desktop app, `make test` runs
+# every test; both first install whatever Debian packages are missing.
+
+# Packages the build and the tests need (the asset tools are not among them: the generated
+# images and sounds are committed).
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
+            libsdl2-mixer-dev libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
+            libsqlite3-dev libgtest-dev xvfb xauth
+BENCH_PACKAGES := time
+ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
+                  espeak-ng librsvg2-bin imagemagick
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: setup run test build bench assets-setup clean
+
+# Installs only what dpkg does not list as installed, so a set-up machine needs no network.
+define install_missing
+	@missing=$$(for p in $(1); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+setup:
+	$(call install_missing,$(PACKAGES))
+
+build: setup
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/lumivara $(ARGS)
+
+test: setup
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+bench: setup
+	$(call install_missing,$(BENCH_PACKAGES))
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	bench/run.sh build-bench
+
+# The tools that regenerate images and sounds; never needed to build or test.
+assets-setup:
+	$(call install_missing,$(ASSET_PACKAGES))
+
+clean:
+	rm -rf build build-ci build-bench

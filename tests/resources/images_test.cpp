@@ -1,5 +1,5 @@
 // The shipped images: every image the app names must exist and decode, and
-// the sizes the layout relies on must be exact.
+// fit the place where its screen puts it.
 
 #include <gtest/gtest.h>
 #include <SDL2/SDL_image.h>
@@ -43,61 +43,91 @@ std::string testName(std::string s) {
     return s;
 }
 
+// How a screen places an image decides what its size may be.
+enum class Fit {
+    Free,    // any size
+    Exact,   // the layout relies on this very size
+    AtMost,  // must leave room for what the screen puts beside or below it
+};
+
 struct ImageCase {
     const char* name;
-    int width;   // 0: the size is free
+    Fit fit;
+    int width;
     int height;
-    bool alpha;  // drawn over other images, so it needs transparency
+    bool clearCorners;  // drawn over other images, so its corners must not hide them
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr ImageCase kImages[] = {
-    {"hintergrund.jpg", 320, 480, false},
-    {"hintergrund2.jpg", 320, 480, false},
-    {"hintergrund3.jpg", 320, 480, false},
-    {"foto5.jpg", 0, 0, false},
-    {"augenzu3.jpg", 0, 0, false},
-    {"gongspinner160-2.png", 160, 160, true},
-    {"gongspinner70-2.png", 70, 70, true},
+    {"hintergrund.jpg", Fit::Exact, 320, 480, false},
+    {"hintergrund2.jpg", Fit::Exact, 320, 480, false},
+    {"hintergrund3.jpg", Fit::Exact, 320, 480, false},
+    {"foto5.jpg", Fit::AtMost, 320, 480, false},
+    // between the session title and the big ring, whose top is at 250
+    {"augenzu3.jpg", Fit::AtMost, 320, 170, false},
+    {"gongspinner160-2.png", Fit::Exact, 160, 160, true},
+    {"gongspinner70-2.png", Fit::Exact, 70, 70, true},
     // five frames of 90 x 37 stacked
-    {"stepperimage2.png", 90, 185, true},
-    {"archiv.jpg", 0, 0, false},
-    {"gong1.jpg", 0, 0, false},
-    {"piano.jpg", 0, 0, false},
-    {"ohrhoerer.png", 0, 0, false},
-    {"abakus.jpg", 0, 0, false},
-    {"froschblau.png", 0, 0, false},
-    {"bewerten.jpg", 0, 0, false},
-    {"morvenlay.jpg", 0, 0, false},
-    {"buch1.jpg", 0, 0, false},
-    {"buch2.jpg", 0, 0, false},
-    {"buch3.jpg", 0, 0, false},
-    {"buch4.jpg", 0, 0, false},
-    {"app1.png", 0, 0, false},
-    {"app2.png", 0, 0, false},
-    {"app3.png", 0, 0, false},
-    {"app4.png", 0, 0, false},
-    {"app5.png", 0, 0, false},
-    {"app6.png", 0, 0, false},
-    {"app7.png", 0, 0, false},
-    {"icon.png", 0, 0, false},
+    {"stepperimage2.png", Fit::Exact, 90, 185, true},
+    // Header pictures under the 60-point title bar. The archive list starts
+    // 200 points down; the others leave room for their text and controls.
+    {"archiv.jpg", Fit::AtMost, 320, 140, false},
+    {"gong1.jpg", Fit::AtMost, 320, 120, false},
+    {"piano.jpg", Fit::AtMost, 320, 100, false},
+    {"ohrhoerer.png", Fit::AtMost, 320, 160, true},
+    {"abakus.jpg", Fit::AtMost, 320, 160, false},
+    {"bewerten.jpg", Fit::AtMost, 320, 170, false},
+    {"froschblau.png", Fit::AtMost, 320, 100, true},
+    // at 10,100, left of the link buttons (x 140) and above the text (y 250)
+    {"morvenlay.jpg", Fit::AtMost, 125, 145, false},
+    // placed 5 points in from the left of a 315-point scroll area
+    {"buch1.jpg", Fit::AtMost, 310, 480, false},
+    {"buch2.jpg", Fit::AtMost, 310, 480, false},
+    {"buch3.jpg", Fit::AtMost, 310, 480, false},
+    {"buch4.jpg", Fit::AtMost, 310, 480, false},
+    {"app1.png", Fit::Free, 0, 0, false},
+    {"app2.png", Fit::Free, 0, 0, false},
+    {"app3.png", Fit::Free, 0, 0, false},
+    {"app4.png", Fit::Free, 0, 0, false},
+    {"app5.png", Fit::Free, 0, 0, false},
+    {"app6.png", Fit::Free, 0, 0, false},
+    {"app7.png", Fit::Free, 0, 0, false},
+    {"icon.png", Fit::Free, 0, 0, false},
 };
+
+// Alpha of one pixel, whatever format the decoder chose.
+Uint8 alphaAt(SDL_Surface* s, int x, int y) {
+    Surface rgba(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+    const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    return row[x * 4 + 3];
+}
 
 class Image : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(Image, ExistsDecodesAndHasItsSize) {
+TEST_P(Image, ExistsDecodesAndFitsItsPlace) {
     const ImageCase& c = GetParam();
     const Surface s = load(c.name);
     ASSERT_TRUE(s) << c.name << ": " << IMG_GetError();
     EXPECT_GT(s->w, 0);
     EXPECT_GT(s->h, 0);
-    if (c.width != 0) {
-        EXPECT_EQ(s->w, c.width) << c.name;
-        EXPECT_EQ(s->h, c.height) << c.name;
+    switch (c.fit) {
+    case Fit::Free:
+        break;
+    case Fit::Exact:
+        EXPECT_EQ(s->w, c.width);
+        EXPECT_EQ(s->h, c.height);
+        break;
+    case Fit::AtMost:
+        EXPECT_LE(s->w, c.width);
+        EXPECT_LE(s->h, c.height);
+        break;
     }
-    if (c.alpha) {
-        EXPECT_TRUE(SDL_ISPIXELFORMAT_ALPHA(s->format->format)) << c.name;
+    if (c.clearCorners) {
+        ASSERT_TRUE(SDL_ISPIXELFORMAT_ALPHA(s->format->format));
+        EXPECT_EQ(alphaAt(s.get(), 0, 0), 0);
+        EXPECT_EQ(alphaAt(s.get(), s->w - 1, s->h - 1), 0);
     }
 }
 

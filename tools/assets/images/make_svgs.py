@@ -376,9 +376,10 @@ BUTTON_LABELS = {
 }
 BUTTON_COLOURS = {
     # (top, bottom) of the fill
-    "starten": ("#9AB482", "#67845A"),
-    "abbrechen": ("#D3896A", "#A65B3F"),
-    "bewerten": ("#DFA54E", "#B3782C"),
+    # dark enough that the cream label keeps a contrast of about 3.5 : 1
+    "starten": ("#86A26E", "#56724A"),
+    "abbrechen": ("#C47656", "#944C32"),
+    "bewerten": ("#C98E3C", "#95621F"),
 }
 
 

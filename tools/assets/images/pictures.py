@@ -21,10 +21,13 @@ def _tex(w, h):
 
 # --------------------------------------------------- closed eyes (session)
 def augenzu3():
-    # Sits on the dark meditation background, so its edges fade into the
-    # same dark tone and the picture has no visible border.
+    # Sits on the dark meditation background, and both are dimmed: the
+    # background is drawn at brightness - 0.1 over black, this picture at
+    # brightness - 0.2 over the background. Its edges fade to 0.7 times the
+    # background tone: close to what the dimmed background shows around the
+    # default brightness 0.7, so the border stays faint across the slider.
     w, h = 240, 140
-    edge = "#1F1B2D"
+    edge = "#15131F"
     d = rad("bg", [(0, "#3D3249"), (1, edge)], cx=0.5, cy=0.45, r=0.6)
     d += rad("face", [(0, "#F2CFB2"), (0.7, SKIN), (1, SKIN_D)], cx=0.42,
              cy=0.38, r=0.7)

@@ -57,8 +57,13 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
              : look.align == TextAlign::Right ? b.x + b.w - look.labelInsetX - lw
                                               : b.x + (b.w - lw) / 2;
   float ly = b.y + (b.h - lh) / 2 + look.labelOffsetY;
-  c.drawText(label_, {lx, ly}, look.labelSize, look.bold, pressed() ? look.pressedLabel : look.label,
-             s);
+  Color labelColor = pressed() ? look.pressedLabel : look.label;
+  c.drawText(label_, {lx, ly}, look.labelSize, look.bold, labelColor, s);
+  if (!look.trailingMark.empty()) {
+    float mw = metrics_->width(look.trailingMark, look.labelSize, look.bold);
+    c.drawText(look.trailingMark, {b.x + b.w - look.labelInsetX - mw, ly}, look.labelSize,
+               look.bold, labelColor, s);
+  }
 }
 
 void Switch::touch(TouchPhase phase, Point) {

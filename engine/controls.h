@@ -31,6 +31,7 @@ struct ButtonLook {
   TextAlign align = TextAlign::Center;
   float labelInsetX = 10;  // from the left edge when left-aligned
   float labelOffsetY = 0;  // moves the label down from the vertical centre
+  std::string trailingMark;  // drawn at the right end in the label's colour (a ">")
 };
 
 // A push button: a rect (plain or rounded) with a label, or a pair of images. Acts on release

@@ -9,6 +9,9 @@ namespace lv::app {
 namespace {
 
 struct Way {
+  Way(std::string label, std::string to, Transition t,
+      std::function<void(AppState&)> handOver = {})
+      : label(std::move(label)), to(std::move(to)), t(t), handOver(std::move(handOver)) {}
   std::string label, to;
   Transition t;
   // What the real screen hands over through the appState before it switches.

@@ -19,36 +19,36 @@ struct Walk {
   std::vector<std::string> screens;  // every "screen" answer, in order
 };
 
+// "restart" on the first day raises maxArchiv to 1, so the archive has a row; row 1 lies at
+// the point 100,218.
+#define TO_ARCHIVE "start\nrestart\ntap Optionen\nwait 150\ntap archiv >\nwait 150\n"
+
 const Walk walks[] = {
     {"BackOnStartScreenQuits", "start\nback\nscreen\nplatform\n", {"menu"}},
     {"OptionsGongBackThrice",
-     "start\ntap einstellungen >\nwait 150\ntap sound >\nwait 150\n"
+     "start\ntap Optionen\nwait 150\ntap sound >\nwait 150\n"
      "back\nscreen\nback\nscreen\nback\nplatform\n",
      {"einstellungen", "menu"}},
-    {"ArchiveBackKeyGoesToStartScreen",
-     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\nback\nscreen\n", {"menu"}},
-    {"ArchiveHeaderBackGoesToOptions",
-     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap <\nwait 150\nscreen\n",
-     {"einstellungen"}},
-    {"LessonFromArchiveBackKey",
-     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
-     "back\nscreen\n",
-     {"archiv"}},
-    {"LessonFromArchiveZurueck",
-     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
-     "tap < zurück\nwait 150\nscreen\n",
-     {"menu"}},
-    {"LessonFromStartScreenBackKey", "start\ntap meditation >\nwait 150\nback\nscreen\n", {"menu"}},
-    {"SessionBackKeyKeepsArchiveLesson",
-     "start\ntap einstellungen >\nwait 150\ntap archiv >\nwait 150\ntap meditation >\nwait 150\n"
-     "tap meditationstart >\nwait 400\nback\nscreen\nback\nscreen\n",
+    {"ArchiveBackKeyGoesToStartScreen", TO_ARCHIVE "back\nscreen\n", {"menu"}},
+    {"ArchiveHeaderBackGoesToOptions", TO_ARCHIVE "tap <\nwait 150\nscreen\n", {"einstellungen"}},
+    {"LessonFromArchiveBackKey", TO_ARCHIVE "tap 100 218\nwait 150\nscreen\nback\nscreen\n",
      {"meditation", "archiv"}},
-    {"IntroductionBackKey",
-     "start\ntap meditation >\nwait 150\ntap einleitungstart >\nwait 400\nback\nscreen\n",
-     {"meditation"}},
+    {"LessonFromArchiveZurueck", TO_ARCHIVE "tap 100 218\nwait 150\ntap < zurück\nwait 150\nscreen\n",
+     {"menu"}},
+    {"LessonFromInterstitialBackKey",
+     "start\ntap Ich will meditieren!\nwait 150\ntap weiter >\nwait 150\nscreen\nback\nscreen\n",
+     {"meditation", "menu"}},
+    {"InterstitialBackAndHeaderBack",
+     "start\ntap Ich will meditieren!\nwait 150\nback\nscreen\ntap Ich will meditieren!\n"
+     "wait 150\ntap <\nwait 150\nscreen\n",
+     {"menu", "menu"}},
+    {"IntroductionBackKeyKeepsArchiveLesson",
+     TO_ARCHIVE "tap 100 218\nwait 150\ntap starten1-de_DE.png\nwait 400\nscreen\nback\nscreen\n"
+     "back\nscreen\n",
+     {"einleitungstart", "meditation", "archiv"}},
     {"HelpPagesBackToHelp",
-     "start\ntap help >\nwait 150\ntap autor >\nwait 150\nback\nscreen\ntap multitext >\n"
-     "wait 150\nback\nscreen\nback\nscreen\n",
+     "start\ntap Einführung & Info\nwait 150\ntap autor >\nwait 150\nback\nscreen\n"
+     "tap multitext >\nwait 150\nback\nscreen\nback\nscreen\n",
      {"help", "help", "menu"}},
 };
 
@@ -66,26 +66,26 @@ TEST_P(BackChains, FollowTheFixedTargets) {
   for (const auto& s : w.screens) expected.push_back("\"" + s + "\"");
   EXPECT_EQ(screens, expected);
   bool quits = std::string(w.script).find("platform") != std::string::npos;
-  if (quits) EXPECT_EQ(out.lines.back(), "{\"op\":\"quit\"}");
+  if (quits) {
+    EXPECT_EQ(out.lines.back(), "{\"op\":\"quit\"}");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigator, BackChains, ::testing::ValuesIn(walks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Navigator, BackKeyMovesAtOnceWhileTheHeaderBackSlides) {
-  // The back key switches without a transition; "<" slides for 100 ms, during which the
-  // leaving options list is still on screen.
+  // The back key switches without a transition; "<" slides for 100 ms, and halfway through
+  // the start screen coming in from the left is half off the screen.
   auto out = runScript(
-      "start\ntap einstellungen >\nwait 150\nback\nshow\n"
-      "tap einstellungen >\nwait 150\ntap <\nwait 50\nshow\n");
+      "start\ntap Optionen\nwait 150\nback\nscreen\nshow\n"
+      "tap Optionen\nwait 150\ntap <\nwait 50\nscreen\nshow\n");
   ASSERT_EQ(out.status, 0);
-  auto titles = out.with("\"kind\":\"text\"");
-  ASSERT_EQ(titles.size(), 2u);
-  EXPECT_EQ(lvtest::field(titles[0], "text"), "\"menu\"");
-  EXPECT_EQ(lvtest::field(titles[0], "x"), "60");
-  // Halfway through a slide to the right the entering start screen comes in from the left.
-  EXPECT_EQ(lvtest::field(titles[1], "text"), "\"menu\"");
-  EXPECT_EQ(lvtest::field(titles[1], "x"), "-100");
+  auto photos = out.with("\"image\":\"foto5.jpg\"");
+  ASSERT_EQ(photos.size(), 2u);
+  EXPECT_EQ(out.lines[0], "{\"screen\":\"menu\"}");
+  EXPECT_EQ(lvtest::field(photos[0], "x"), "0");
+  EXPECT_EQ(lvtest::field(photos[1], "x"), "-160");
 }
 
 class NavigatorKeys : public ::testing::Test {

@@ -20,7 +20,7 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
       {"screen\n", "line 1: screen needs a running app"},
       {"start\ntap Nirgendwo\nscreen\n", "line 2: no visible element"},
       {"start\nwait soon\n", "line 2: wait wants a whole number"},
-      {"start\ntap help >#2\n", "line 2: only 1 matches"},
+      {"start\ntap Optionen#2\n", "line 2: only 1 matches"},
       {"start\nstart\n", "line 2: the app is already running"},
   };
   for (const auto& [script, message] : cases) {
@@ -33,20 +33,27 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
 }
 
 TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
-  // "menu" is the stand-in's title; a point tap on a button's area works as a named one.
-  auto out = runScript("start\ntap 160 110\nwait 150\nscreen\nback\ntap help >\nwait 150\nscreen\n");
+  // A point inside the top entry works as its label does; the photo beside the point is
+  // below the button, so the button takes the touch.
+  auto out = runScript(
+      "start\ntap 300 325\nwait 150\nscreen\nback\ntap Einführung & Info\nwait 150\nscreen\n");
   ASSERT_EQ(out.status, 0);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
 }
 
 TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
-  auto out = runScript("start\nshow\n");
+  auto out = runScript("start\nshow\nwait 250\nshow\n");
   ASSERT_EQ(out.status, 0);
   auto buttons = out.with("\"kind\":\"button\"");
-  ASSERT_EQ(buttons.size(), 4u);
+  ASSERT_EQ(buttons.size(), 6u);
   EXPECT_EQ(buttons[0],
-            "{\"kind\":\"button\",\"text\":\"help >\",\"x\":20,\"y\":90,\"w\":280,\"h\":40,"
-            "\"alpha\":1,\"rotation\":0}");
+            "{\"kind\":\"button\",\"text\":\"Einführung & Info\",\"x\":0,\"y\":300,\"w\":320,"
+            "\"h\":50,\"alpha\":1,\"rotation\":0}");
+  // The photo fades in over 500 ms; alpha is reported as shown.
+  auto photo = out.with("foto5.jpg");
+  ASSERT_EQ(photo.size(), 2u);
+  EXPECT_EQ(field(photo[0], "alpha"), "0");
+  EXPECT_EQ(field(photo[1], "alpha"), "0.5");
 }
 
 TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {

@@ -1,0 +1,98 @@
+#include "app/core/translations.h"
+
+namespace lv::app {
+
+const std::string& Translation::in(const std::string& language) const {
+  if (language == "de_DE") return de_DE;
+  if (language == "es_ES") return es_ES;
+  return en_US;
+}
+
+const std::map<std::string, Translation>& translations() {
+  static const std::map<std::string, Translation> table = {
+      // The app's name in three lines over the start screen's photo.
+      {"appbezeichnung1", {"Lu", "Lu", "Lu"}},
+      {"appbezeichnung2", {"mi", "mi", "mi"}},
+      {"appbezeichnung3", {"vara", "vara", "vara"}},
+      {"Lumivara", {"Lumivara", "Lumivara", "Lumivara"}},
+
+      // Start screen
+      {"Einführung", {"Einführung & Info", "Introduction & Info", "Introducción & Info"}},
+      {"Ich will meditieren!", {"Ich will meditieren!", "I want to meditate!", "¡Quiero meditar!"}},
+      {"Optionen", {"Optionen", "Options", "Opciones"}},
+      {"Bevor es losgeht...", {"Bevor es losgeht...", "Before you begin...", "Antes de empezar..."}},
+      {"Gefällt dir diese App?",
+       {"Gefällt dir diese App?", "Do you like this app?", "¿Te gusta esta aplicación?"}},
+      {"weiter >", {"weiter >", "continue >", "continuar >"}},
+
+      // Lesson screen
+      {"< zurück", {"< zurück", "< back", "< atrás"}},
+      {"Archiv", {"Archiv", "Archive", "Archivo"}},
+      {"Ich meditiere für: ", {"Ich meditiere für: ", "I meditate for: ", "Medito durante: "}},
+      {"Min.", {"Min.", "min.", "min."}},
+      {"Achtsamkeits-Gongs", {"Achtsamkeits-Gongs", "Interval gongs", "Gongs intermedios"}},
+
+      // Options
+      {"Audio-Einleitung", {"Audio-Einleitung", "Spoken introduction", "Introducción hablada"}},
+      {"einleitungstext-einleitungen",
+       {"Vor jeder Meditation kann eine kurze gesprochene Einleitung dich zum Thema des Tages "
+        "führen. Hier schaltest du sie ein oder aus.",
+        "Before each meditation a short spoken introduction can lead you into the theme of the "
+        "day. Switch it on or off here.",
+        "Antes de cada meditación, una breve introducción hablada puede guiarte hacia el tema "
+        "del día. Actívala o desactívala aquí."}},
+      {"Musik", {"Musik", "Music", "Música"}},
+      {"einleitungstext-musik",
+       {"Wenn du magst, begleitet dich leise Musik durch die Meditation. Schalte sie hier ein "
+        "und wähle ein Stück.",
+        "If you like, quiet music can accompany your meditation. Switch it on here and choose a "
+        "piece.",
+        "Si quieres, una música suave puede acompañar tu meditación. Actívala aquí y elige una "
+        "pieza."}},
+      {"einleitungstext-sound",
+       {"Wähle den Klang, der deine Meditation eröffnet und der die Gongs zwischendurch "
+        "anschlägt.",
+        "Choose the sound that opens your meditation and rings the gongs along the way.",
+        "Elige el sonido que abre tu meditación y que hace sonar los gongs durante ella."}},
+      {"Gong ", {"Gong ", "Gong ", "Gong "}},
+      {"Statistik", {"Statistik", "Statistics", "Estadísticas"}},
+      {"Du hast bisher mit dieser App ",
+       {"Du hast bisher mit dieser App ", "So far you have meditated with this app for ",
+        "Hasta ahora has meditado con esta aplicación "}},
+      {" Minuten meditiert. ", {" Minuten meditiert. ", " minutes. ", " minutos. "}},
+      {"Das sind ", {"Das sind ", "That is ", "Eso son "}},
+      {" Tag, ", {" Tag, ", " day, ", " día, "}},
+      {" Tage, ", {" Tage, ", " days, ", " días, "}},
+      {" Stunde und ", {" Stunde und ", " hour and ", " hora y "}},
+      {" Stunden und ", {" Stunden und ", " hours and ", " horas y "}},
+      {" Minute.", {" Minute.", " minute.", " minuto."}},
+      {" Minuten.", {" Minuten.", " minutes.", " minutos."}},
+      {"Diese App bewerten", {"Diese App bewerten", "Rate this app", "Valorar esta aplicación"}},
+      {"bewerten-einführungstext",
+       {"Diese App hilft dir dabei, eine tägliche Meditationsroutine aufzubauen. Bitte "
+        "unterstütze meine Arbeit mit einer positiven Bewertung!",
+        "This app will help you to build a daily meditation routine. Please support my work "
+        "with a positive rating!",
+        "Esta aplicación te ayude a crear una rutina de meditación diaria. Por favor apoyas mi "
+        "trabajo con una evaluación positiva!"}},
+
+      // Help and info
+      {"Was ist Meditation?", {"Was ist Meditation?", "What is Meditation?", "¿Qué es la meditación?"}},
+      {"Wie meditiere ich?", {"Wie meditiere ich?", "How to Meditate", "¿Cómo medito?"}},
+      {"Wie lange? Wie oft?", {"Wie lange? Wie oft?", "How Long? How Often?", "¿Por cuánto tiempo?"}},
+      {"Bedienung dieser App",
+       {"Bedienung dieser App", "How to Use this App", "Cómo usar esta aplicación"}},
+      {"Über den Autor", {"Über den Autor", "About the Author", "Sobre el Autor"}},
+      {"Weitere Apps", {"Weitere Apps", "More Apps", "Más aplicaciones"}},
+      {"Meine Bücher", {"Meine Bücher", "My books", "Mis libros"}},
+  };
+  return table;
+}
+
+const std::string& translate(const std::string& key, const std::string& language) {
+  const auto& table = translations();
+  auto it = table.find(key);
+  return it == table.end() ? key : it->second.in(language);
+}
+
+}  // namespace lv::app

@@ -1,0 +1,20 @@
+// translations: every short text of the app by key and language. The key is as a rule the
+// German text itself; keys are matched exactly, blanks included.
+#pragma once
+#include <map>
+#include <string>
+
+namespace lv::app {
+
+struct Translation {
+  std::string de_DE, en_US, es_ES;
+  const std::string& in(const std::string& language) const;
+};
+
+const std::map<std::string, Translation>& translations();
+
+// The text of a key in a language. There is no fallback language; a key the table lacks
+// (a programming error the tests rule out) gives the key itself.
+const std::string& translate(const std::string& key, const std::string& language);
+
+}  // namespace lv::app

@@ -1,0 +1,63 @@
+// archiv: every lesson reached so far, one row per day, each opening its lesson again.
+#include <algorithm>
+
+#include "app/core/content.h"
+#include "app/core/resources.h"
+#include "app/core/translations.h"
+#include "app/course/course.h"
+#include "app/frame/textblocks.h"
+
+namespace lv::app {
+
+namespace {
+
+class Archiv : public Screen {
+ public:
+  using Screen::Screen;
+
+  void create() override { addImage(view(), res::background); }
+
+  void didShow() override {
+    const std::string& lang = *ctx.state.language;
+    auto bar = headerBar(ctx, view(), translate("Archiv", lang), "einstellungen",
+                         HeaderForm::Standard, 20, accent::warm);
+    std::string titles;
+    if (ctx.state.helpDatei && !ctx.state.helpDatei->empty())
+      titles = ctx.services.resources.readText(*ctx.state.helpDatei).value_or("");
+
+    auto& picture = addImage(view(), res::archiveImage);
+    picture.x = (kScreenWidth - picture.w) / 2;
+    picture.y = bar.height;
+    picture.alpha = 0;
+    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+
+    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, 320, 20);
+    area->y = 200;
+    const std::vector<std::string> lines = textLines(titles);
+    const int rows = std::min(ctx.state.maxArchiv.value_or(0), content::dayCount(lang));
+    ButtonLook look;
+    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.12f};
+    look.pressedFill = {1, 1, 1, 1};
+    float offset = 10;
+    for (int k = 1; k <= rows; ++k) {
+      const std::string& title = static_cast<std::size_t>(k) <= lines.size() ? lines[k - 1] : "";
+      TextNode& block = lineBlock(ctx, *area, title, offset);
+      float h = block.measuredHeight();
+      auto& row = area->make<Button>(ctx.services.text, 280, h + 5, "", look);
+      row.y = offset - 2;
+      row.onRelease = [this, k] {
+        ctx.state.mediArchivTag = k;
+        ctx.state.kommtVonArchiv = 1;
+        ctx.nav.gotoScreen("meditation", moves::back());
+      };
+      offset += 2 * h;
+    }
+    view().add(std::move(area));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeArchiv(AppContext& ctx) { return std::make_unique<Archiv>(ctx); }
+
+}  // namespace lv::app

@@ -1,0 +1,168 @@
+// meditation: the lesson of the day (or of an archive day), the duration and gong steppers
+// and the start button.
+#include <algorithm>
+
+#include "app/core/content.h"
+#include "app/core/resources.h"
+#include "app/core/translations.h"
+#include "app/course/course.h"
+#include "app/frame/textblocks.h"
+
+namespace lv::app {
+
+namespace {
+
+constexpr Size kStepperFrame{90, 37};
+
+// A label, a number and an optional unit on one line; the number changes with its stepper.
+class ValueRow {
+ public:
+  ValueRow(AppContext& ctx, Group& view, const std::string& label, int value,
+           const std::string& unit, float x, float y)
+      : ctx_(ctx) {
+    Color c = ctx.bodyText();
+    label_ = &view.make<TextNode>(ctx.services.text, label, 16, c);
+    label_->x = x;
+    label_->y = y;
+    number_ = &view.make<TextNode>(ctx.services.text, std::to_string(value), 16, c, true);
+    number_->y = y;
+    if (!unit.empty()) {
+      unit_ = &view.make<TextNode>(ctx.services.text, unit, 16, c);
+      unit_->y = y;
+    }
+    place();
+  }
+  void set(int value) {
+    number_->setText(std::to_string(value));
+    place();
+  }
+
+ private:
+  void place() {
+    number_->x = label_->x + label_->size().w;
+    if (unit_) unit_->x = number_->x + number_->size().w + 5;
+  }
+  AppContext& ctx_;
+  TextNode* label_ = nullptr;
+  TextNode* number_ = nullptr;
+  TextNode* unit_ = nullptr;
+};
+
+class Meditation : public Screen {
+ public:
+  using Screen::Screen;
+
+  void create() override {
+    const AppState& st = ctx.state;
+    fromArchive_ = st.kommtVonArchiv.value_or(0) == 1;
+    day_ = fromArchive_ ? st.mediArchivTag.value_or(1) : st.mediTag.value_or(1);
+    addImage(view(), res::background);
+    auto& title = addText(view(), translate("Lumivara", *st.language), 22, ctx.bodyText(), true);
+    title.x = 10;
+    title.y = 36;
+  }
+
+  void didShow() override {
+    const std::string& lang = *ctx.state.language;
+    ButtonLook look;
+    look.fill = {0.56f, 0.40f, 0.22f, 0.35f};
+    look.label = {1, 1, 1, 1};
+    look.labelSize = 16;
+    auto& back = addRectButton(view(), kScreenWidth / 2, 30, translate("< zurück", lang), look);
+    back.onRelease = [this] { ctx.nav.gotoScreen("menu", moves::back()); };
+    auto& archive = addRectButton(view(), kScreenWidth / 2, 30, translate("Archiv", lang), look);
+    archive.x = kScreenWidth / 2;
+    archive.onRelease = [this] {
+      const std::string& l = *ctx.state.language;
+      ctx.state.helpUeberschrift = translate("Archiv", l);
+      ctx.state.helpDatei = res::titleFile(l);
+      ctx.nav.gotoScreen("archiv", moves::deeper());
+    };
+
+    // The lesson, in a scroll area with a background of its own.
+    constexpr float areaTop = 66, areaHeight = 220;
+    auto& panel = view().make<RectNode>(305, areaHeight, Color{1, 1, 1, 0.45f}, 6);
+    panel.x = 7;
+    panel.y = areaTop;
+    auto& area = view().make<ScrollArea>(305, areaHeight, 50);
+    area.x = 7;
+    area.y = areaTop;
+    auto& text = area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
+    text.x = 12;
+    text.y = 8;
+
+    AppState& st = ctx.state;
+    duration_ = std::make_unique<ValueRow>(ctx, view(), translate("Ich meditiere für: ", lang),
+                                           st.medDauer.value_or(5), translate("Min.", lang), 15,
+                                           292);
+    auto& durationStepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
+                                                 res::stepperSheet, kStepperFrame,
+                                                 st.medDauer.value_or(5), 1, 120);
+    durationStepper.x = 15;
+    durationStepper.y = 313;
+    durationStepper.onChange = [this](int v) {
+      ctx.state.medDauer = v;
+      duration_->set(v);
+    };
+
+    gongs_ = std::make_unique<ValueRow>(ctx, view(), translate("Achtsamkeits-Gongs", lang) + ": ",
+                                        st.gongAnzahl.value_or(1), "", 15, 356);
+    auto& gongStepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
+                                             res::stepperSheet, kStepperFrame,
+                                             st.gongAnzahl.value_or(1), 0, 120);
+    gongStepper.x = 15;
+    gongStepper.y = 377;
+    gongStepper.onChange = [this](int v) {
+      ctx.state.gongAnzahl = v;
+      gongs_->set(v);
+    };
+
+    std::string normal = res::buttonImage("starten", res::ButtonState::Normal, lang);
+    std::string pressed = res::buttonImage("starten", res::ButtonState::Pressed, lang);
+    Size size = imageSizeOr(ctx.services.resources, normal, {200, 50});
+    auto& start = view().make<Button>(normal, pressed, size);
+    start.x = (kScreenWidth - size.w) / 2;
+    start.y = kScreenHeight - size.h - 8;
+    start.onRelease = [this] { startMeditation(); };
+  }
+
+ private:
+  // The day's text; on the course day past the last lesson the course wraps to day 1.
+  std::string lessonText() {
+    const std::string& lang = *ctx.state.language;
+    std::string file = res::dayFile(day_, lang);
+    if (fileExists(ctx.services.resources, file))
+      return ctx.services.resources.readText(file).value_or("");
+    // An archive day without its file only comes from an incomplete resource set: show an
+    // empty lesson and leave the stored course alone.
+    if (fromArchive_) return "";
+    int maxArchiv = std::min(ctx.state.mediTag.value_or(1), content::dayCount(lang));
+    ctx.state.maxArchiv = maxArchiv;
+    ctx.box.write(keys::maxArchiv, maxArchiv);
+    ctx.box.save();
+    ctx.state.mediTag = 1;
+    ctx.box.write(keys::tag, 1);
+    ctx.box.save();
+    day_ = 1;
+    return ctx.services.resources.readText(res::dayFile(1, lang)).value_or("");
+  }
+
+  void startMeditation() {
+    AppState& st = ctx.state;
+    ctx.box.write(keys::dauer, st.medDauer.value_or(5));
+    ctx.box.write(keys::anzahl, st.gongAnzahl.value_or(1));
+    ctx.box.save();
+    bool intro = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
+    ctx.nav.gotoScreen(intro ? "einleitungstart" : "meditationstart", moves::toMeditation());
+  }
+
+  bool fromArchive_ = false;
+  int day_ = 1;
+  std::unique_ptr<ValueRow> duration_, gongs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeMeditation(AppContext& ctx) { return std::make_unique<Meditation>(ctx); }
+
+}  // namespace lv::app

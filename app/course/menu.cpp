@@ -1,0 +1,80 @@
+// menu: the start screen with its photo, the app's name and three entries.
+#include "app/core/resources.h"
+#include "app/core/settingsbox.h"
+#include "app/core/translations.h"
+#include "app/course/course.h"
+
+namespace lv::app {
+
+namespace {
+
+class Menu : public Screen {
+ public:
+  using Screen::Screen;
+
+  // The content is built before the entry transition, so it is there while it plays.
+  void willShow() override {
+    const std::string& lang = *ctx.state.language;
+    auto& photo = addImage(view(), res::startPhoto);
+    photo.x = (kScreenWidth - photo.w) / 2;
+    photo.y = -50;
+    photo.alpha = 0;
+    ctx.engine.animator().fadeIn(photo, ctx.engine.now(), 500);
+
+    // Behind the entries, below the photo.
+    auto& bg = addImage(view(), res::background);
+    bg.y = kEntriesTop;
+
+    const char* nameKeys[] = {"appbezeichnung1", "appbezeichnung2", "appbezeichnung3"};
+    for (int i = 0; i < 3; ++i) {
+      auto& line = addText(view(), translate(nameKeys[i], lang), 32, Color{1, 1, 1, 1}, true);
+      line.x = 20;
+      line.y = 40 + 40.f * static_cast<float>(i);
+    }
+
+    ButtonLook look;
+    look.fill = {0.30f, 0.22f, 0.12f, 0.55f};
+    look.label = {1, 1, 1, 1};
+    look.labelSize = 22;
+    look.align = TextAlign::Left;
+    look.labelInsetX = 16;
+    look.trailingMark = ">";
+    float y = kEntriesTop;
+    auto entry = [&](const char* key, float height, std::function<void()> act) {
+      auto& b = addRectButton(view(), kScreenWidth, height, translate(key, lang), look);
+      b.y = y;
+      y += height;
+      b.onRelease = std::move(act);
+    };
+    entry("Einführung", 50, [this] { ctx.nav.gotoScreen("help", moves::deeper()); });
+    entry("Ich will meditieren!", 80, [this] { meditate(); });
+    entry("Optionen", 50, [this] { ctx.nav.gotoScreen("einstellungen", moves::deeper()); });
+  }
+
+ private:
+  static constexpr float kEntriesTop = kScreenHeight - 180;
+
+  void meditate() {
+    ctx.state.kommtVonArchiv = 0;
+    const std::string& lang = *ctx.state.language;
+    int total = ctx.box.gesamtMinuten();
+    int day = ctx.state.mediTag.value_or(1);
+    if (day == 1 && total == 0) {
+      ctx.state.helpUeberschrift = translate("Bevor es losgeht...", lang);
+      ctx.state.helpDatei = res::textFile("bevoreslosgeht", lang);
+      ctx.nav.gotoScreen("zwischentext", moves::deeper());
+    } else if (day == 5) {
+      ctx.state.helpUeberschrift = translate("Gefällt dir diese App?", lang);
+      ctx.state.helpDatei = res::textFile("bewertentext", lang);
+      ctx.nav.gotoScreen("zwischentext", moves::deeper());
+    } else {
+      ctx.nav.gotoScreen("meditation", moves::deeper());
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeMenu(AppContext& ctx) { return std::make_unique<Menu>(ctx); }
+
+}  // namespace lv::app

@@ -1,0 +1,105 @@
+#include "app/frame/textblocks.h"
+
+#include "app/core/translations.h"
+
+namespace lv::app {
+
+namespace {
+
+Color lighter(Color c, float amount) {
+  return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount, c.a};
+}
+
+}  // namespace
+
+HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
+                    const std::string& backScreen, HeaderForm form, float titleSize,
+                    Color accentColor, const std::string& onwardScreen) {
+  HeaderBar bar;
+  const bool tall = form == HeaderForm::Tall;
+  bar.height = tall ? 85 : 60;
+  view.make<RectNode>(kScreenWidth, bar.height, accentColor);
+
+  // The title box: 260 wide from x 60, under the tall form's button strip.
+  const float boxTop = tall ? 45 : 0;
+  const float boxHeight = bar.height - boxTop;
+  auto& t = view.make<TextNode>(ctx.services.text, title, titleSize, Color{1, 1, 1, 1}, true, 260);
+  t.x = 60;
+  // Centred in its box while it fits; a long title wraps and starts at the box's top.
+  float h = t.measuredHeight();
+  t.y = boxTop + (h < boxHeight ? (boxHeight - h) / 2 : 0);
+  bar.title = &t;
+
+  ButtonLook backLook;
+  backLook.align = TextAlign::Left;
+  backLook.labelSize = 26;
+  backLook.labelInsetX = 12;
+  if (tall) {
+    backLook.fill = {1, 1, 1, 0.15f};
+    backLook.label = {1, 1, 1, 0.92f};
+    backLook.labelOffsetY = 14;
+  } else {
+    backLook.fill = lighter(accentColor, 0.3f);
+    backLook.label = {1, 1, 1, 1};
+  }
+  auto& back = view.make<Button>(ctx.services.text, 50, bar.height, "<", backLook);
+  back.onRelease = [&ctx, backScreen] { ctx.nav.gotoScreen(backScreen, moves::back()); };
+  bar.back = &back;
+
+  if (tall) {
+    ButtonLook onLook;
+    onLook.fill = {1, 1, 1, 0.15f};
+    onLook.label = {1, 1, 1, 0.92f};
+    onLook.labelSize = 16;
+    onLook.bold = true;
+    auto& onward = view.make<Button>(ctx.services.text, 160, 30,
+                                     translate("weiter >", *ctx.state.language), onLook);
+    onward.x = kScreenWidth - 160;
+    onward.onRelease = [&ctx, onwardScreen] {
+      ctx.nav.gotoScreen(onwardScreen, moves::deeper());
+    };
+    bar.onward = &onward;
+  }
+  return bar;
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+TextNode& lineBlock(AppContext& ctx, Group& into, const std::string& line, float top) {
+  auto& block = into.make<TextNode>(ctx.services.text, line, 16, ctx.bodyText(), false, 266);
+  block.x = 10;
+  block.y = top;
+  return block;
+}
+
+std::vector<TextNode*> lineBlockText(AppContext& ctx, const std::string& text, ScrollArea& area) {
+  std::vector<TextNode*> blocks;
+  float offset = 10;
+  for (const std::string& line : textLines(text)) {
+    TextNode& b = lineBlock(ctx, area, line, offset);
+    offset += b.measuredHeight();
+    blocks.push_back(&b);
+  }
+  return blocks;
+}
+
+ScrollArea& addScrollArea(Group& view, float top, float height, float endMargin) {
+  auto& area = view.make<ScrollArea>(kScreenWidth - 5, height, endMargin);
+  area.y = top;
+  return area;
+}
+
+}  // namespace lv::app

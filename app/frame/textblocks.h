@@ -1,0 +1,52 @@
+// headerBar and lineBlockText: the title bar of the sub-screens and the line-by-line layout
+// of long resource texts.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/context.h"
+#include "engine/controls.h"
+
+namespace lv::app {
+
+// The app's accent colours for header bars and row tints.
+namespace accent {
+inline constexpr Color warm{0.56f, 0.40f, 0.22f, 1};
+inline constexpr Color sage{0.38f, 0.47f, 0.30f, 1};
+inline constexpr Color dusk{0.36f, 0.33f, 0.48f, 1};
+}  // namespace accent
+
+struct HeaderBar {
+  Button* back = nullptr;
+  Button* onward = nullptr;  // the tall form's "weiter >"
+  TextNode* title = nullptr;
+  float height = 60;
+};
+
+enum class HeaderForm { Standard, Tall };
+
+// Draws the bar into the view. The back button slides right to backScreen; the tall form's
+// "weiter >" slides left to onwardScreen.
+HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
+                    const std::string& backScreen, HeaderForm form = HeaderForm::Standard,
+                    float titleSize = 20, Color accentColor = accent::warm,
+                    const std::string& onwardScreen = "");
+
+// Splits a text at "\n" the way lineBlockText reads it: each line is the part before the next
+// "\n". Text after the last "\n" (a last line without one) is a last line of its own.
+std::vector<std::string> textLines(const std::string& text);
+
+// A block exactly as lineBlockText makes it: 16 points, left-aligned, wrapped at 266 points,
+// in the body-text colour, 10 points from the area's left edge, its top at `top`.
+TextNode& lineBlock(AppContext& ctx, Group& into, const std::string& line, float top);
+
+// Lays the text out as one wrapped block per line, stacked from 10 points down. Returns the
+// blocks in order.
+std::vector<TextNode*> lineBlockText(AppContext& ctx, const std::string& text, ScrollArea& area);
+
+// The standard scroll area of the sub-screens: 315 points wide, from top to the bottom edge
+// unless a height is given.
+ScrollArea& addScrollArea(Group& view, float top, float height, float endMargin);
+
+}  // namespace lv::app

@@ -1,0 +1,51 @@
+#include "app/frame/textpage.h"
+
+#include "app/core/resources.h"
+#include "app/frame/textblocks.h"
+
+namespace lv::app {
+
+namespace {
+
+struct PageLayout {
+  HeaderForm form;
+  std::string backScreen, onwardScreen;
+  float top, height, endMargin;
+};
+
+class TextPage : public Screen {
+ public:
+  TextPage(AppContext& ctx, PageLayout layout) : Screen(ctx), layout_(std::move(layout)) {}
+
+  void create() override { addImage(view(), res::background); }
+
+  // Everything but the background appears when the slide has ended.
+  void didShow() override {
+    headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), layout_.backScreen,
+              layout_.form, 20, accent::warm, layout_.onwardScreen);
+    // A page whose file cannot be read shows its header and an empty text.
+    std::string text;
+    if (ctx.state.helpDatei && !ctx.state.helpDatei->empty())
+      text = ctx.services.resources.readText(*ctx.state.helpDatei).value_or("");
+    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, layout_.height, layout_.endMargin);
+    area->y = layout_.top;
+    lineBlockText(ctx, text, *area);
+    view().add(std::move(area));
+  }
+
+ private:
+  PageLayout layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeHelpscreens(AppContext& ctx) {
+  return std::make_unique<TextPage>(ctx, PageLayout{HeaderForm::Standard, "help", "", 80, 420, 60});
+}
+
+std::unique_ptr<Scene> makeZwischentext(AppContext& ctx) {
+  return std::make_unique<TextPage>(
+      ctx, PageLayout{HeaderForm::Tall, "menu", "meditation", 100, 380, 20});
+}
+
+}  // namespace lv::app

@@ -25,9 +25,11 @@ class Menu : public Screen {
     auto& bg = addImage(view(), res::background);
     bg.y = kEntriesTop;
 
-    const char* nameKeys[] = {"appbezeichnung1", "appbezeichnung2", "appbezeichnung3"};
+    const std::string nameLines[] = {translate("appbezeichnung1", lang),
+                                     translate("appbezeichnung2", lang),
+                                     translate("appbezeichnung3", lang)};
     for (int i = 0; i < 3; ++i) {
-      auto& line = addText(view(), translate(nameKeys[i], lang), 32, Color{1, 1, 1, 1}, true);
+      auto& line = addText(view(), nameLines[i], 32, Color{1, 1, 1, 1}, true);
       line.x = 20;
       line.y = 40 + 40.f * static_cast<float>(i);
     }

@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "app/core/resources.h"
+#include "app/core/translations.h"
+
 namespace lv::app {
 
 namespace {
@@ -42,9 +45,16 @@ std::vector<Way> waysFrom(const std::string& name) {
                       st.kommtVonArchiv = 1;
                       st.mediArchivTag = 1;
                     }});
-  for (auto& w : ways)
+  for (auto& w : ways) {
     if (name == "menu" && w.to == "meditation")
       w.handOver = [](AppState& st) { st.kommtVonArchiv = 0; };
+    // The archive reads its titles from helpDatei, which its callers set.
+    if (w.to == "archiv")
+      w.handOver = [](AppState& st) {
+        st.helpUeberschrift = translate("Archiv", *st.language);
+        st.helpDatei = res::titleFile(*st.language);
+      };
+  }
   return ways;
 }
 

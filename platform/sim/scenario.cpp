@@ -393,7 +393,8 @@ std::string elementJson(const Element& e) {
   } else if (auto sw = dynamic_cast<const Switch*>(&n)) {
     s += std::string(",\"on\":") + (sw->on() ? "true" : "false");
   } else if (auto st = dynamic_cast<const Stepper*>(&n)) {
-    s += ",\"value\":" + jsonNumber(st->value()) + ",\"image\":" + jsonText(st->sheet());
+    s += ",\"value\":" + jsonNumber(st->value()) + ",\"image\":" + jsonText(st->sheet()) +
+         ",\"frame\":" + jsonNumber(st->frame());
   } else if (auto sl = dynamic_cast<const Slider*>(&n)) {
     s += ",\"value\":" + jsonNumber(sl->value());
   }

@@ -95,9 +95,9 @@ class SimAudio : public AudioDevice {
 
 struct PlatformRecord {
   std::string op;  // webview, removewebview, storepage, idle, quit, statusbar
-  std::map<std::string, std::string> fields;  // text fields
-  std::optional<Box> box;
-  std::optional<bool> enabled;
+  std::map<std::string, std::string> fields = {};  // text fields
+  std::optional<Box> box = std::nullopt;
+  std::optional<bool> enabled = std::nullopt;
 };
 
 struct WebViewShown {

@@ -48,6 +48,12 @@ std::vector<Way> waysFrom(const std::string& name) {
   for (auto& w : ways) {
     if (name == "menu" && w.to == "meditation")
       w.handOver = [](AppState& st) { st.kommtVonArchiv = 0; };
+    // The help page shows the title and file its caller names.
+    if (w.to == "helpscreens")
+      w.handOver = [](AppState& st) {
+        st.helpUeberschrift = translate("Was ist Meditation?", *st.language);
+        st.helpDatei = res::textFile("wasistmeditation", *st.language);
+      };
     // The archive reads its titles from helpDatei, which its callers set.
     if (w.to == "archiv")
       w.handOver = [](AppState& st) {

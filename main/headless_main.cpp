@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/scenario.h"
+#include "main/scenario.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/scenario.h"
+#include "main/scenario.h"
 #include "platform/sqlite/sqlite_store.h"
 
 namespace lvtest {

@@ -1,4 +1,4 @@
-#include "platform/sim/scenario.h"
+#include "main/scenario.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,412 @@
+#include "platform/sdl/desktop_app.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "engine/engine.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sqlite/sqlite_store.h"
+
+namespace lv::sdl {
+
+const char* const kDesktopUsage =
+    "Usage: lumivara [OPTIONS]\n"
+    "The Lumivara meditation app in a window.\n"
+    "\n"
+    "  --resources DIR     resource folder (default: resources/ beside the program, else the\n"
+    "                      source tree's)\n"
+    "  --store FILE        settings database (default: settings.sqlite in the per-user\n"
+    "                      preference folder)\n"
+    "  --locale TEXT       the locale's language preference, e.g. de_DE (default: the system's)\n"
+    "  --platform NAME     the platform name the app sees, e.g. Android or iOS\n"
+    "  --os-version TEXT   the operating-system version the app sees\n"
+    "  --screenshot FILE   writes the first frame drawn once nothing moves as PNG, then exits\n"
+    "  --exit-after-first-frame   exits as soon as the first frame is shown (for timing)\n"
+    "  --idle-report MS    runs for MS ms after start, then prints\n"
+    "                      {\"frames\":N,\"idleFrames\":M,\"idleFromMs\":F} and exits: N frames "
+    "were\n"
+    "                      drawn in all, M of them from F ms after start on\n"
+    "  --idle-from MS      the F of --idle-report (default 3000)\n"
+    "  --help              this text\n";
+
+namespace {
+
+constexpr Millis kFrameMs = 16;
+
+bool wholeNumber(const std::string& s, int& out) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  out = std::stoi(s);
+  return true;
+}
+
+std::string defaultResources() {
+#ifdef LUMIVARA_SOURCE_RESOURCES
+  return LUMIVARA_SOURCE_RESOURCES;
+#else
+  return "resources";
+#endif
+}
+
+std::string executablePath() {
+  std::string path;
+  if (char* base = SDL_GetBasePath()) {
+    path = std::string(base) + "lumivara";
+    SDL_free(base);
+  }
+  return path;
+}
+
+std::string defaultStore() {
+  std::string path = "settings.sqlite";
+  if (char* pref = SDL_GetPrefPath("Lumivara", "Lumivara")) {
+    path = std::string(pref) + path;
+    SDL_free(pref);
+  }
+  return path;
+}
+
+std::string stamp(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
+bool displayAvailable() {
+#if defined(__linux__)
+  // X11 and Wayland need their server; a driver chosen by hand (offscreen, KMSDRM) does not.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool windowSystem =
+      !driver || !*driver || std::string(driver) == "x11" || std::string(driver) == "wayland";
+  if (!windowSystem) return true;
+  auto set = [](const char* v) {
+    const char* s = std::getenv(v);
+    return s && *s;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
+
+int noDisplay() {
+  std::cerr << "lumivara: no display found; run it under a desktop session or with "
+               "xvfb-run ./build/lumivara\n";
+  return 1;
+}
+
+bool isBackKey(const SDL_Keysym& k) {
+  return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_BACKSPACE ||
+         k.scancode == SDL_SCANCODE_AC_BACK;
+}
+
+bool saveContent(SDL_Renderer* renderer, const Letterbox& box, const std::string& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  SDL_Rect r{box.x, box.y, box.w, box.h};
+  bool ok = SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, file.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+// Everything one run owns, torn down in reverse order before SDL quits.
+class DesktopRun {
+ public:
+  DesktopRun(const DesktopOptions& o, const AppFactory& startApp, SDL_Window* window,
+             SDL_Renderer* renderer)
+      : options_(o),
+        startApp_(startApp),
+        window_(window),
+        renderer_(renderer),
+        resources_(ResourceDir::locate(o.resources, executablePath(), defaultResources())),
+        store_(o.store.empty() ? defaultStore() : o.store,
+               [this] { return stamp(clock_.localTime()); }),
+        metrics_(fonts_),
+        canvas_(renderer, resources_, fonts_),
+        audio_(resources_),
+        system_(SystemInfo{o.platform, o.osVersion, o.locale, o.locale}),
+        services_{clock_, metrics_, resources_, store_, audio_, system_},
+        engine_(services_) {}
+
+  int run();
+
+ private:
+  void handle(const SDL_Event& e);
+  Point toLogical(float windowX, float windowY) const;
+  void touch(TouchPhase phase, float windowX, float windowY) {
+    engine_.touch(phase, toLogical(windowX, windowY));
+  }
+  void drawFrame();
+  void setIcon();
+
+  const DesktopOptions& options_;
+  const AppFactory& startApp_;
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SdlClock clock_;
+  ResourceDir resources_;
+  SqliteStore store_;
+  SdlFonts fonts_;
+  SdlTextMetrics metrics_;
+  SdlCanvas canvas_;
+  SdlAudio audio_;
+  SdlSystem system_;
+  Services services_;
+  Engine engine_;
+  std::shared_ptr<void> app_;
+
+  bool running_ = true;
+  bool windowDirty_ = true;
+  bool mouseDown_ = false;
+  std::optional<SDL_FingerID> finger_;
+  Millis lastFrame_ = -kFrameMs;
+  long frames_ = 0, idleFrames_ = 0;
+};
+
+Point DesktopRun::toLogical(float windowX, float windowY) const {
+  // Window coordinates are points; on a high-density display the output has more pixels.
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  float sx = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.f;
+  float sy = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.f;
+  return fitContent(pw, ph).toLogical(windowX * sx, windowY * sy);
+}
+
+void DesktopRun::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      running_ = false;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED)
+        windowDirty_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      windowDirty_ = true;
+      break;
+    // A finger also arrives as a synthetic mouse; only the finger events count for it.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      touch(TouchPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      touch(TouchPhase::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+        break;
+      mouseDown_ = false;
+      touch(TouchPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One finger at a time, as the engine tracks one touch.
+      if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
+      if (!finger_ || *finger_ != e.tfinger.fingerId) break;
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Down
+                         : e.type == SDL_FINGERUP ? TouchPhase::Up
+                                                  : TouchPhase::Move;
+      touch(phase, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+      if (e.type == SDL_FINGERUP) finger_.reset();
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      KeyEvent k;
+      k.pressed = e.type == SDL_KEYDOWN;
+      if (isBackKey(e.key.keysym))
+        k.key = Key::Back;
+      else
+        k.name = SDL_GetKeyName(e.key.keysym.sym);
+      engine_.key(k);
+      break;
+    }
+    default:
+      if (e.type == SdlAudio::eventType()) {
+        if (auto done = audio_.takeCompletion(e)) engine_.dispatch(done);
+      }
+      break;
+  }
+}
+
+void DesktopRun::drawFrame() {
+  canvas_.beginFrame();
+  engine_.draw(canvas_);
+  system_.drawWebPanels(canvas_);
+}
+
+void DesktopRun::setIcon() {
+  auto path = resources_.resolve("icon.png");
+  if (!path) return;
+  if (SDL_Surface* icon = IMG_Load(path->c_str())) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
+int DesktopRun::run() {
+  app_ = startApp_(engine_);
+  for (;;) {
+    engine_.update();
+    if (system_.takePanelsChanged()) windowDirty_ = true;
+    if (!running_ || system_.quitRequested()) break;
+
+    Millis now = clock_.now();
+    bool wanted = engine_.needsRedraw() || windowDirty_;
+    if (wanted && now >= lastFrame_ + kFrameMs) {
+      drawFrame();
+      windowDirty_ = false;
+      bool settled = !engine_.animating() && !engine_.needsRedraw();
+      if (!options_.screenshot.empty() && settled) {
+        // Read back before presenting: afterwards the back buffer's content is undefined.
+        bool ok = saveContent(renderer_, canvas_.letterbox(), options_.screenshot);
+        if (!ok) std::cerr << "lumivara: cannot write " << options_.screenshot << "\n";
+        return ok ? 0 : 1;
+      }
+      SDL_RenderPresent(renderer_);
+      lastFrame_ = now;
+      ++frames_;
+      if (now >= options_.idleFromMs) ++idleFrames_;
+      if (options_.exitAfterFirstFrame) return 0;
+      // Not needed for the first frame, so it does not delay it.
+      if (frames_ == 1) setIcon();
+    }
+
+    // Sleep until the next input, deadline or animation frame; without any, until input.
+    int timeout = -1;
+    auto until = [&](Millis at) {
+      Millis wait = std::clamp<Millis>(at - clock_.now(), 0, INT_MAX);
+      timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
+    };
+    if (engine_.needsRedraw() || windowDirty_ || engine_.animating()) until(lastFrame_ + kFrameMs);
+    if (auto deadline = engine_.nextDeadline()) until(*deadline);
+    if (options_.idleReportMs >= 0) until(options_.idleReportMs);
+
+    SDL_Event e;
+    bool got = timeout < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
+    if (got) {
+      handle(e);
+      while (running_ && SDL_PollEvent(&e)) handle(e);
+    }
+    if (options_.idleReportMs >= 0 && clock_.now() >= options_.idleReportMs) break;
+  }
+  if (options_.idleReportMs >= 0) {
+    std::cout << "{\"frames\":" << frames_ << ",\"idleFrames\":" << idleFrames_
+              << ",\"idleFromMs\":" << options_.idleFromMs << "}" << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>& args,
+                                                  std::string& message, bool& help) {
+  DesktopOptions o;
+  help = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        message = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](int& out) {
+      std::string text;
+      if (!value(text)) return false;
+      if (!wholeNumber(text, out)) {
+        message = a + " needs a whole number of ms, not \"" + text + "\"";
+        return false;
+      }
+      return true;
+    };
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      help = true;
+      return o;
+    } else if (a == "--resources") {
+      ok = value(o.resources);
+    } else if (a == "--store") {
+      ok = value(o.store);
+    } else if (a == "--locale") {
+      ok = value(o.locale);
+    } else if (a == "--platform") {
+      ok = value(o.platform);
+    } else if (a == "--os-version") {
+      ok = value(o.osVersion);
+    } else if (a == "--screenshot") {
+      ok = value(o.screenshot);
+    } else if (a == "--exit-after-first-frame") {
+      o.exitAfterFirstFrame = true;
+    } else if (a == "--idle-report") {
+      ok = number(o.idleReportMs);
+    } else if (a == "--idle-from") {
+      ok = number(o.idleFromMs);
+    } else {
+      message = "unknown option " + a;
+      ok = false;
+    }
+    if (!ok) return std::nullopt;
+  }
+  return o;
+}
+
+int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
+  if (!displayAvailable()) return noDisplay();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
+  // The app decides when the screen may sleep (during a session it may not).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay();
+
+  int code = 1;
+  SDL_Window* window = SDL_CreateWindow(
+      "Lumivara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kScreenWidth),
+      static_cast<int>(kScreenHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* renderer = nullptr;
+  if (window) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!window || !renderer) {
+    std::cerr << "lumivara: cannot open a window: " << SDL_GetError() << "\n";
+  } else {
+    SDL_SetWindowMinimumSize(window, 160, 240);
+    // The app reads no typed text; without this an input method may pop up on key presses.
+    SDL_StopTextInput();
+    auto run = std::make_unique<DesktopRun>(options, startApp, window, renderer);
+    code = run->run();
+  }
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  IMG_Quit();
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace lv::sdl

@@ -1,0 +1,40 @@
+// The desktop app: options, the SDL window and the event-driven main loop around the engine.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lv {
+class Engine;
+}
+
+namespace lv::sdl {
+
+// Builds and starts the app on the engine; the object returned lives as long as the loop.
+// Only main knows the app: the platform runs whatever it is handed.
+using AppFactory = std::function<std::shared_ptr<void>(Engine&)>;
+
+struct DesktopOptions {
+  std::string resources;  // empty: beside the executable, else the source tree's
+  std::string store;      // empty: settings.sqlite in SDL's per-user preference folder
+  std::string locale;     // overrides of the system information
+  std::string platform;
+  std::string osVersion;
+  std::string screenshot;  // PNG of the first settled frame, then exit
+  bool exitAfterFirstFrame = false;
+  int idleReportMs = -1;  // run this long, print the frame counts, exit
+  int idleFromMs = 3000;  // frames from this moment on count as idle frames
+};
+
+extern const char* const kDesktopUsage;
+
+// Nothing on a bad option (with a message); `help` when --help was asked for.
+std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>& args,
+                                                  std::string& message, bool& help);
+
+// Runs the app until its window closes or it quits; returns the process's exit code.
+int runDesktop(const DesktopOptions& options, const AppFactory& startApp);
+
+}  // namespace lv::sdl

@@ -1,0 +1,113 @@
+// The desktop's audio channels: our own mixer on one SDL audio device at 22050 Hz stereo.
+// Short sounds are decoded whole when loaded; music is decoded while it plays by a feeder
+// thread into a small ring buffer per stream, so the audio callback never touches a file.
+// Several streams play at once (one piece fading out under the next).
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/services.h"
+
+union SDL_Event;
+
+namespace lv::sdl {
+
+class SdlAudio : public AudioDevice {
+ public:
+  enum class Drive {
+    Device,  // an SDL audio device pulls the mix; a feeder thread decodes the streams
+    Manual,  // the owner calls feed() and mix() (offline mixing, tests)
+  };
+  explicit SdlAudio(const ResourceFolder& resources, Drive drive = Drive::Device,
+                    int channels = 16);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  int channelCount() const override { return static_cast<int>(voices_.size()) - 1; }
+  Handle load(const std::string& file, bool stream) override;
+  int play(Handle sound, int channel, int fadeInMs, int loops,
+           std::function<void(int)> onEnd) override;
+  void setVolume(int channel, float volume) override;
+  float volume(int channel) const override;
+  void stop(int channel) override;
+  void fadeOut(int channel, int ms) override;
+  void release(Handle sound) override;
+  bool isPlaying(int channel) const override;
+
+  // The SDL event type by which the mixer reports that a channel fell silent.
+  static std::uint32_t eventType();
+  // On the main thread, for an event of eventType(): the completion callback to run (empty
+  // when the sound was stopped or faded out, or the channel has been reused since).
+  std::function<void()> takeCompletion(const SDL_Event& event);
+
+  // Mixes interleaved stereo frames as the device callback does.
+  void mix(float* out, int frames);
+  // Decodes into every stream's buffer until it is full (the feeder's work).
+  void feed();
+
+ private:
+  struct Sound;
+  struct Stream;
+  // What the mixer reads, guarded by voicesMutex_.
+  struct Voice {
+    bool active = false;
+    const std::vector<float>* pcm = nullptr;
+    std::size_t pos = 0;  // frames
+    Stream* stream = nullptr;
+    int loopsLeft = 0;
+    float volume = 1;
+    float fade = 1, fadeStep = 0;  // gain of a fade, change per frame
+    std::uint32_t generation = 0;
+    bool playedToEnd = false;
+  };
+  // What the main thread owns per channel.
+  struct Slot {
+    std::shared_ptr<Sound> sound;
+    std::shared_ptr<Stream> stream;
+    std::function<void(int)> onEnd;
+    std::uint32_t generation = 0;
+  };
+
+  bool ensureDevice();
+  void finish(int channel, Voice& v, bool natural);
+  // Empties a channel's slot (voicesMutex_ held), keeping the callback of a sound that has
+  // played to its end but whose notice is still queued.
+  Slot takeSlot(int channel);
+  void detach(int channel);
+  void pauseWhenSilent();
+  void addStream(const std::shared_ptr<Stream>& s);
+  void removeStream(const std::shared_ptr<Stream>& s);
+  void feederLoop();
+  static void callback(void* self, std::uint8_t* stream, int len);
+
+  const ResourceFolder& resources_;
+  const Drive drive_;
+  std::uint32_t device_ = 0;
+  bool deviceFailed_ = false, ownsAudioInit_ = false, paused_ = true;
+
+  mutable std::mutex voicesMutex_;
+  std::vector<Voice> voices_;  // index 0 unused: channels count from 1
+  std::vector<Slot> slots_;
+  std::vector<float> volumes_;
+  std::uint32_t nextGeneration_ = 1;
+  std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation
+
+  std::map<Handle, std::shared_ptr<Sound>> sounds_;
+  Handle nextHandle_ = 1;
+
+  std::mutex feedMutex_;
+  std::condition_variable feedWake_;
+  std::vector<std::shared_ptr<Stream>> streams_;
+  bool stopFeeder_ = false;
+  std::thread feeder_;
+};
+
+}  // namespace lv::sdl

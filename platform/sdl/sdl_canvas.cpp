@@ -1,0 +1,266 @@
+#include "platform/sdl/sdl_canvas.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lv::sdl {
+
+namespace {
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255)); }
+
+Box intersect(const Box& a, const Box& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// How far a pixel centre lies beyond the straight part of one side, towards a corner.
+float overhang(float centre, float size, float radius) {
+  if (centre < radius) return radius - centre;
+  if (centre > size - radius) return centre - (size - radius);
+  return 0;
+}
+
+// Coverage of a pixel by a rounded rectangle, 0..1, with a one-pixel soft edge at the corners.
+float roundedCoverage(int px, int py, int w, int h, int r) {
+  float fr = static_cast<float>(r);
+  float ox = overhang(static_cast<float>(px) + 0.5f, static_cast<float>(w), fr);
+  float oy = overhang(static_cast<float>(py) + 0.5f, static_cast<float>(h), fr);
+  if (ox == 0 || oy == 0) return 1;
+  return clamp01(fr - std::sqrt(ox * ox + oy * oy) + 0.5f);
+}
+
+}  // namespace
+
+Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth, float logicalHeight) {
+  Letterbox b;
+  if (outputWidth <= 0 || outputHeight <= 0) return b;
+  b.scale = std::min(static_cast<float>(outputWidth) / logicalWidth,
+                     static_cast<float>(outputHeight) / logicalHeight);
+  b.w = static_cast<int>(std::lround(logicalWidth * b.scale));
+  b.h = static_cast<int>(std::lround(logicalHeight * b.scale));
+  b.x = (outputWidth - b.w) / 2;
+  b.y = (outputHeight - b.h) / 2;
+  return b;
+}
+
+void SdlCanvas::TextureDeleter::operator()(SDL_Texture* t) const {
+  if (t) SDL_DestroyTexture(t);
+}
+
+SdlCanvas::CachedTexture* SdlCanvas::TextureCache::find(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  ages_.splice(ages_.begin(), ages_, it->second.age);
+  return &it->second;
+}
+
+SdlCanvas::CachedTexture& SdlCanvas::TextureCache::put(const std::string& key, TexturePtr texture,
+                                                       int w, int h) {
+  while (entries_.size() >= limit_ && !ages_.empty()) {
+    entries_.erase(ages_.back());
+    ages_.pop_back();
+  }
+  ages_.push_front(key);
+  CachedTexture& e = entries_[key];
+  e.texture = std::move(texture);
+  e.w = w;
+  e.h = h;
+  e.age = ages_.begin();
+  return e;
+}
+
+void SdlCanvas::TextureCache::clear() {
+  entries_.clear();
+  ages_.clear();
+}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, const ResourceFolder& resources, SdlFonts& fonts)
+    : renderer_(renderer), resources_(resources), fonts_(fonts) {
+  white_.reset(
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+  if (white_) {
+    Uint32 pixel = 0xFFFFFFFF;
+    SDL_UpdateTexture(white_.get(), nullptr, &pixel, 4);
+    SDL_SetTextureBlendMode(white_.get(), SDL_BLENDMODE_BLEND);
+  }
+}
+
+SdlCanvas::~SdlCanvas() = default;
+
+void SdlCanvas::beginFrame() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Letterbox next = fitContent(w, h);
+  // Text and corners are rasterised for one scale; at another they would be blurred.
+  if (next.scale != box_.scale) {
+    texts_.clear();
+    rounded_.clear();
+  }
+  box_ = next;
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  applyClip();
+}
+
+void SdlCanvas::applyClip() {
+  SDL_Rect r{box_.x, box_.y, box_.w, box_.h};
+  if (!clips_.empty()) {
+    const Box& c = clips_.back();
+    int x0 = static_cast<int>(std::floor(static_cast<float>(box_.x) + c.x * box_.scale));
+    int y0 = static_cast<int>(std::floor(static_cast<float>(box_.y) + c.y * box_.scale));
+    int x1 = static_cast<int>(std::ceil(static_cast<float>(box_.x) + (c.x + c.w) * box_.scale));
+    int y1 = static_cast<int>(std::ceil(static_cast<float>(box_.y) + (c.y + c.h) * box_.scale));
+    SDL_Rect inner{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&r, &inner, &both)) both = {box_.x, box_.y, 0, 0};
+    r = both;
+  }
+  // An empty rectangle would switch clipping off; a one-pixel clip outside the content
+  // keeps everything hidden instead.
+  if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlCanvas::pushClip(const Box& box) {
+  clips_.push_back(clips_.empty() ? box : intersect(clips_.back(), box));
+  applyClip();
+}
+
+void SdlCanvas::popClip() {
+  if (!clips_.empty()) clips_.pop_back();
+  applyClip();
+}
+
+void SdlCanvas::copy(SDL_Texture* t, const void* src, float x, float y, float w, float h,
+                     Color tint, const DrawStyle& style) {
+  SDL_SetTextureColorMod(t, channel(tint.r), channel(tint.g), channel(tint.b));
+  SDL_SetTextureAlphaMod(t, channel(tint.a * style.alpha));
+  SDL_FRect dst{x, y, w, h};
+  const auto* srcRect = static_cast<const SDL_Rect*>(src);
+  if (style.rotation == 0) {
+    SDL_RenderCopyF(renderer_, t, srcRect, &dst);
+    return;
+  }
+  SDL_FPoint centre{static_cast<float>(box_.x) + style.pivot.x * box_.scale - x,
+                    static_cast<float>(box_.y) + style.pivot.y * box_.scale - y};
+  SDL_RenderCopyExF(renderer_, t, srcRect, &dst, style.rotation, &centre, SDL_FLIP_NONE);
+}
+
+void SdlCanvas::fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) {
+  float x = static_cast<float>(box_.x) + box.x * box_.scale;
+  float y = static_cast<float>(box_.y) + box.y * box_.scale;
+  float w = box.w * box_.scale, h = box.h * box_.scale;
+  if (w <= 0 || h <= 0) return;
+  int radius = static_cast<int>(std::lround(cornerRadius * box_.scale));
+  if (radius > 0) {
+    int tw = std::max(1, static_cast<int>(std::lround(w)));
+    int th = std::max(1, static_cast<int>(std::lround(h)));
+    if (CachedTexture* t = roundedTexture(tw, th, radius)) {
+      copy(t->texture.get(), nullptr, x, y, static_cast<float>(tw), static_cast<float>(th), color,
+           style);
+      return;
+    }
+  }
+  if (style.rotation != 0 && white_) {
+    copy(white_.get(), nullptr, x, y, w, h, color, style);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b),
+                         channel(color.a * style.alpha));
+  SDL_FRect r{x, y, w, h};
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+SdlCanvas::CachedTexture* SdlCanvas::roundedTexture(int w, int h, int radius) {
+  radius = std::min(radius, std::min(w, h) / 2);
+  std::string key = std::to_string(w) + "x" + std::to_string(h) + "r" + std::to_string(radius);
+  if (CachedTexture* hit = rounded_.find(key)) return hit;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int py = 0; py < h; ++py) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + py * s->pitch);
+    for (int px = 0; px < w; ++px) {
+      Uint32 a = channel(roundedCoverage(px, py, w, h, radius));
+      row[px] = (a << 24) | 0x00FFFFFF;
+    }
+  }
+  TexturePtr t(SDL_CreateTextureFromSurface(renderer_, s));
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+  return &rounded_.put(key, std::move(t), w, h);
+}
+
+const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
+  if (auto it = images_.find(file); it != images_.end()) return it->second;
+  Image img;
+  if (auto path = resources_.resolve(file)) {
+    img.texture.reset(IMG_LoadTexture(renderer_, path->c_str()));
+    if (img.texture) {
+      SDL_QueryTexture(img.texture.get(), nullptr, nullptr, &img.w, &img.h);
+      SDL_SetTextureBlendMode(img.texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(img.texture.get(), SDL_ScaleModeLinear);
+    }
+  }
+  return images_[file] = std::move(img);
+}
+
+void SdlCanvas::drawImage(const std::string& file, const Box& box, std::optional<Box> source,
+                          const DrawStyle& style) {
+  const Image& img = image(file);
+  if (!img.texture) {
+    fillRect(box, Color{0.86f, 0.86f, 0.86f, 1}, 0, style);
+    return;
+  }
+  SDL_Rect src{0, 0, img.w, img.h};
+  if (source) {
+    src = {static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
+           static_cast<int>(std::lround(source->w)), static_cast<int>(std::lround(source->h))};
+  }
+  copy(img.texture.get(), &src, static_cast<float>(box_.x) + box.x * box_.scale,
+       static_cast<float>(box_.y) + box.y * box_.scale, box.w * box_.scale, box.h * box_.scale,
+       Color{1, 1, 1, 1}, style);
+}
+
+SdlCanvas::CachedTexture* SdlCanvas::textTexture(const std::string& utf8, float pixelSize,
+                                                 bool bold) {
+  float q = SdlFonts::quantise(pixelSize);
+  std::string key = std::to_string(static_cast<int>(q * 4)) + (bold ? "b" : "r") + utf8;
+  if (CachedTexture* hit = texts_.find(key)) return hit;
+  TTF_Font* font = fonts_.font(q, bold);
+  if (!font) return nullptr;
+  // Rendered white once; the colour comes from the texture's colour modulation.
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  TexturePtr t(SDL_CreateTextureFromSurface(renderer_, s));
+  int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+  return &texts_.put(key, std::move(t), w, h);
+}
+
+void SdlCanvas::drawText(const std::string& utf8, Point origin, float size, bool bold, Color color,
+                         const DrawStyle& style) {
+  if (utf8.empty() || size <= 0) return;
+  CachedTexture* t = textTexture(utf8, size * box_.scale, bold);
+  if (!t) return;
+  // Whole pixels keep the glyphs as crisp as they were rasterised.
+  float x = std::round(static_cast<float>(box_.x) + origin.x * box_.scale);
+  float y = std::round(static_cast<float>(box_.y) + origin.y * box_.scale);
+  copy(t->texture.get(), nullptr, x, y, static_cast<float>(t->w), static_cast<float>(t->h), color,
+       style);
+}
+
+}  // namespace lv::sdl

@@ -1,0 +1,98 @@
+// The engine's canvas on an SDL_Renderer: the 320 x 480 logical content scaled uniformly,
+// letterboxed and centred in the renderer's output, text rasterised at the real pixel size.
+#pragma once
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/services.h"
+#include "platform/sdl/sdl_fonts.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace lv::sdl {
+
+// Where the logical content lies in an output of some pixel size.
+struct Letterbox {
+  float scale = 1;   // output pixels per logical point
+  int x = 0, y = 0;  // top-left corner of the content in output pixels
+  int w = 0, h = 0;  // size of the content in output pixels
+
+  // The logical point under an output pixel position (may lie outside the content).
+  Point toLogical(float px, float py) const { return {(px - x) / scale, (py - y) / scale}; }
+};
+
+Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth = 320,
+                     float logicalHeight = 480);
+
+class SdlCanvas : public Canvas {
+ public:
+  SdlCanvas(SDL_Renderer* renderer, const ResourceFolder& resources, SdlFonts& fonts);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+  // Measures the output, clears it (bands black) and clips drawing to the content.
+  void beginFrame();
+  const Letterbox& letterbox() const { return box_; }
+
+  void fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) override;
+  void drawImage(const std::string& file, const Box& box, std::optional<Box> source,
+                 const DrawStyle& style) override;
+  void drawText(const std::string& utf8, Point origin, float size, bool bold, Color color,
+                const DrawStyle& style) override;
+  void pushClip(const Box& box) override;
+  void popClip() override;
+
+ private:
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+  };
+  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+  struct Image {
+    TexturePtr texture;  // null: the file is missing or unreadable
+    int w = 0, h = 0;
+  };
+  struct CachedTexture {
+    TexturePtr texture;
+    int w = 0, h = 0;
+    std::list<std::string>::iterator age;
+  };
+  // A bounded cache of textures, dropping the least recently used.
+  class TextureCache {
+   public:
+    explicit TextureCache(std::size_t limit) : limit_(limit) {}
+    CachedTexture* find(const std::string& key);
+    CachedTexture& put(const std::string& key, TexturePtr texture, int w, int h);
+    void clear();
+    std::size_t size() const { return entries_.size(); }
+
+   private:
+    std::size_t limit_;
+    std::unordered_map<std::string, CachedTexture> entries_;
+    std::list<std::string> ages_;  // most recent first
+  };
+
+  const Image& image(const std::string& file);
+  CachedTexture* textTexture(const std::string& utf8, float pixelSize, bool bold);
+  CachedTexture* roundedTexture(int w, int h, int radius);
+  void copy(SDL_Texture* t, const void* src, float x, float y, float w, float h, Color tint,
+            const DrawStyle& style);
+  void applyClip();
+
+  SDL_Renderer* renderer_;
+  const ResourceFolder& resources_;
+  SdlFonts& fonts_;
+  Letterbox box_;
+  std::unordered_map<std::string, Image> images_;
+  TextureCache texts_{256};
+  TextureCache rounded_{64};
+  TexturePtr white_;
+  std::vector<Box> clips_;  // logical, each already inside the one before
+};
+
+}  // namespace lv::sdl

@@ -1,0 +1,150 @@
+#include "platform/sdl/sdl_system.h"
+
+#include <SDL2/SDL.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+namespace lv::sdl {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool allOf(const std::string& s, bool (*ok)(char)) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), ok);
+}
+
+bool packageChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+}
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+Millis SdlClock::now() const { return static_cast<Millis>(SDL_GetTicks64()); }
+
+LocalTime SdlClock::localTime() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string platformName(const std::string& sdlPlatform) {
+  if (sdlPlatform == "Mac OS X") return "macOS";
+  return sdlPlatform;
+}
+
+std::string localeFromEnvironmentText(const std::string& text) {
+  std::string s = text.substr(0, text.find_first_of(".@:"));
+  if (s == "C" || s == "POSIX") return "";
+  return s;
+}
+
+std::string preferredLocale() {
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    std::string found;
+    for (SDL_Locale* l = list; l->language && found.empty(); ++l) {
+      std::string lang = l->language;
+      if (lang.empty() || lang == "C" || lang == "POSIX") continue;
+      found = l->country && *l->country ? lang + "_" + l->country : lang;
+    }
+    SDL_free(list);
+    if (!found.empty()) return found;
+  }
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string s = localeFromEnvironmentText(v);
+    if (!s.empty()) return s;
+  }
+  return "";
+}
+
+std::string osVersion() {
+  utsname u{};
+  if (uname(&u) == 0 && u.release[0]) return u.release;
+  return "0";
+}
+
+std::string storePageUrl(const std::map<std::string, std::string>& request) {
+  // A ready address wins; otherwise the store's page is built from an identifier.
+  for (const auto& [key, value] : request)
+    if (lower(key) == "url" && !value.empty()) return value;
+  for (const auto& [key, value] : request)
+    if (lower(key).find("package") != std::string::npos && allOf(value, packageChar))
+      return "https://play.google.com/store/apps/details?id=" + value;
+  for (const auto& [key, value] : request) {
+    std::string k = lower(key);
+    bool apple = k.find("apple") != std::string::npos || k.find("ios") != std::string::npos;
+    if (apple && allOf(value, digit)) return "https://apps.apple.com/app/id" + value;
+  }
+  return "";
+}
+
+SdlSystem::SdlSystem(SystemInfo overrides) : info_(std::move(overrides)) {
+  if (info_.platformName.empty()) info_.platformName = platformName(SDL_GetPlatform());
+  if (info_.osVersion.empty()) info_.osVersion = osVersion();
+  std::string locale = preferredLocale();
+  if (locale.empty()) locale = "en_US";
+  if (info_.localeLanguage.empty()) info_.localeLanguage = locale;
+  if (info_.uiLanguage.empty()) info_.uiLanguage = info_.localeLanguage;
+}
+
+void SdlSystem::setIdleTimerEnabled(bool enabled) {
+  if (enabled)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
+
+void SdlSystem::open(const std::string& url) {
+  opened_.push_back(url);
+  if (opensBrowser_ && !url.empty()) SDL_OpenURL(url.c_str());
+}
+
+int SdlSystem::showWebView(const std::string& url, const Box& where) {
+  int id = nextPanel_++;
+  panels_.push_back({id, url, where});
+  panelsChanged_ = true;
+  open(url);
+  return id;
+}
+
+void SdlSystem::removeWebView(int id) {
+  auto n = std::erase_if(panels_, [id](const WebPanel& p) { return p.id == id; });
+  if (n) panelsChanged_ = true;
+}
+
+void SdlSystem::openStorePage(const std::map<std::string, std::string>& request) {
+  std::string url = storePageUrl(request);
+  if (!url.empty()) open(url);
+}
+
+bool SdlSystem::takePanelsChanged() {
+  bool c = panelsChanged_;
+  panelsChanged_ = false;
+  return c;
+}
+
+void SdlSystem::drawWebPanels(Canvas& canvas) const {
+  DrawStyle plain;
+  for (const WebPanel& p : panels_) {
+    canvas.pushClip(p.box);
+    canvas.fillRect(p.box, Color{0.96f, 0.95f, 0.93f, 1}, 0, plain);
+    canvas.fillRect({p.box.x, p.box.y, p.box.w, 1}, Color{0.6f, 0.58f, 0.55f, 1}, 0, plain);
+    canvas.drawText(p.url, {p.box.x + 8, p.box.y + 8}, 12, false, Color{0.2f, 0.2f, 0.25f, 1},
+                    plain);
+    canvas.popClip();
+  }
+}
+
+}  // namespace lv::sdl

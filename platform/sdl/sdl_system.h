@@ -1,0 +1,70 @@
+// The desktop's clocks and system services: system information from SDL and the environment,
+// the screen saver as the idle timer, web pages and store pages in the system browser.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/services.h"
+
+namespace lv::sdl {
+
+class SdlClock : public Clock {
+ public:
+  Millis now() const override;
+  LocalTime localTime() const override;
+};
+
+// "Mac OS X" -> "macOS"; other names of SDL_GetPlatform are already the app's.
+std::string platformName(const std::string& sdlPlatform);
+// "de_DE.UTF-8" -> "de_DE", "de_DE@euro" -> "de_DE"; "C", "POSIX" and "" -> "".
+std::string localeFromEnvironmentText(const std::string& text);
+// The first preferred locale of SDL as "ll_CC" (or "ll"), else LC_ALL / LC_MESSAGES / LANG.
+std::string preferredLocale();
+// The operating system's release (uname), or "0".
+std::string osVersion();
+// The web address of the store page a request asks for; empty when it names none.
+std::string storePageUrl(const std::map<std::string, std::string>& request);
+
+struct WebPanel {
+  int id;
+  std::string url;
+  Box box;
+};
+
+class SdlSystem : public SystemServices {
+ public:
+  // Fields left empty are detected; set ones override the detection.
+  explicit SdlSystem(SystemInfo overrides = {});
+
+  SystemInfo systemInfo() const override { return info_; }
+  void hideStatusBar() override {}
+  void setIdleTimerEnabled(bool enabled) override;
+  int showWebView(const std::string& url, const Box& where) override;
+  void removeWebView(int id) override;
+  void openStorePage(const std::map<std::string, std::string>& request) override;
+  void requestQuit() override { quit_ = true; }
+
+  bool quitRequested() const { return quit_; }
+  // SDL has no web view: each one shows as a panel with its address, over the scene.
+  const std::vector<WebPanel>& webPanels() const { return panels_; }
+  void drawWebPanels(Canvas& canvas) const;
+  // Whether a panel came or went since the last call.
+  bool takePanelsChanged();
+  // Off for tests: pages are then only recorded, not opened.
+  void setOpensBrowser(bool opens) { opensBrowser_ = opens; }
+  const std::vector<std::string>& openedUrls() const { return opened_; }
+
+ private:
+  void open(const std::string& url);
+  SystemInfo info_;
+  bool quit_ = false;
+  bool opensBrowser_ = true;
+  bool panelsChanged_ = false;
+  int nextPanel_ = 1;
+  std::vector<WebPanel> panels_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace lv::sdl

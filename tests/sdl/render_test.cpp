@@ -1,0 +1,258 @@
+// The real SDL canvas drawing the app's start screen and the canvas's primitives, headless.
+#include <set>
+#include <tuple>
+
+#include "app/lumivara.h"
+#include "engine/engine.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "tests/sdl/sdl_support.h"
+
+namespace {
+
+using lv::sdl::Letterbox;
+using lvtest::Pixels;
+using lvtest::RenderTarget;
+using lvtest::Rgba;
+
+bool nearWhite(Rgba p) { return p.r >= 235 && p.g >= 235 && p.b >= 235; }
+
+int countIn(const Pixels& px, const lv::Box& b, bool (*pred)(Rgba), int dx = 0) {
+  int n = 0;
+  for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.h); ++y)
+    for (int x = static_cast<int>(b.x); x < static_cast<int>(b.x + b.w); ++x)
+      if (pred(px.at(x + dx, y))) ++n;
+  return n;
+}
+
+// The desktop platform with the app on it, drawing into a render target.
+class StartScreen {
+ public:
+  explicit StartScreen(RenderTarget& target) : canvas(target.renderer(), resources, fonts) {
+    system.setOpensBrowser(false);
+    app.start();
+    // Past the photo's fade-in.
+    clock.advance(1000);
+    engine.update();
+  }
+  void draw() {
+    canvas.beginFrame();
+    engine.draw(canvas);
+  }
+  // The first text of the screen in drawing order.
+  lv::TextNode* firstText() {
+    lv::TextNode* found = nullptr;
+    walk(engine.scenes().current()->view(), found);
+    return found;
+  }
+
+  lvtest::ManualClock clock;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::SqliteStore store{":memory:"};
+  lv::sdl::SdlFonts fonts;
+  lv::sdl::SdlTextMetrics metrics{fonts};
+  lv::sdl::SdlCanvas canvas;
+  lv::sdl::SdlAudio audio{resources, lv::sdl::SdlAudio::Drive::Manual};
+  lv::sdl::SdlSystem system{lv::SystemInfo{"Linux", "6.1", "de_DE", "de_DE"}};
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
+  lv::app::Lumivara app{engine};
+
+ private:
+  static void walk(lv::Node& n, lv::TextNode*& found) {
+    if (found || !n.visible) return;
+    if (auto* t = dynamic_cast<lv::TextNode*>(&n)) found = t;
+    if (auto* g = dynamic_cast<lv::Group*>(&n))
+      for (const auto& c : g->children()) walk(*c, found);
+  }
+};
+
+TEST(Render, StartScreenShowsPhotoAndTitleText) {
+  RenderTarget target(320, 480);
+  StartScreen s(target);
+  ASSERT_TRUE(s.fonts.ok());
+  s.draw();
+  const Letterbox& box = s.canvas.letterbox();
+  EXPECT_EQ(std::make_tuple(box.scale, box.x, box.y, box.w, box.h),
+            std::make_tuple(1.f, 0, 0, 320, 480));
+
+  Pixels frame(target);
+  ASSERT_EQ(frame.width(), 320);
+  ASSERT_EQ(frame.height(), 480);
+  std::set<std::tuple<int, int, int>> colours;
+  for (int y = 0; y < 480; y += 2)
+    for (int x = 0; x < 320; x += 2)
+      colours.insert({frame.at(x, y).r, frame.at(x, y).g, frame.at(x, y).b});
+  EXPECT_GT(colours.size(), 500u) << "a photo and a background give many colours";
+
+  // The title's white glyphs lie in the first text's box, and they go when it is hidden.
+  lv::TextNode* title = s.firstText();
+  ASSERT_NE(title, nullptr);
+  lv::Box tb = title->screenBox();
+  ASSERT_GT(tb.w * tb.h, 100.f);
+  int withText = countIn(frame, tb, nearWhite);
+  EXPECT_GT(withText, static_cast<int>(tb.w * tb.h * 0.1f));
+  title->visible = false;
+  s.draw();
+  Pixels without(target);
+  EXPECT_LT(countIn(without, tb, nearWhite), withText / 5);
+}
+
+TEST(Render, WideWindowLetterboxesTheSameContentInTheMiddle) {
+  RenderTarget narrow(320, 480), wide(640, 480);
+  StartScreen a(narrow), b(wide);
+  a.draw();
+  b.draw();
+  EXPECT_EQ(b.canvas.letterbox().x, 160);
+  Pixels pa(narrow), pb(wide);
+  int bandLit = 0, differing = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      if (!(pb.at(x, y) == Rgba{0, 0, 0, 255})) ++bandLit;
+      if (!(pb.at(x + 480, y) == Rgba{0, 0, 0, 255})) ++bandLit;
+    }
+    for (int x = 0; x < 320; ++x)
+      if (!(pa.at(x, y) == pb.at(x + 160, y))) ++differing;
+  }
+  EXPECT_EQ(bandLit, 0);
+  EXPECT_LT(differing, 320 * 480 / 100);
+}
+
+// Counts of fully and partly covered pixels of a text drawn white on black.
+std::pair<int, int> textCoverage(int scale) {
+  RenderTarget target(320 * scale, 480 * scale);
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sdl::SdlFonts fonts;
+  lv::sdl::SdlCanvas canvas(target.renderer(), resources, fonts);
+  canvas.beginFrame();
+  canvas.drawText("Meditation am Morgen", {10, 10}, 20, false, {1, 1, 1, 1}, {});
+  Pixels px(target);
+  int full = 0, partial = 0;
+  for (int y = 0; y < px.height(); ++y)
+    for (int x = 0; x < px.width(); ++x) {
+      int v = px.at(x, y).r;
+      if (v >= 250)
+        ++full;
+      else if (v > 5)
+        ++partial;
+    }
+  return {full, partial};
+}
+
+TEST(Render, TextIsRasterisedAtTheWindowsPixelSize) {
+  auto [full1, partial1] = textCoverage(1);
+  auto [full2, partial2] = textCoverage(2);
+  ASSERT_GT(full1, 0);
+  // Twice the size has four times the ink but only twice the edge; a scaled-up bitmap
+  // would have blurred edges growing with the area.
+  EXPECT_GT(full2, 3 * full1);
+  EXPECT_LT(partial2, 3 * partial1);
+}
+
+TEST(Render, LetterboxMapsWindowPointsToLogicalPoints) {
+  struct Case {
+    int w, h;
+    float scale;
+    int x, y;
+    lv::Point window, logical;
+  } cases[] = {
+      {320, 480, 1, 0, 0, {10, 20}, {10, 20}},      {640, 480, 1, 160, 0, {170, 20}, {10, 20}},
+      {480, 480, 1, 80, 0, {80, 479}, {0, 479}},    {640, 960, 2, 0, 0, {640, 960}, {320, 480}},
+      {1000, 960, 2, 180, 0, {200, 100}, {10, 50}}, {320, 600, 1, 0, 60, {0, 60}, {0, 0}},
+      {640, 480, 1, 160, 0, {100, 10}, {-60, 10}},  // in the band: outside the content
+  };
+  for (const Case& c : cases) {
+    Letterbox b = lv::sdl::fitContent(c.w, c.h);
+    EXPECT_EQ(std::make_tuple(b.scale, b.x, b.y), std::make_tuple(c.scale, c.x, c.y))
+        << c.w << "x" << c.h;
+    lv::Point p = b.toLogical(c.window.x, c.window.y);
+    EXPECT_FLOAT_EQ(p.x, c.logical.x) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(p.y, c.logical.y) << c.w << "x" << c.h;
+  }
+}
+
+class Primitives : public ::testing::Test {
+ protected:
+  Primitives() : canvas(target.renderer(), resources, fonts) { canvas.beginFrame(); }
+  Rgba at(int x, int y) { return Pixels(target).at(x, y); }
+
+  RenderTarget target{320, 480};
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sdl::SdlFonts fonts;
+  lv::sdl::SdlCanvas canvas;
+};
+
+TEST_F(Primitives, RoundedRectCutsItsCorners) {
+  canvas.fillRect({10, 10, 100, 40}, {1, 0, 0, 1}, 12, {});
+  Pixels px(target);
+  EXPECT_EQ(px.at(10, 10), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(px.at(109, 49), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(px.at(60, 30), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(px.at(10, 30), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(px.at(60, 10), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(Primitives, AlphaBlendsOverWhatIsBelow) {
+  canvas.fillRect({0, 0, 50, 50}, {1, 1, 1, 1}, 0, {});
+  lv::DrawStyle half;
+  half.alpha = 0.5f;
+  canvas.fillRect({0, 0, 50, 50}, {0, 0, 1, 1}, 0, half);
+  canvas.fillRect({100, 0, 50, 50}, {1, 1, 1, 1}, 8, half);
+  Rgba mixed = at(25, 25), faint = at(125, 25);
+  EXPECT_NEAR(mixed.r, 128, 2);
+  EXPECT_EQ(mixed.b, 255);
+  EXPECT_NEAR(faint.g, 128, 2);
+}
+
+TEST_F(Primitives, RotationTurnsAroundThePivot) {
+  lv::DrawStyle turned;
+  turned.rotation = 90;
+  turned.pivot = {150, 210};
+  canvas.fillRect({100, 200, 100, 20}, {0, 1, 0, 1}, 0, turned);
+  Pixels px(target);
+  EXPECT_EQ(px.at(150, 170).g, 255);  // the bar now stands upright through the pivot
+  EXPECT_EQ(px.at(150, 250).g, 255);
+  EXPECT_EQ(px.at(190, 210).g, 0);  // where its right end was
+}
+
+TEST_F(Primitives, ClipsNestAndPopToTheContent) {
+  canvas.pushClip({0, 300, 100, 100});
+  canvas.pushClip({50, 250, 100, 100});
+  canvas.fillRect({0, 200, 320, 280}, {0, 0, 1, 1}, 0, {});
+  canvas.popClip();
+  canvas.fillRect({0, 420, 320, 60}, {1, 0, 0, 1}, 0, {});
+  canvas.popClip();
+  canvas.fillRect({300, 0, 20, 20}, {0, 1, 0, 1}, 0, {});
+  Pixels px(target);
+  EXPECT_EQ(px.at(75, 325).b, 255);  // inside both
+  EXPECT_EQ(px.at(25, 325).b, 0);    // inside the outer only
+  EXPECT_EQ(px.at(125, 325).b, 0);   // inside the inner only
+  EXPECT_EQ(px.at(50, 450).r, 0);    // outside the outer clip
+  EXPECT_EQ(px.at(310, 10).g, 255);  // all clips popped
+}
+
+TEST_F(Primitives, ImageSourceRectPicksAFrameOfASheet) {
+  // The stepper sheet is 90 x 185 with five frames of 37 rows each.
+  canvas.drawImage("stepperimage2.png", {0, 0, 90, 185}, std::nullopt, {});
+  canvas.drawImage("stepperimage2.png", {100, 0, 90, 37}, lv::Box{0, 74, 90, 37}, {});
+  Pixels px(target);
+  int differing = 0;
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 90; ++x)
+      if (!(px.at(x, 74 + y) == px.at(100 + x, y))) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(Primitives, MissingImageDrawsALightPlaceholder) {
+  canvas.drawImage("no-such-image.png", {200, 300, 40, 40}, std::nullopt, {});
+  Rgba p = at(220, 320);
+  EXPECT_GT(p.r, 180);
+  EXPECT_EQ(p.r, p.g);
+  EXPECT_EQ(at(260, 320), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace

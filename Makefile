@@ -4,11 +4,11 @@
 # Packages the build and the tests need (the asset tools are not among them: the generated
 # images and sounds are committed).
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-            libsdl2-mixer-dev libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
+            libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
             libsqlite3-dev libgtest-dev xvfb xauth
 BENCH_PACKAGES := time
 ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
-                  espeak-ng librsvg2-bin imagemagick
+                  espeak-ng librsvg2-bin imagemagick xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)

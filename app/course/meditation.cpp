@@ -65,7 +65,7 @@ class Meditation : public Screen {
   void didShow() override {
     const std::string& lang = *ctx.state.language;
     ButtonLook look;
-    look.fill = {0.56f, 0.40f, 0.22f, 0.35f};
+    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.85f};
     look.label = {1, 1, 1, 1};
     look.labelSize = 16;
     auto& back = addRectButton(view(), kScreenWidth / 2, 30, translate("< zurück", lang), look);

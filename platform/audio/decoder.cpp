@@ -52,13 +52,20 @@ struct Mpg123Handle {
     mh = mpg123_new(nullptr, &err);
     if (!mh) return false;
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Float output has to be the only format offered before the stream opens: a format
+    // set afterwards does not apply to the frames already decoded, which then arrive
+    // as 16-bit samples read as floats.
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+      mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_open(mh, path.c_str()) != MPG123_OK) return false;
     opened = true;
     int enc = 0;
-    if (mpg123_getformat(mh, &rate, &channels, &enc) != MPG123_OK || rate <= 0 || channels <= 0)
-      return false;
-    mpg123_format_none(mh);
-    return mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32) == MPG123_OK;
+    return mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK && rate > 0 && channels > 0 &&
+           enc == MPG123_ENC_FLOAT_32;
   }
 };
 

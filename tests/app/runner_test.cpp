@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,10 @@ TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
 }
 
 std::pair<int, std::string> runBinary(const std::string& args, const std::string& script) {
-  std::string scriptFile = testing::TempDir() + "/runner-script.txt";
+  // Tests run in parallel processes: each script gets a file of its own.
+  static int counter = 0;
+  std::string scriptFile = testing::TempDir() + "/runner-script-" + std::to_string(getpid()) +
+                           "-" + std::to_string(++counter) + ".txt";
   std::ofstream(scriptFile) << script;
   std::string cmd = std::string(LUMIVARA_HEADLESS) + " " + args + " " + scriptFile + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
@@ -76,6 +80,7 @@ std::pair<int, std::string> runBinary(const std::string& args, const std::string
   char buf[512];
   while (p && fgets(buf, sizeof buf, p)) text += buf;
   int status = p ? pclose(p) : -1;
+  std::remove(scriptFile.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 

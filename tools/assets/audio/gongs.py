@@ -125,15 +125,21 @@ SOUNDS = {
                                        [0.8, 1.0, 0.6, 0.35, 0.2],
                                        [3.2, 2.4, 1.5, 0.9, 0.6],
                                        [1.1, 2.6, 3.3, 5.1, 6.0]), METAL, 1.0, 0.5)]),
-    # End: three strikes of one deep bowl, the last a little softer.
+    # End: three strikes of one deep bowl, the last a little softer. The bowl rings
+    # shorter than the others, so that each strike stands out of the one before.
     "endgong": (18.4, [(t, 233.1, bowl([1, 2.73, 5.08, 8.2, 11.8],
                                        [1, 0.5, 0.22, 0.1, 0.05],
-                                       [4.6, 2.9, 1.8, 1.1, 0.7],
+                                       [3.6, 2.4, 1.5, 1.0, 0.6],
                                        [1.2, 2.0, 3.1, 3.9, 4.8]), FELT, g, 0.5)
                        for t, g in ((0.0, 1.0), (4.5, 0.9), (9.0, 0.8))]),
 }
 
-TAPER_FRACTION = 0.35  # the last part of each sound fades along a raised cosine
+# Over the last part of each sound an extra damping grows along a parabola in dB, to
+# TAPER_DB at the end: the decay just quickens, as if a hand settled on the bowl, with
+# no audible fade-out. A taper linear in amplitude instead would hold the level and
+# then drop it in the final second.
+TAPER_FRACTION = 0.4
+TAPER_DB = 70.0
 
 
 def add_mode_pair(left, right, start, f, amp, tau, beat, swell, pan, rng):
@@ -211,7 +217,8 @@ def render(name):
             right[i] += br[i]
     taper = int(TAPER_FRACTION * n)
     for i in range(taper):
-        w = 0.5 + 0.5 * math.cos(math.pi * (i + 1) / taper)
+        x = (i + 1) / taper
+        w = 10 ** (-TAPER_DB * x * x / 20) * (1 - x ** 64)  # and exactly 0 at the end
         left[n - taper + i] *= w
         right[n - taper + i] *= w
     pk = audiolib.peak([left, right])

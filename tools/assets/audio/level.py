@@ -3,6 +3,7 @@
 
   level.py strike IN OUT DB   scale so that the loudest 400 ms window has RMS DB dBFS
   level.py rms IN OUT DB      scale so that the RMS of the whole file is DB dBFS
+  level.py rms IN OUT DB CAP  the same, but lower if the loudest 400 ms would pass CAP dBFS
   level.py show IN...         print peak, whole-file RMS and strike RMS
 
 The gain is refused (exit 1) when it would lift the peak above MAX_PEAK_DB, so
@@ -61,6 +62,10 @@ def main():
     pk, rms, strike = measure(params, data)
     have = strike if mode == "strike" else rms
     gain = 10 ** ((target - audiolib.db(have)) / 20)
+    if mode == "rms" and len(sys.argv) > 5:
+        # A sparse piece (a piano) reaches its average level only with loud moments.
+        cap = float(sys.argv[5])
+        gain = min(gain, 10 ** ((cap - audiolib.db(strike)) / 20))
     new_peak = audiolib.db(pk * gain)
     if new_peak > MAX_PEAK_DB:
         print(f"{src}: peak would be {new_peak:.2f} dBFS", file=sys.stderr)

@@ -102,7 +102,7 @@ def piece2():
     rh = midi.Track(1, PIANO, volume=100, reverb=95, pan=72)
     prev = n("A4")
     for bar, name in enumerate(form):
-        t = bar * 4.0
+        t = 1.0 + bar * 4.0  # a beat of silence, so the first chord is not cut by the fade-in
         root, tones = PIANO_CHORDS[name]
         last = bar == len(form) - 1
         for tr in (lh, rh):
@@ -140,7 +140,7 @@ def piece2():
             if strong and off == 0 and rng.random() < 0.5:
                 rh.note(t + off, dur, p - 12 if p - 12 > tenth else p, 24)  # a soft lower double
             prev = p
-    length = len(form) * 4.0 + 8
+    length = 1.0 + len(form) * 4.0 + 8
     return bpm, length, [lh, rh]
 
 
@@ -273,7 +273,7 @@ def piece5():
     themes = [make_phrase(rng, 3), make_phrase(rng, 5), make_phrase(rng, 2)]
     plan = [0, 1, 0, 2, None, 1, 0, 2, 0, None, 1, 0]  # which theme each phrase sings, None rests
     seg = 8.0  # one chord: two bars of 4/4
-    t = 8.0
+    t = 1.0
     chords_used = 0
     for ph in plan:
         for c in range(3):  # a phrase is two chords of song and one of breath

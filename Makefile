@@ -10,6 +10,7 @@ BENCH_PACKAGES := time
 ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 
+SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
@@ -40,7 +41,9 @@ run: build
 test: setup
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
-	ctest --preset ci -j $(JOBS)
+	@# The run ends with CTest's summary line, repeated after the details of any failure.
+	@set -o pipefail; ctest --preset ci -j $(JOBS) 2>&1 | tee build-ci/ctest.log; status=$$?; \
+	  grep -E 'tests passed|tests failed' build-ci/ctest.log | tail -1; exit $$status
 
 bench: setup
 	$(call install_missing,$(BENCH_PACKAGES))

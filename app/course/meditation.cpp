@@ -92,30 +92,10 @@ class Meditation : public Screen {
     text.y = 8;
 
     AppState& st = ctx.state;
-    duration_ = std::make_unique<ValueRow>(ctx, view(), translate("Ich meditiere für: ", lang),
-                                           st.medDauer.value_or(5), translate("Min.", lang), 15,
-                                           292);
-    auto& durationStepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
-                                                 res::stepperSheet, kStepperFrame,
-                                                 st.medDauer.value_or(5), 1, 120);
-    durationStepper.x = 15;
-    durationStepper.y = 313;
-    durationStepper.onChange = [this](int v) {
-      ctx.state.medDauer = v;
-      duration_->set(v);
-    };
-
-    gongs_ = std::make_unique<ValueRow>(ctx, view(), translate("Achtsamkeits-Gongs", lang) + ": ",
-                                        st.gongAnzahl.value_or(1), "", 15, 356);
-    auto& gongStepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
-                                             res::stepperSheet, kStepperFrame,
-                                             st.gongAnzahl.value_or(1), 0, 120);
-    gongStepper.x = 15;
-    gongStepper.y = 377;
-    gongStepper.onChange = [this](int v) {
-      ctx.state.gongAnzahl = v;
-      gongs_->set(v);
-    };
+    duration_ = addStepperRow(translate("Ich meditiere für: ", lang), translate("Min.", lang), 292,
+                              st.medDauer, 5, 1, 120);
+    gongs_ = addStepperRow(translate("Achtsamkeits-Gongs", lang) + ": ", "", 356, st.gongAnzahl, 1,
+                           0, 120);
 
     std::string normal = res::buttonImage("starten", res::ButtonState::Normal, lang);
     std::string pressed = res::buttonImage("starten", res::ButtonState::Pressed, lang);
@@ -145,6 +125,23 @@ class Meditation : public Screen {
     ctx.box.save();
     day_ = 1;
     return ctx.services.resources.readText(res::dayFile(1, lang)).value_or("");
+  }
+
+  // A row "label value unit" with its stepper below; a step changes the field at once.
+  std::unique_ptr<ValueRow> addStepperRow(const std::string& label, const std::string& unit,
+                                          float y, std::optional<int>& field, int fallback,
+                                          int minimum, int maximum) {
+    int value = field.value_or(fallback);
+    auto row = std::make_unique<ValueRow>(ctx, view(), label, value, unit, 15, y);
+    auto& stepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
+                                         res::stepperSheet, kStepperFrame, value, minimum, maximum);
+    stepper.x = 15;
+    stepper.y = y + 21;
+    stepper.onChange = [&field, shown = row.get()](int v) {
+      field = v;
+      shown->set(v);
+    };
+    return row;
   }
 
   void startMeditation() {

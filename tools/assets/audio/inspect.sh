@@ -1,6 +1,6 @@
 #!/bin/bash
 # Draws what a listener would hear, for checking generated sounds by eye:
-#   inspect.sh OUTDIR FILE...   writes OUTDIR/<name>.spec.png (spectrogram, 90 dB range)
+#   inspect.sh OUTDIR FILE...   writes OUTDIR/<name>.spectrogram.png (spectrogram, 90 dB range)
 #                               and OUTDIR/<name>.env.png (peak and RMS envelope)
 # Look for clicks (vertical lines through all frequencies, lone spikes in the
 # envelope), clipping (red marks at the top of the envelope), hum (a steady line at
@@ -16,6 +16,6 @@ for f in "$@"; do
     name=$(basename "$f")
     name=${name%.*}.${name##*.}
     sox -V1 "$f" -b 16 "$tmp/x.wav"
-    sox -V1 "$tmp/x.wav" -n spectrogram -x 1200 -y 257 -z 90 -t "$name" -o "$out/$name.spec.png"
+    sox -V1 "$tmp/x.wav" -n spectrogram -x 1200 -y 257 -z 90 -t "$name" -o "$out/$name.spectrogram.png"
     python3 "$HERE/envelope.py" "$tmp/x.wav" "$out/$name.env.png" 1200 200
 done

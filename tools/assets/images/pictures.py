@@ -82,10 +82,10 @@ def archiv():
     d += _grain(w, h)
     books = ""
     x = 34
-    spec = [(16, 62, SAGE_D), (12, 70, TERRA), (18, 56, OCHRE),
+    book_shapes = [(16, 62, SAGE_D), (12, 70, TERRA), (18, 56, OCHRE),
             (14, 74, PLUM), (16, 66, BLUE_D), (12, 58, ROSE), (18, 72, SAGE),
             (14, 64, TERRA_D), (16, 68, "#B08A5A")]
-    for i, (bw, bh, col) in enumerate(spec):
+    for i, (bw, bh, col) in enumerate(book_shapes):
         y = 98 - bh
         books += (f'<rect x="{x}" y="{y}" width="{bw}" height="{bh}" rx="2" '
                   f'fill="{col}"/>'

@@ -117,21 +117,6 @@ std::string jsonValue(const StoreValue& v) {
   return jsonText(std::get<std::string>(v));
 }
 
-std::string stamp(const LocalTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return buf;
-}
-
-std::string defaultResources() {
-#ifdef LUMIVARA_SOURCE_RESOURCES
-  return LUMIVARA_SOURCE_RESOURCES;
-#else
-  return "resources";
-#endif
-}
-
 }  // namespace
 
 std::optional<LocalTime> parseClock(const std::string& text, bool timeRequired) {
@@ -161,7 +146,7 @@ std::optional<ScenarioOptions> parseOptions(const std::vector<std::string>& args
                                             std::string& scriptPath, std::string& message,
                                             bool& helpWanted) {
   ScenarioOptions o;
-  o.resources = defaultResources();
+  o.resources = ResourceDir::sourceTreeFolder();
   helpWanted = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -267,7 +252,7 @@ struct ScenarioRunner::World {
   bool running() const { return app != nullptr; }
 
   void start() {
-    store = std::make_unique<SqliteStore>(storePath, [this] { return stamp(clock.localTime()); });
+    store = std::make_unique<SqliteStore>(storePath, [this] { return clock.localTime(); });
     services = std::make_unique<Services>(
         Services{clock, metrics, resources, *store, audio, system});
     engine = std::make_unique<Engine>(*services);

@@ -21,9 +21,7 @@ class Archiv : public Screen {
     const std::string& lang = *ctx.state.language;
     auto bar = headerBar(ctx, view(), translate("Archiv", lang), "einstellungen",
                          HeaderForm::Standard, 20, accent::warm);
-    std::string titles;
-    if (ctx.state.helpDatei && !ctx.state.helpDatei->empty())
-      titles = ctx.services.resources.readText(*ctx.state.helpDatei).value_or("");
+    const std::string titles = readHelpDatei(ctx);
 
     auto& picture = addImage(view(), res::archiveImage);
     picture.x = (kScreenWidth - picture.w) / 2;

@@ -18,8 +18,7 @@ constexpr Size kStepperFrame{90, 37};
 class ValueRow {
  public:
   ValueRow(AppContext& ctx, Group& view, const std::string& label, int value,
-           const std::string& unit, float x, float y)
-      : ctx_(ctx) {
+           const std::string& unit, float x, float y) {
     Color c = ctx.bodyText();
     label_ = &view.make<TextNode>(ctx.services.text, label, 16, c);
     label_->x = x;
@@ -42,7 +41,6 @@ class ValueRow {
     number_->x = label_->x + label_->size().w;
     if (unit_) unit_->x = number_->x + number_->size().w + 5;
   }
-  AppContext& ctx_;
   TextNode* label_ = nullptr;
   TextNode* number_ = nullptr;
   TextNode* unit_ = nullptr;

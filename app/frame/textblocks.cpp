@@ -96,10 +96,10 @@ std::vector<TextNode*> lineBlockText(AppContext& ctx, const std::string& text, S
   return blocks;
 }
 
-ScrollArea& addScrollArea(Group& view, float top, float height, float endMargin) {
-  auto& area = view.make<ScrollArea>(kScreenWidth - 5, height, endMargin);
-  area.y = top;
-  return area;
+std::string readHelpDatei(const AppContext& ctx) {
+  const auto& file = ctx.state.helpDatei;
+  if (!file || file->empty()) return "";
+  return ctx.services.resources.readText(*file).value_or("");
 }
 
 }  // namespace lv::app

@@ -45,8 +45,7 @@ TextNode& lineBlock(AppContext& ctx, Group& into, const std::string& line, float
 // blocks in order.
 std::vector<TextNode*> lineBlockText(AppContext& ctx, const std::string& text, ScrollArea& area);
 
-// The standard scroll area of the sub-screens: 315 points wide, from top to the bottom edge
-// unless a height is given.
-ScrollArea& addScrollArea(Group& view, float top, float height, float endMargin);
+// The whole text of the file named by helpDatei; empty when none is named or it cannot be read.
+std::string readHelpDatei(const AppContext& ctx);
 
 }  // namespace lv::app

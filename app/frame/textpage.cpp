@@ -24,9 +24,7 @@ class TextPage : public Screen {
     headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), layout_.backScreen,
               layout_.form, 20, accent::warm, layout_.onwardScreen);
     // A page whose file cannot be read shows its header and an empty text.
-    std::string text;
-    if (ctx.state.helpDatei && !ctx.state.helpDatei->empty())
-      text = ctx.services.resources.readText(*ctx.state.helpDatei).value_or("");
+    std::string text = readHelpDatei(ctx);
     auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, layout_.height, layout_.endMargin);
     area->y = layout_.top;
     lineBlockText(ctx, text, *area);

@@ -6,6 +6,14 @@
 
 namespace lv {
 
+std::string ResourceDir::sourceTreeFolder() {
+#ifdef LUMIVARA_SOURCE_RESOURCES
+  return LUMIVARA_SOURCE_RESOURCES;
+#else
+  return "resources";
+#endif
+}
+
 namespace fs = std::filesystem;
 
 std::optional<std::string> ResourceDir::resolve(const std::string& name) const {

@@ -16,6 +16,8 @@ class ResourceDir : public ResourceFolder {
   const std::string& folder() const { return folder_; }
 
   // The first of: an explicit folder, resources/ beside the executable, the source tree's.
+  // The project's own resources/ folder, as the build knew it.
+  static std::string sourceTreeFolder();
   static std::string locate(const std::string& explicitDir, const std::string& executablePath,
                             const std::string& sourceTreeDir);
 

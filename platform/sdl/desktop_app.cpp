@@ -52,14 +52,6 @@ bool wholeNumber(const std::string& s, int& out) {
   return true;
 }
 
-std::string defaultResources() {
-#ifdef LUMIVARA_SOURCE_RESOURCES
-  return LUMIVARA_SOURCE_RESOURCES;
-#else
-  return "resources";
-#endif
-}
-
 std::string executablePath() {
   std::string path;
   if (char* base = SDL_GetBasePath()) {
@@ -76,13 +68,6 @@ std::string defaultStore() {
     SDL_free(pref);
   }
   return path;
-}
-
-std::string stamp(const LocalTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return buf;
 }
 
 bool displayAvailable() {
@@ -132,9 +117,9 @@ class DesktopRun {
         startApp_(startApp),
         window_(window),
         renderer_(renderer),
-        resources_(ResourceDir::locate(o.resources, executablePath(), defaultResources())),
+        resources_(ResourceDir::locate(o.resources, executablePath(), ResourceDir::sourceTreeFolder())),
         store_(o.store.empty() ? defaultStore() : o.store,
-               [this] { return stamp(clock_.localTime()); }),
+               [this] { return clock_.localTime(); }),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
         audio_(resources_),

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -15,12 +16,17 @@ const char* kSchema =
     " box TEXT NOT NULL, key TEXT NOT NULL, value,"
     " PRIMARY KEY (box, key)) WITHOUT ROWID";
 
-std::string defaultStamp() {
+LocalTime systemLocalTime() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string stamp(const LocalTime& t) {
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return buf;
 }
 
@@ -100,8 +106,8 @@ sqlite3* openChecked(const std::string& path, bool& damaged) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, std::function<std::string()> stamp)
-    : path_(std::move(path)), stamp_(stamp ? std::move(stamp) : defaultStamp) {
+SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime)
+    : path_(std::move(path)), localTime_(localTime ? std::move(localTime) : systemLocalTime) {
   openDatabase();
 }
 
@@ -118,9 +124,10 @@ bool SqliteStore::openDatabase() {
   if (!db_ && damaged) {
     // Keep the damaged file for whoever wants to look at it, and start afresh.
     namespace fs = std::filesystem;
-    std::string aside = path_ + ".damaged-" + stamp_();
+    const std::string base = path_ + ".damaged-" + stamp(localTime_());
+    std::string aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec); ++n) aside = path_ + ".damaged-" + stamp_() + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
     fs::rename(path_, aside, ec);
     if (!ec) {
       setAside_ = aside;

@@ -35,8 +35,9 @@ class SqliteStore : public KeyValueStore {
  public:
   // Opens or creates the database. A damaged file is renamed aside (never deleted) with the
   // time in its name; an unwritable location leaves the store working in memory only.
-  // stamp gives the text used in the name of a file set aside ("20260305-080000").
-  explicit SqliteStore(std::string path, std::function<std::string()> stamp = {});
+  // localTime dates the name of a file set aside ("settings.sqlite.damaged-20260305-080000");
+  // without it the system's local time is used.
+  explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {});
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -60,7 +61,7 @@ class SqliteStore : public KeyValueStore {
   bool load(SqliteBox& box);
   bool write(SqliteBox& box);
   std::string path_;
-  std::function<std::string()> stamp_;
+  std::function<LocalTime()> localTime_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;

@@ -7,7 +7,7 @@
 #
 # Usage: make-all.sh [gongs] [music] [intros]     (no argument: all three)
 #        SOUND_OUT=DIR make-all.sh ...              writes to DIR instead of resources/
-# Then look at what came out: inspect.sh DIR FILE... draws spectrograms and envelopes.
+# Then look at what came out: plot.sh DIR FILE... draws spectrograms and envelopes.
 #
 # Needs Debian's python3, sox, libsox-fmt-mp3, lame, vorbis-tools, fluidsynth,
 # fluid-soundfont-gm and espeak-ng. The app never runs this; it ships the results.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Draws what a listener would hear, for checking generated sounds by eye:
-#   inspect.sh OUTDIR FILE...   writes OUTDIR/<name>.spectrogram.png (spectrogram, 90 dB range)
+#   plot.sh OUTDIR FILE...   writes OUTDIR/<name>.spectrogram.png (spectrogram, 90 dB range)
 #                               and OUTDIR/<name>.env.png (peak and RMS envelope)
 # Look for clicks (vertical lines through all frequencies, lone spikes in the
 # envelope), clipping (red marks at the top of the envelope), hum (a steady line at

@@ -7,16 +7,23 @@
 namespace lv::app {
 
 struct AppContext;
+struct AppState;
+class ScreenNavigator;
 
 class Lumivara {
  public:
   explicit Lumivara(Engine& engine);
+  // Tears the screens down before the state and services they use.
   ~Lumivara();
   // Start-up: runs once per process and enters the start screen.
   void start();
   AppContext& context();
+  const ScreenNavigator& navigator() const { return *nav_; }
 
  private:
+  Engine& engine_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<ScreenNavigator> nav_;
   std::unique_ptr<AppContext> ctx_;
 };
 

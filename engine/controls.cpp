@@ -6,10 +6,10 @@
 namespace lv {
 
 namespace {
-const Group* rootOf(const Node& n) {
-  const Group* g = n.parent();
-  while (g && g->parent()) g = g->parent();
-  return g;
+bool insideScrollArea(const Node& n) {
+  for (const Group* g = n.parent(); g; g = g->parent())
+    if (dynamic_cast<const ScrollArea*>(g)) return true;
+  return false;
 }
 }  // namespace
 
@@ -66,20 +66,46 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   }
 }
 
-void Switch::touch(TouchPhase phase, Point) {
-  if (phase != TouchPhase::Down) return;
-  if (style == Style::Checkbox) {
-    on_ = !on_;
-  } else {
-    if (const Group* root = rootOf(*this))
-      forEachNode(*root, [this](const Node& n) {
-        auto* other = dynamic_cast<const Switch*>(&n);
-        if (other && other != this && other->style == Style::Radio)
-          const_cast<Switch*>(other)->on_ = false;
-      });
-    on_ = true;
+Switch* RadioGroup::selected() const {
+  for (Switch* s : *members_)
+    if (s->on()) return s;
+  return nullptr;
+}
+
+Switch::Switch(const RadioGroup& group, bool on, float sizePts)
+    : style(Style::Radio), on_(false), side_(sizePts), group_(group.members_) {
+  group_->push_back(this);
+  setOn(on, false);
+}
+
+Switch::~Switch() {
+  if (group_) std::erase(*group_, this);
+}
+
+void Switch::setOn(bool on, bool notify) {
+  if (on == on_) return;
+  on_ = on;
+  if (on_ && group_)
+    for (Switch* other : *group_)
+      if (other != this) other->on_ = false;
+  if (notify && onPress) onPress(on_);
+}
+
+void Switch::press() {
+  // A radio that is on stays on; pressing it again still reports the choice.
+  if (style == Style::Radio && on_) {
+    if (onPress) onPress(true);
+    return;
   }
-  if (onPress) onPress(on_);
+  setOn(!on_);
+}
+
+void Switch::touch(TouchPhase phase, Point p) {
+  if (!insideScrollArea(*this)) {
+    if (phase == TouchPhase::Down) press();
+    return;
+  }
+  if (release_.handle(phase, screenBox().contains(p))) press();
 }
 
 void Switch::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
@@ -120,12 +146,17 @@ int Stepper::frame() const {
   return 1;
 }
 
+void Stepper::setValue(int v, bool notify) {
+  v = std::clamp(v, min_, max_);
+  if (v == value_) return;
+  value_ = v;
+  if (notify && onChange) onChange(value_);
+}
+
 bool Stepper::stepOnce() {
-  int next = std::clamp(value_ + held_ * step_, min_, max_);
-  if (next == value_) return false;
-  value_ = next;
-  if (onChange) onChange(value_);
-  return true;
+  int before = value_;
+  setValue(value_ + held_ * step_);
+  return value_ != before;
 }
 
 void Stepper::scheduleRepeat() {

@@ -2,8 +2,10 @@
 // buttons, image buttons and switches; looks are drawn separately from behaviour.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/timers.h"
@@ -29,8 +31,8 @@ struct ButtonLook {
   float labelSize = 18;
   bool bold = false;
   TextAlign align = TextAlign::Center;
-  float labelInsetX = 10;  // from the left edge when left-aligned
-  float labelOffsetY = 0;  // moves the label down from the vertical centre
+  float labelInsetX = 10;    // from the left edge when left-aligned
+  float labelOffsetY = 0;    // moves the label down from the vertical centre
   std::string trailingMark;  // drawn at the right end in the label's colour (a ">")
 };
 
@@ -66,30 +68,53 @@ class Button : public Node {
   PressState press_;
 };
 
-// Checkbox or radio switch. Acts on press. Radio switches under one root form one group.
+class Switch;
+
+// The radio switches that exclude one another: pressing one turns the others off. A handle
+// kept by the screen; each switch holds the group's members too, so the two may go in any
+// order.
+class RadioGroup {
+ public:
+  RadioGroup() : members_(std::make_shared<std::vector<Switch*>>()) {}
+  const std::vector<Switch*>& members() const { return *members_; }
+  // The member that is on, or null.
+  Switch* selected() const;
+
+ private:
+  friend class Switch;
+  std::shared_ptr<std::vector<Switch*>> members_;
+};
+
+// Checkbox or radio switch. Acts on press; inside a scroll area it acts on release, so that
+// a drag that starts on it scrolls instead of toggling it.
 class Switch : public Node {
  public:
   enum class Style { Checkbox, Radio };
   Switch(Style style, bool on, float sizePts = 30) : style(style), on_(on), side_(sizePts) {}
-
-  // Called with the new state at the press.
+  // A radio switch of a group.
+  Switch(const RadioGroup& group, bool on, float sizePts = 30);
+  ~Switch() override;
+  // Called with the new state when the user changes it.
   std::function<void(bool on)> onPress;
-
   const char* kind() const override { return "switch"; }
   Size size() const override { return {side_, side_}; }
   bool handlesTouch() const override { return true; }
   void touch(TouchPhase phase, Point p) override;
-
   const Style style;
   bool on() const { return on_; }
-  void setOn(bool on) { on_ = on; }
+  // Nothing when unchanged; turning a radio on turns the rest of its group off; then calls
+  // back unless told not to.
+  void setOn(bool on, bool notify = true);
 
  protected:
   void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
 
  private:
+  void press();
   bool on_;
   float side_;
+  std::shared_ptr<std::vector<Switch*>> group_;
+  PressState release_;  // inside a scroll area
 };
 
 // The gap before the k-th repeat of a held stepper (k from 1): 500, 500, 250, 250, 125, 125 ms
@@ -113,7 +138,8 @@ class Stepper : public Node {
   void touch(TouchPhase phase, Point p) override;
 
   int value() const { return value_; }
-  void setValue(int v) { value_ = v < min_ ? min_ : (v > max_ ? max_ : v); }
+  // Clamps, returns if unchanged, then calls back unless told not to.
+  void setValue(int v, bool notify = true);
   int minimum() const { return min_; }
   int maximum() const { return max_; }
   const std::string& sheet() const { return sheet_; }

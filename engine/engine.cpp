@@ -8,6 +8,9 @@ namespace {
 
 // A drag longer than this inside a scroll area scrolls instead of pressing.
 constexpr float kDragThreshold = 8;
+// Timer firings handled in one update; the rest wait for the next, so that input and
+// drawing still get their turn behind a flood of due timers.
+constexpr int kMaxFiringsPerUpdate = 1000;
 
 bool insideClips(const Node& n, Point p) {
   for (const Group* g = n.parent(); g; g = g->parent())
@@ -38,10 +41,23 @@ Node* Engine::hitTest(Point p) const {
   return best;
 }
 
+Engine::Engine(Services& services) : services_(services) {
+  scenes_.attach(timers_, services_.clock);
+}
+
+void Engine::cancelTouch() {
+  if (!track_) return;
+  TouchTrack t = *track_;
+  track_.reset();
+  if (!t.targetAlive.expired() && t.target != t.scroll) t.target->touch(TouchPhase::Cancel, t.last);
+  settle();
+}
+
 void Engine::touch(TouchPhase phase, Point p) {
   dirty_ = true;
   if (phase == TouchPhase::Down) {
-    track_.reset();
+    // One finger at a time: a new touch ends whatever the previous one still holds.
+    cancelTouch();
     // Screens take no touches while a transition plays.
     if (scenes_.transitioning()) return;
     Node* target = hitTest(p);
@@ -85,28 +101,41 @@ bool Engine::key(const KeyEvent& e) {
 }
 
 void Engine::settle() {
-  scenes_.flush(now());
   animator_.apply(now());
+  scenes_.flush(now());
   dirty_ = true;
 }
 
 void Engine::update() {
   Millis t = now();
   bool any = false;
-  while (timers_.fireNext(t)) {
+  for (int fired = 0; fired < kMaxFiringsPerUpdate && timers_.fireNext(t); ++fired) {
     any = true;
+    // A switch asked for by a timer happens before the next timer, so that the leaving
+    // screen's own timers are gone by then.
     scenes_.flush(t);
   }
   if (scenes_.transitioning()) {
     scenes_.advance(t);
     any = true;
   }
-  scenes_.flush(t);
   if (animator_.active()) {
     animator_.apply(t);
     any = true;
   }
+  // Last, so that a switch asked for by a transition's end or an animation's completion is
+  // carried out in this update rather than waiting for the next event.
+  if (scenes_.hasPending()) {
+    scenes_.flush(t);
+    any = true;
+  }
   if (any) dirty_ = true;
+}
+
+std::optional<Millis> Engine::nextFrame() const {
+  Millis t = now();
+  if (scenes_.transitioning()) return t;
+  return animator_.nextVisibleChange(t);
 }
 
 std::optional<Millis> Engine::nextDeadline() const {
@@ -120,7 +149,8 @@ std::optional<Millis> Engine::nextDeadline() const {
 }
 
 void Engine::draw(Canvas& canvas) {
-  animator_.apply(now());
+  // Drawing shows values only: completions and switches belong to update().
+  animator_.sample(now());
   scenes_.draw(canvas, now(), kScreenWidth);
   dirty_ = false;
 }

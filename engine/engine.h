@@ -27,7 +27,7 @@ constexpr float kScreenHeight = 480;
 
 class Engine {
  public:
-  explicit Engine(Services& services) : services_(services) {}
+  explicit Engine(Services& services);
 
   Services& services() { return services_; }
   Millis now() const { return services_.clock.now(); }
@@ -47,6 +47,9 @@ class Engine {
   // Input. Touches go to the topmost control at the point; a drag that starts inside a
   // scroll area scrolls it and cancels the control's press.
   void touch(TouchPhase phase, Point p);
+  // Ends the touch in progress without acting (the window lost focus or was hidden); the
+  // control it holds is cancelled.
+  void cancelTouch();
   // Runs a platform callback (a sound's end) as one event: pending switches follow it.
   void dispatch(const std::function<void()>& fn) {
     fn();
@@ -63,6 +66,10 @@ class Engine {
   std::optional<Millis> nextDeadline() const;
   // Whether frames are needed continuously (something is moving).
   bool animating() const { return animator_.active() || scenes_.transitioning(); }
+  // The next moment the drawn output visibly changes by itself (now while a transition
+  // plays), or nothing when nothing moves. A loop that draws only then draws no frame that
+  // would look like the one before.
+  std::optional<Millis> nextFrame() const;
 
   // Something visible may have changed since the last draw.
   bool needsRedraw() const { return dirty_; }

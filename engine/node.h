@@ -38,6 +38,8 @@ class Node {
   virtual bool handlesTouch() const { return false; }
   // A touch phase at a point in screen coordinates, to a node that took the touch.
   virtual void touch(TouchPhase, Point) {}
+  // The node's scene has begun to leave the screen.
+  virtual void sceneLeaving() {}
 
   Group* parent() const { return parent_; }
   // Top-left corner of the node's box in its parent's coordinates.

@@ -1,14 +1,61 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace lv {
+
+TimerQueue& Scene::timerQueue() const {
+  if (!timers_ || !clock_) throw std::logic_error("scene \"" + name_ + "\" has no timers yet");
+  return *timers_;
+}
+
+TimerQueue::Id Scene::after(Millis delay, std::function<void()> fn) {
+  TimerQueue::Id id = timerQueue().after(clock_->now(), delay, std::move(fn));
+  ownTimers_.push_back(id);
+  return id;
+}
+
+TimerQueue::Id Scene::every(Millis interval, int count, TimerQueue::Callback fn) {
+  TimerQueue::Id id = timerQueue().every(clock_->now(), interval, count, std::move(fn));
+  ownTimers_.push_back(id);
+  return id;
+}
+
+void Scene::cancelTimer(TimerQueue::Id id) {
+  if (timers_) timers_->cancel(id);
+  std::erase(ownTimers_, id);
+}
+
+bool Scene::timerPending(TimerQueue::Id id) const { return timers_ && timers_->pending(id); }
+
+void Scene::tearDown() {
+  if (timers_)
+    for (TimerQueue::Id id : ownTimers_) timers_->cancel(id);
+  ownTimers_.clear();
+  alive_.reset();
+}
+
+namespace {
+
+// Tells every node of a leaving scene, so that what lies over the screen (a web view) goes
+// at the very start of the move.
+void announceLeaving(Node& n) {
+  n.sceneLeaving();
+  if (auto* g = dynamic_cast<Group*>(&n))
+    for (const auto& c : g->children()) announceLeaving(*c);
+}
+
+}  // namespace
 
 void SceneManager::registerScene(const std::string& name, Factory factory) {
   factories_[name] = std::move(factory);
 }
 
-void SceneManager::request(const std::string& name, Transition t) { pending_ = Pending{name, t}; }
+void SceneManager::request(const std::string& name, Transition t) {
+  if (!has(name)) throw std::logic_error("no screen named \"" + name + "\"");
+  pending_ = Pending{name, t};
+}
 
 void SceneManager::flush(Millis now) {
   while (pending_ && !transition_) {
@@ -20,11 +67,14 @@ void SceneManager::flush(Millis now) {
 
 void SceneManager::startSwitch(const std::string& name, Transition t, Millis now) {
   auto f = factories_.find(name);
-  if (f == factories_.end()) return;
+  if (f == factories_.end()) throw std::logic_error("no screen named \"" + name + "\"");
+  if (current_) announceLeaving(current_->view());
   currentName_ = name;
   if (observer_) observer_(name);
   std::unique_ptr<Scene> next = f->second();
   next->name_ = name;
+  next->timers_ = timers_;
+  next->clock_ = clock_;
   next->create();
   leaving_ = std::move(current_);
   current_ = std::move(next);
@@ -46,6 +96,7 @@ void SceneManager::finishTransition() {
   current_->didShow();
   if (leaving_) {
     leaving_->destroy();
+    leaving_->tearDown();
     leaving_.reset();
   }
 }
@@ -61,9 +112,9 @@ void SceneManager::advance(Millis now) {
 
 void SceneManager::placeViews(Millis now, float width) {
   if (!transition_ || !current_) return;
-  float f = std::clamp(static_cast<float>(now - transition_->start) /
-                           static_cast<float>(transition_->t.duration),
-                       0.f, 1.f);
+  float f = std::clamp(
+      static_cast<float>(now - transition_->start) / static_cast<float>(transition_->t.duration),
+      0.f, 1.f);
   Group& in = current_->view();
   Group* out = leaving_ ? &leaving_->view() : nullptr;
   switch (transition_->t.kind) {
@@ -93,6 +144,8 @@ void SceneManager::draw(Canvas& canvas, Millis now, float width) const {
 void SceneManager::reset() {
   transition_.reset();
   pending_.reset();
+  if (leaving_) leaving_->tearDown();
+  if (current_) current_->tearDown();
   leaving_.reset();
   current_.reset();
   currentName_.clear();

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
+#include "engine/timers.h"
 
 namespace lv {
 
@@ -37,10 +39,31 @@ class Scene {
   virtual void didHide() {}
   virtual void destroy() {}
 
+  // Timers of the scene's own, on the engine clock: those still pending are cancelled when
+  // the scene is torn down, so none can fire into a screen that is gone.
+  TimerQueue::Id after(Millis delay, std::function<void()> fn);
+  TimerQueue::Id every(Millis interval, int count, TimerQueue::Callback fn);
+  void cancelTimer(TimerQueue::Id id);
+  bool timerPending(TimerQueue::Id id) const;
+  // Wraps a callback handed to a platform (a sound's end, a fade's end) so that it does
+  // nothing once the scene has been torn down.
+  template <class F>
+  auto guard(F fn) const {
+    return [alive = std::weak_ptr<int>(alive_), fn = std::move(fn)](auto&&... args) {
+      if (!alive.expired()) fn(std::forward<decltype(args)>(args)...);
+    };
+  }
+
  private:
   friend class SceneManager;
+  TimerQueue& timerQueue() const;
+  void tearDown();
   std::string name_;
   std::unique_ptr<Group> view_ = std::make_unique<Group>();
+  TimerQueue* timers_ = nullptr;
+  const Clock* clock_ = nullptr;
+  std::vector<TimerQueue::Id> ownTimers_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class SceneManager {
@@ -49,12 +72,18 @@ class SceneManager {
   // Called when a switch is carried out, before the new scene is built.
   using SwitchObserver = std::function<void(const std::string& name)>;
 
+  // The timers and clock that scenes' own timers run on (the engine's).
+  void attach(TimerQueue& timers, const Clock& clock) {
+    timers_ = &timers;
+    clock_ = &clock;
+  }
   void registerScene(const std::string& name, Factory factory);
   bool has(const std::string& name) const { return factories_.count(name) != 0; }
   void onSwitch(SwitchObserver o) { observer_ = std::move(o); }
 
   // Requests a switch. It is carried out at the next flush (never inside a handler); a
   // request made while a transition plays waits for its end, and the last such request wins.
+  // An unregistered name is a programming error (std::logic_error).
   void request(const std::string& name, Transition t);
   // Carries out a pending request if no transition is playing.
   void flush(Millis now);
@@ -85,6 +114,8 @@ class SceneManager {
     Transition t;
     Millis start;
   };
+  TimerQueue* timers_ = nullptr;
+  const Clock* clock_ = nullptr;
   std::map<std::string, Factory> factories_;
   SwitchObserver observer_;
   std::unique_ptr<Scene> current_, leaving_;

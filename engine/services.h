@@ -58,25 +58,29 @@ class AudioDevice {
   static constexpr int allChannels = -1;
   virtual ~AudioDevice() = default;
   virtual int channelCount() const = 0;
-  // Loads a short sound (decoded) or a music stream (decoded while it plays).
+  // Loads a short sound (decoded) or a music stream (decoded while it plays). Returns 0 when
+  // the file is missing or cannot be decoded.
   virtual Handle load(const std::string& file, bool stream) = 0;
   // Plays a loaded sound on a channel (or the first free one); loops: 0 once, -1 forever.
-  // Returns the channel used, or -1 when nothing could play.
+  // Returns the channel used, or -1 when nothing could play (sound 0 plays nothing).
+  // onEnd comes only when the sound has played to its end, not when stopped or faded out.
   virtual int play(Handle sound, int channel, int fadeInMs, int loops,
                    std::function<void(int channel)> onEnd) = 0;
   virtual void setVolume(int channel, float volume) = 0;
   virtual float volume(int channel) const = 0;
   virtual void stop(int channel) = 0;
-  virtual void fadeOut(int channel, int ms) = 0;
+  // Fades a channel out over ms; onFaded comes once the fade has ended (not when the channel
+  // was silent already, nor when the fade is cut short by a stop or a new sound).
+  virtual void fadeOut(int channel, int ms, std::function<void(int channel)> onFaded = {}) = 0;
   virtual void release(Handle sound) = 0;
   virtual bool isPlaying(int channel) const = 0;
 };
 
 struct SystemInfo {
-  std::string platformName;   // "Android", "iOS", "macOS", "Windows", "Linux"
-  std::string osVersion;      // e.g. "14.2"
-  std::string uiLanguage;     // the user-interface language preference, e.g. "de_DE"
-  std::string localeLanguage; // the locale's language preference
+  std::string platformName;    // "Android", "iOS", "macOS", "Windows", "Linux"
+  std::string osVersion;       // e.g. "14.2"
+  std::string uiLanguage;      // the user-interface language preference, e.g. "de_DE"
+  std::string localeLanguage;  // the locale's language preference
 };
 
 // Clocks: the monotonic engine clock and the local wall clock.
@@ -85,6 +89,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual Millis now() const = 0;
   virtual LocalTime localTime() const = 0;
+  // The wall clock in whole seconds (since 1970, local time as if it were UTC). It may jump
+  // when the user sets the clock; the engine clock never does.
+  virtual std::int64_t wallSeconds() const = 0;
 };
 
 // Requests that leave the app: display, idle timer, web view, store, quit.

@@ -1,12 +1,20 @@
 #include "engine/timers.h"
 
+#include <stdexcept>
+
 namespace lv {
 
 TimerQueue::Id TimerQueue::after(Millis now, Millis delay, std::function<void()> fn) {
-  return every(now, delay < 0 ? 0 : delay, 1, [f = std::move(fn)](int) { f(); });
+  Id id = nextId_++;
+  timers_.emplace(id, Timer{now, delay < 0 ? 0 : delay, 1, 0, [f = std::move(fn)](int) { f(); }});
+  return id;
 }
 
 TimerQueue::Id TimerQueue::every(Millis now, Millis interval, int count, Callback fn) {
+  // A repeating timer at 0 ms would be due for ever and hold the loop in one update.
+  if (interval < 1 && count != 1)
+    throw std::invalid_argument("a repeating timer needs an interval of at least 1 ms");
+  if (count < 0) throw std::invalid_argument("a timer's count cannot be negative");
   Id id = nextId_++;
   timers_.emplace(id, Timer{now, interval, count, 0, std::move(fn)});
   return id;

@@ -16,7 +16,8 @@ class TimerQueue {
   using Callback = std::function<void(int firing)>;
 
   Id after(Millis now, Millis delay, std::function<void()> fn);
-  // count 0 repeats until cancelled.
+  // count 0 repeats until cancelled. An interval below 1 ms for a repeating timer is a
+  // programming error (std::invalid_argument).
   Id every(Millis now, Millis interval, int count, Callback fn);
   void cancel(Id id);
   bool pending(Id id) const { return timers_.count(id) != 0; }

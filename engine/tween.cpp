@@ -1,6 +1,7 @@
 #include "engine/tween.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lv {
 
@@ -13,9 +14,58 @@ Animator::Id Animator::animate(Node& node, Property p, float from, float to, Mil
 }
 
 void Animator::cancel(Id id) {
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                               [id](const Tween& t) { return t.id == id; }),
-                tweens_.end());
+  tweens_.erase(
+      std::remove_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; }),
+      tweens_.end());
+}
+
+namespace {
+
+float progress(Millis now, Millis start, Millis duration) {
+  if (duration <= 0) return 1.f;
+  return std::clamp(static_cast<float>(now - start) / static_cast<float>(duration), 0.f, 1.f);
+}
+
+// The smallest change of the property that shows on screen.
+float visibleStep(const Node& node, Animator::Property p) {
+  if (p == Animator::Property::Alpha) return 1.f / 255.f;
+  // Half a point at the box corner farthest from the anchor, in degrees.
+  Size s = node.size();
+  float dx = std::max(node.anchorX, 1 - node.anchorX) * s.w;
+  float dy = std::max(node.anchorY, 1 - node.anchorY) * s.h;
+  float radius = std::max(std::hypot(dx, dy), 1.f);
+  return 0.5f / radius * 180.f / 3.14159265f;
+}
+
+}  // namespace
+
+void Animator::sample(Millis now) const {
+  for (const Tween& t : tweens_) {
+    if (t.alive.expired()) continue;
+    float v = t.from + (t.to - t.from) * progress(now, t.start, t.duration);
+    (t.prop == Property::Alpha ? t.node->alpha : t.node->rotation) = v;
+  }
+}
+
+std::optional<Millis> Animator::nextVisibleChange(Millis after) const {
+  std::optional<Millis> best;
+  for (const Tween& t : tweens_) {
+    if (t.alive.expired()) continue;
+    Millis end = t.start + t.duration;
+    Millis due = end;
+    float span = std::fabs(t.to - t.from);
+    if (t.duration > 0 && span > 0 && after < end) {
+      // The animation moves at a constant rate: the next step is a whole number of steps
+      // from its start.
+      float step = visibleStep(*t.node, t.prop);
+      double msPerStep = static_cast<double>(t.duration) * step / span;
+      double done = static_cast<double>(std::max<Millis>(after - t.start, 0)) / msPerStep;
+      auto next = t.start + static_cast<Millis>(std::ceil((std::floor(done) + 1) * msPerStep));
+      due = std::min(std::max(next, after + 1), end);
+    }
+    if (!best || due < *best) best = due;
+  }
+  return best;
 }
 
 void Animator::apply(Millis now) {
@@ -25,10 +75,7 @@ void Animator::apply(Millis now) {
       it = tweens_.erase(it);
       continue;
     }
-    float f = it->duration <= 0 ? 1.f
-                                : std::clamp(static_cast<float>(now - it->start) /
-                                                 static_cast<float>(it->duration),
-                                             0.f, 1.f);
+    float f = progress(now, it->start, it->duration);
     float v = it->from + (it->to - it->from) * f;
     (it->prop == Property::Alpha ? it->node->alpha : it->node->rotation) = v;
     if (f >= 1.f) {

@@ -25,11 +25,18 @@ class Animator {
     return animate(node, Property::Rotation, fromDeg, toDeg, now, duration);
   }
   void cancel(Id id);
-  // Sets every animated property to its value at now, finishing those that are due.
+  // Sets every animated property to its value at now, finishing those that are due and
+  // then calling their completions.
   void apply(Millis now);
+  // Sets every animated property to its value at now, and nothing more: no animation ends
+  // and no completion runs (for drawing and inspecting).
+  void sample(Millis now) const;
   bool active() const { return !tweens_.empty(); }
   // The earliest moment an animation ends (its completion is an event).
   std::optional<Millis> nextEnd() const;
+  // The earliest moment after `after` at which some animated output changes visibly: by
+  // 1/255 of alpha, or by half a point of movement at the edge of a turning node's box.
+  std::optional<Millis> nextVisibleChange(Millis after) const;
 
  private:
   struct Tween {

@@ -77,11 +77,21 @@ std::string jsonText(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -162,9 +172,9 @@ std::optional<ScenarioOptions> parseOptions(const std::vector<std::string>& args
         value = a.substr(eq + 1);
         inlineValue = true;
       }
-      static const std::vector<std::string> known = {"--resources", "--store", "--platform",
-                                                     "--locale", "--ui-language",
-                                                     "--os-version", "--clock"};
+      static const std::vector<std::string> known = {"--resources", "--store",       "--platform",
+                                                     "--locale",    "--ui-language", "--os-version",
+                                                     "--clock"};
       if (std::find(known.begin(), known.end(), name) == known.end()) {
         message = "unknown option " + name;
         return std::nullopt;
@@ -253,8 +263,8 @@ struct ScenarioRunner::World {
 
   void start() {
     store = std::make_unique<SqliteStore>(storePath, [this] { return clock.localTime(); });
-    services = std::make_unique<Services>(
-        Services{clock, metrics, resources, *store, audio, system});
+    services =
+        std::make_unique<Services>(Services{clock, metrics, resources, *store, audio, system});
     engine = std::make_unique<Engine>(*services);
     app = std::make_unique<app::Lumivara>(*engine);
     app->start();
@@ -342,7 +352,8 @@ std::vector<Element> visibleElements(const Node& root) {
   std::function<void(const Node&)> visit = [&](const Node& n) {
     if (!n.visible) return;
     std::string kind = n.kind();
-    if (kind != "group") out.push_back({&n, n.screenBox()});
+    // Web views are listed as the platform shows them.
+    if (kind != "group" && kind != "webview") out.push_back({&n, n.screenBox()});
     if (auto g = dynamic_cast<const Group*>(&n))
       for (const auto& c : g->children()) visit(*c);
   };
@@ -482,9 +493,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       index = 1;
     }
     if (matches.size() < index) {
-      why = matches.empty() ? "no visible element \"" + name + "\""
-                            : "only " + std::to_string(matches.size()) + " matches of \"" + name +
-                                  "\"";
+      why = matches.empty()
+                ? "no visible element \"" + name + "\""
+                : "only " + std::to_string(matches.size()) + " matches of \"" + name + "\"";
       return false;
     }
     const Box& hit = matches[index - 1].box;
@@ -532,11 +543,14 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
   if (word == "audio") {
     for (const AudioRecord& r : w.audio.takeRecords()) {
-      std::string s = "{\"t\":" + jsonNumber(static_cast<double>(r.t)) + ",\"op\":" + jsonText(r.op);
-      if (r.channel > 0 || r.op == "play" || r.op == "ended") s += ",\"channel\":" + jsonNumber(r.channel);
+      std::string s =
+          "{\"t\":" + jsonNumber(static_cast<double>(r.t)) + ",\"op\":" + jsonText(r.op);
+      if (r.channel > 0 || r.op == "play" || r.op == "ended")
+        s += ",\"channel\":" + jsonNumber(r.channel);
       if (!r.file.empty()) s += ",\"file\":" + jsonText(r.file);
       if (r.op == "volume") s += ",\"volume\":" + jsonNumber(r.volume);
       if (r.fade >= 0) s += ",\"fade\":" + jsonNumber(r.fade);
+      if (r.failed) s += ",\"failed\":true";
       out << s << "}\n";
     }
     return true;
@@ -564,9 +578,8 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
 
   // Everything below needs a running app.
-  static const std::vector<std::string> appCommands = {"tap", "down", "move", "up", "hold",
-                                                       "slide", "back", "key", "screen", "show",
-                                                       "state"};
+  static const std::vector<std::string> appCommands = {
+      "tap", "down", "move", "up", "hold", "slide", "back", "key", "screen", "show", "state"};
   if (std::find(appCommands.begin(), appCommands.end(), word) == appCommands.end())
     return fail("unknown command \"" + word + "\"");
   if (needsApp()) return fail(word + " needs a running app (start first)");
@@ -581,7 +594,7 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     return true;
   }
   if (word == "show") {
-    e.animator().apply(e.now());
+    e.animator().sample(e.now());
     e.scenes().placeViews(e.now(), kScreenWidth);
     if (Scene* s = e.scenes().current())
       for (const Element& el : visibleElements(s->view())) out << elementJson(el) << "\n";
@@ -606,8 +619,8 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     long long x = 0, y = 0;
     if (parts.size() != 2 || !wholeNumber(parts[0], x) || !wholeNumber(parts[1], y))
       return fail(word + " wants X Y");
-    TouchPhase ph = word == "down" ? TouchPhase::Down
-                                   : (word == "move" ? TouchPhase::Move : TouchPhase::Up);
+    TouchPhase ph =
+        word == "down" ? TouchPhase::Down : (word == "move" ? TouchPhase::Move : TouchPhase::Up);
     e.touch(ph, {static_cast<float>(x), static_cast<float>(y)});
     return true;
   }

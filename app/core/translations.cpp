@@ -20,7 +20,8 @@ const std::map<std::string, Translation>& translations() {
       {"Einführung", {"Einführung & Info", "Introduction & Info", "Introducción & Info"}},
       {"Ich will meditieren!", {"Ich will meditieren!", "I want to meditate!", "¡Quiero meditar!"}},
       {"Optionen", {"Optionen", "Options", "Opciones"}},
-      {"Bevor es losgeht...", {"Bevor es losgeht...", "Before you begin...", "Antes de empezar..."}},
+      {"Bevor es losgeht...",
+       {"Bevor es losgeht...", "Before you begin...", "Antes de empezar..."}},
       {"Gefällt dir diese App?",
        {"Gefällt dir diese App?", "Do you like this app?", "¿Te gusta esta aplicación?"}},
       {"weiter >", {"weiter >", "continue >", "continuar >"}},
@@ -77,9 +78,11 @@ const std::map<std::string, Translation>& translations() {
         "trabajo con una evaluación positiva!"}},
 
       // Help and info
-      {"Was ist Meditation?", {"Was ist Meditation?", "What is Meditation?", "¿Qué es la meditación?"}},
+      {"Was ist Meditation?",
+       {"Was ist Meditation?", "What is Meditation?", "¿Qué es la meditación?"}},
       {"Wie meditiere ich?", {"Wie meditiere ich?", "How to Meditate", "¿Cómo medito?"}},
-      {"Wie lange? Wie oft?", {"Wie lange? Wie oft?", "How Long? How Often?", "¿Por cuánto tiempo?"}},
+      {"Wie lange? Wie oft?",
+       {"Wie lange? Wie oft?", "How Long? How Often?", "¿Por cuánto tiempo?"}},
       {"Bedienung dieser App",
        {"Bedienung dieser App", "How to Use this App", "Cómo usar esta aplicación"}},
       {"Über den Autor", {"Über den Autor", "About the Author", "Sobre el Autor"}},
@@ -89,7 +92,7 @@ const std::map<std::string, Translation>& translations() {
   return table;
 }
 
-const std::string& translate(const std::string& key, const std::string& language) {
+std::string translate(const std::string& key, const std::string& language) {
   const auto& table = translations();
   auto it = table.find(key);
   return it == table.end() ? key : it->second.in(language);

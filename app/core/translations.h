@@ -14,7 +14,8 @@ struct Translation {
 const std::map<std::string, Translation>& translations();
 
 // The text of a key in a language. There is no fallback language; a key the table lacks
-// (a programming error the tests rule out) gives the key itself.
-const std::string& translate(const std::string& key, const std::string& language);
+// (a programming error the tests rule out) gives the key itself, as a copy: the key may be a
+// temporary.
+std::string translate(const std::string& key, const std::string& language);
 
 }  // namespace lv::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/context.h"
+#include "app/frame/screennavigator.h"
 #include "engine/controls.h"
 #include "engine/scene.h"
 

@@ -1,46 +1,29 @@
 #include "app/frame/screennavigator.h"
 
-#include <map>
+#include <algorithm>
+#include <stdexcept>
 
 namespace lv::app {
 
-ScreenNavigator::ScreenNavigator(Engine& engine, AppState& state)
+ScreenNavigator::ScreenNavigator(Engine& engine, const AppState& state)
     : engine_(engine), state_(state) {}
 
-const std::vector<std::string>& ScreenNavigator::screenNames() {
-  static const std::vector<std::string> names = {
-      "menu",    "zwischentext", "meditation", "einleitungstart", "meditationstart",
-      "archiv",  "einstellungen", "einleitungen", "sound",        "musik",
-      "statistik", "bewerten",   "help",       "helpscreens",     "autor",
-      "weitereapps", "multitext"};
-  return names;
+void ScreenNavigator::setScreens(std::vector<ScreenRoute> routes) {
+  routes_ = std::move(routes);
+  for (const auto& r : routes_) engine_.scenes().registerScene(r.name, r.factory);
 }
 
-std::optional<std::string> ScreenNavigator::returnTo(const std::string& screen,
-                                                     const AppState& state) {
-  static const std::map<std::string, std::string> fixed = {
-      {"zwischentext", "menu"},        {"einleitungstart", "meditation"},
-      {"meditationstart", "meditation"}, {"archiv", "menu"},
-      {"einstellungen", "menu"},       {"einleitungen", "einstellungen"},
-      {"sound", "einstellungen"},      {"musik", "einstellungen"},
-      {"statistik", "einstellungen"},  {"bewerten", "einstellungen"},
-      {"help", "menu"},                {"helpscreens", "help"},
-      {"autor", "help"},               {"weitereapps", "help"},
-      {"multitext", "help"}};
-  if (screen == "meditation") return state.kommtVonArchiv.value_or(0) == 1 ? "archiv" : "menu";
-  auto it = fixed.find(screen);
-  if (it == fixed.end()) return std::nullopt;
-  return it->second;
+std::optional<std::string> ScreenNavigator::returnTo(const std::string& screen) const {
+  auto it = std::find_if(routes_.begin(), routes_.end(),
+                         [&screen](const ScreenRoute& r) { return r.name == screen; });
+  if (it == routes_.end()) throw std::logic_error("no screen named \"" + screen + "\"");
+  return it->back ? it->back(state_) : std::nullopt;
 }
 
 void ScreenNavigator::configure() {
   backTarget_.reset();
   // The target is decided as each screen is entered, from the state at that moment.
-  engine_.scenes().onSwitch([this](const std::string& name) { backTarget_ = returnTo(name, state_); });
-}
-
-void ScreenNavigator::registerScreen(const std::string& name, Factory factory) {
-  engine_.scenes().registerScene(name, std::move(factory));
+  engine_.scenes().onSwitch([this](const std::string& name) { backTarget_ = returnTo(name); });
 }
 
 void ScreenNavigator::gotoScreen(const std::string& name, Transition t) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/appstate.h"
+#include "app/core/navigator.h"
 #include "engine/engine.h"
 
 namespace lv::app {
@@ -21,31 +22,38 @@ inline Transition introToSession() { return Transition::crossFade(200); }
 inline Transition cancelSession() { return Transition::crossFade(300); }
 }  // namespace moves
 
-class ScreenNavigator {
- public:
+// One screen as navigation knows it: its name, how it is built and where the back key leads
+// from it (nothing: the back key quits the app).
+struct ScreenRoute {
   using Factory = std::function<std::unique_ptr<Scene>()>;
-  ScreenNavigator(Engine& engine, AppState& state);
+  using BackRule = std::function<std::optional<std::string>(const AppState&)>;
+  std::string name;
+  Factory factory;
+  BackRule back;
+};
 
-  // The seventeen screens of the app.
-  static const std::vector<std::string>& screenNames();
+class ScreenNavigator : public Navigator {
+ public:
+  ScreenNavigator(Engine& engine, const AppState& state);
+
+  // Registers the app's screens; a name asked for later that is not among them is a
+  // programming error.
+  void setScreens(std::vector<ScreenRoute> routes);
   // The hardware back key's target of a screen, or nothing (the start screen).
-  static std::optional<std::string> returnTo(const std::string& screen, const AppState& state);
+  std::optional<std::string> returnTo(const std::string& screen) const;
 
-  // Every screen is built afresh on entry and torn down when left; no back target yet.
-  void configure();
-  void registerScreen(const std::string& name, Factory factory);
-  // Asks for a screen by name; carried out when the current handler has returned.
-  void gotoScreen(const std::string& name, Transition t);
-  // The screen most recently switched to.
-  const std::string& current() const { return engine_.scenes().currentName(); }
+  void configure() override;
+  void gotoScreen(const std::string& name, Transition t) override;
+  const std::string& current() const override { return engine_.scenes().currentName(); }
+  void installBackKeyHandler() override;
   const std::optional<std::string>& backTarget() const { return backTarget_; }
-  void installBackKeyHandler();
   // The back key acts on release only; everything else is left to the platform.
   bool handleKey(const KeyEvent& e);
 
  private:
   Engine& engine_;
-  AppState& state_;
+  const AppState& state_;
+  std::vector<ScreenRoute> routes_;
   std::optional<std::string> backTarget_;
 };
 

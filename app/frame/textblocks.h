@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/context.h"
+#include "app/frame/screennavigator.h"
 #include "engine/controls.h"
 
 namespace lv::app {

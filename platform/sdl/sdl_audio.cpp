@@ -129,9 +129,15 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int len) {
 AudioDevice::Handle SdlAudio::load(const std::string& file, bool stream) {
   auto sound = std::make_shared<Sound>();
   sound->stream = stream;
-  if (auto path = resources_.resolve(file)) {
-    sound->path = *path;
-    if (!stream) sound->pcm = decodeAll(*path).value_or(std::vector<float>{});
+  auto path = resources_.resolve(file);
+  if (!path) return 0;
+  sound->path = *path;
+  if (stream) {
+    // Only the stream's header is read now; a file that will not open gives no sound.
+    if (!Decoder::open(*path)) return 0;
+  } else {
+    sound->pcm = decodeAll(*path).value_or(std::vector<float>{});
+    if (sound->pcm.empty()) return 0;
   }
   Handle h = nextHandle_++;
   sounds_[h] = std::move(sound);
@@ -182,7 +188,7 @@ int SdlAudio::play(Handle handle, int channel, int fadeInMs, int loops,
       v.fadeStep = 1.f / (static_cast<float>(fadeInMs) * framesPerMs());
     }
     generation = v.generation = nextGeneration_++;
-    slots_[channel] = Slot{sound, stream, std::move(onEnd), generation};
+    slots_[channel] = Slot{sound, stream, std::move(onEnd), {}, generation};
   }
   if (old.stream) removeStream(old.stream);
   if (stream) addStream(stream);
@@ -220,15 +226,13 @@ void SdlAudio::stop(int channel) {
   pauseWhenSilent();
 }
 
-void SdlAudio::fadeOut(int channel, int ms) {
-  if (ms <= 0) {
-    stop(channel);
-    return;
-  }
+void SdlAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
+  ms = std::max(ms, 1);
   std::lock_guard<std::mutex> lock(voicesMutex_);
   for (int c = 1; c <= channelCount(); ++c) {
     Voice& v = voices_[c];
     if ((channel != allChannels && c != channel) || !v.active) continue;
+    slots_[c].onFaded = onFaded;
     float step = -std::max(v.fade, 1e-3f) / (static_cast<float>(ms) * framesPerMs());
     // A fade already quicker than this one is left alone.
     if (v.fadeStep >= 0 || step < v.fadeStep) v.fadeStep = step;
@@ -301,7 +305,9 @@ std::function<void()> SdlAudio::takeCompletion(const SDL_Event& event) {
       onEnd = std::move(q->second);
       queuedEnds_.erase(q);
     } else if (slots_[channel].generation == generation && !voices_[channel].active) {
-      onEnd = std::move(slots_[channel].onEnd);
+      // A fade that has ended reports through the fade's callback, not the sound's end.
+      onEnd = std::move(natural ? slots_[channel].onEnd : slots_[channel].onFaded);
+      natural = true;
       current = true;
     } else {
       return {};  // stopped, or replaced since

@@ -38,7 +38,7 @@ class SdlAudio : public AudioDevice {
   void setVolume(int channel, float volume) override;
   float volume(int channel) const override;
   void stop(int channel) override;
-  void fadeOut(int channel, int ms) override;
+  void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
 
@@ -72,7 +72,7 @@ class SdlAudio : public AudioDevice {
   struct Slot {
     std::shared_ptr<Sound> sound;
     std::shared_ptr<Stream> stream;
-    std::function<void(int)> onEnd;
+    std::function<void(int)> onEnd, onFaded;
     std::uint32_t generation = 0;
   };
 

@@ -38,6 +38,13 @@ LocalTime SdlClock::localTime() const {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::int64_t SdlClock::wallSeconds() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return static_cast<std::int64_t>(t) + tm.tm_gmtoff;
+}
+
 std::string platformName(const std::string& sdlPlatform) {
   if (sdlPlatform == "Mac OS X") return "macOS";
   return sdlPlatform;

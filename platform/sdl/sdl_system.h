@@ -14,6 +14,7 @@ class SdlClock : public Clock {
  public:
   Millis now() const override;
   LocalTime localTime() const override;
+  std::int64_t wallSeconds() const override;
 };
 
 // "Mac OS X" -> "macOS"; other names of SDL_GetPlatform are already the app's.

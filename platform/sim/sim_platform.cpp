@@ -1,5 +1,6 @@
 #include "platform/sim/sim_platform.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/textlayout.h"
@@ -28,8 +29,10 @@ LocalTime fromSeconds(std::time_t s) {
 
 }  // namespace
 
-LocalTime SimClock::localTime() const {
-  return fromSeconds(toSeconds(base_) + static_cast<std::time_t>((now_ - baseAt_) / 1000));
+LocalTime SimClock::localTime() const { return fromSeconds(wallSeconds()); }
+
+std::int64_t SimClock::wallSeconds() const {
+  return static_cast<std::int64_t>(toSeconds(base_)) + (now_ - baseAt_) / 1000;
 }
 
 void SimClock::advanceTo(Millis t) {
@@ -48,9 +51,17 @@ float SimTextMetrics::width(const std::string& utf8, float size, bool) const {
 float SimTextMetrics::lineHeight(float size, bool) const { return 1.25f * size; }
 
 AudioDevice::Handle SimAudio::load(const std::string& file, bool) {
-  Handle h = nextHandle_++;
   std::optional<Millis> length;
-  if (auto path = resources_.resolve(file)) length = soundLengthMs(*path);
+  if (auto path = resources_.resolve(file); path && resources_.exists(file))
+    length = soundLengthMs(*path);
+  // Like the device: a file that is missing or cannot be decoded gives no sound.
+  if (!length) {
+    AudioRecord r{clock_.now(), "load", 0, file};
+    r.failed = true;
+    record(r);
+    return 0;
+  }
+  Handle h = nextHandle_++;
   loaded_[h] = {file, length};
   record({clock_.now(), "load", 0, file});
   return h;
@@ -59,7 +70,12 @@ AudioDevice::Handle SimAudio::load(const std::string& file, bool) {
 int SimAudio::play(Handle sound, int channel, int fadeInMs, int loops,
                    std::function<void(int)> onEnd) {
   auto it = loaded_.find(sound);
-  if (it == loaded_.end()) return -1;
+  if (it == loaded_.end()) {
+    AudioRecord r{clock_.now(), "play", channel == anyChannel ? 0 : channel, ""};
+    r.failed = true;
+    record(r);
+    return -1;
+  }
   if (channel == anyChannel) {
     for (int c = 1; c <= channelCount(); ++c)
       if (!playing_[c].active) {
@@ -71,7 +87,6 @@ int SimAudio::play(Handle sound, int channel, int fadeInMs, int loops,
   Playing p;
   p.active = true;
   p.file = it->second.file;
-  // A file that cannot be decoded ends at once, as it would on a device.
   Millis length = it->second.length.value_or(0);
   if (loops >= 0) p.endsAt = clock_.now() + length * (loops + 1);
   p.onEnd = std::move(onEnd);
@@ -99,14 +114,17 @@ void SimAudio::stop(int channel) {
     if (channel == allChannels || c == channel) playing_[c] = Playing{};
 }
 
-void SimAudio::fadeOut(int channel, int ms) {
+void SimAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
   record({clock_.now(), "fadeout", channel == allChannels ? 0 : channel, "", -1, ms});
   for (int c = 1; c <= channelCount(); ++c) {
     if ((channel != allChannels && c != channel) || !playing_[c].active) continue;
-    Millis end = clock_.now() + ms;
-    if (!playing_[c].endsAt || *playing_[c].endsAt > end) {
-      playing_[c].endsAt = end;
-      playing_[c].fading = true;
+    Millis end = clock_.now() + std::max(ms, 0);
+    Playing& p = playing_[c];
+    // A fade never lengthens a sound; one that ends first ends as it would have.
+    if (!p.endsAt || *p.endsAt > end || p.fading) {
+      p.endsAt = p.fading && p.endsAt && *p.endsAt < end ? p.endsAt : end;
+      p.fading = true;
+      p.onFaded = onFaded;
     }
   }
 }
@@ -136,8 +154,11 @@ std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
     if (!p.active || !p.endsAt || *p.endsAt > now) continue;
     Playing done = std::move(p);
     p = Playing{};
-    // A sound faded out is stopped, not played to its end: it gets no callback.
-    if (done.fading) continue;
+    // A sound faded out has not played to its end: only the fade's own callback comes.
+    if (done.fading) {
+      if (done.onFaded) calls.push_back([cb = std::move(done.onFaded), c] { cb(c); });
+      continue;
+    }
     record({now, "ended", c, done.file});
     if (done.onEnd) calls.push_back([cb = std::move(done.onEnd), c] { cb(c); });
   }

@@ -17,6 +17,7 @@ class SimClock : public Clock {
  public:
   Millis now() const override { return now_; }
   LocalTime localTime() const override;
+  std::int64_t wallSeconds() const override;
   void advanceTo(Millis t);
   // Sets the wall clock; virtual time does not move.
   void setLocalTime(const LocalTime& t);
@@ -36,11 +37,12 @@ class SimTextMetrics : public TextMetrics {
 
 struct AudioRecord {
   Millis t;
-  std::string op;  // volume, load, play, stop, fadeout, release, ended
-  int channel = 0; // 0: none
+  std::string op;   // volume, load, play, stop, fadeout, release, ended
+  int channel = 0;  // 0: none
   std::string file;
-  float volume = -1;  // for "volume"
-  int fade = -1;      // ms, for play and fadeout
+  float volume = -1;    // for "volume"
+  int fade = -1;        // ms, for play and fadeout
+  bool failed = false;  // a load that gave no sound, a play of no sound
 };
 
 // Records every call and ends each sound after the real length of its file.
@@ -56,7 +58,7 @@ class SimAudio : public AudioDevice {
   void setVolume(int channel, float volume) override;
   float volume(int channel) const override;
   void stop(int channel) override;
-  void fadeOut(int channel, int ms) override;
+  void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
 
@@ -80,7 +82,7 @@ class SimAudio : public AudioDevice {
     std::string file;
     std::optional<Millis> endsAt;  // nothing: loops forever
     bool fading = false;
-    std::function<void(int)> onEnd;
+    std::function<void(int)> onEnd, onFaded;
   };
   void record(AudioRecord r) { records_.push_back(std::move(r)); }
   const Clock& clock_;

@@ -4,6 +4,7 @@
 
 #include "app/core/context.h"
 #include "app/lumivara.h"
+#include "app/screens.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sqlite/sqlite_store.h"
@@ -31,9 +32,11 @@ const Walk walks[] = {
      {"einstellungen", "menu"}},
     {"ArchiveBackKeyGoesToStartScreen", TO_ARCHIVE "back\nscreen\n", {"menu"}},
     {"ArchiveHeaderBackGoesToOptions", TO_ARCHIVE "tap <\nwait 150\nscreen\n", {"einstellungen"}},
-    {"LessonFromArchiveBackKey", TO_ARCHIVE "tap 100 218\nwait 150\nscreen\nback\nscreen\n",
+    {"LessonFromArchiveBackKey",
+     TO_ARCHIVE "tap 100 218\nwait 150\nscreen\nback\nscreen\n",
      {"meditation", "archiv"}},
-    {"LessonFromArchiveZurueck", TO_ARCHIVE "tap 100 218\nwait 150\ntap < zurück\nwait 150\nscreen\n",
+    {"LessonFromArchiveZurueck",
+     TO_ARCHIVE "tap 100 218\nwait 150\ntap < zurück\nwait 150\nscreen\n",
      {"menu"}},
     {"LessonFromInterstitialBackKey",
      "start\ntap Ich will meditieren!\nwait 150\ntap weiter >\nwait 150\nscreen\nback\nscreen\n",
@@ -44,7 +47,7 @@ const Walk walks[] = {
      {"menu", "menu"}},
     {"IntroductionBackKeyKeepsArchiveLesson",
      TO_ARCHIVE "tap 100 218\nwait 150\ntap starten1-de_DE.png\nwait 400\nscreen\nback\nscreen\n"
-     "back\nscreen\n",
+                "back\nscreen\n",
      {"einleitungstart", "meditation", "archiv"}},
     {"HelpPagesBackToHelp",
      "start\ntap Einführung & Info\nwait 150\ntap autor >\nwait 150\nback\nscreen\n"
@@ -112,26 +115,40 @@ TEST_F(NavigatorKeys, OnlyTheBackKeysReleaseIsConsumed) {
   EXPECT_TRUE(system.quitRequested());
 }
 
-TEST(Navigator, ReturnTargets) {
-  using lv::app::ScreenNavigator;
-  lv::app::AppState st;
-  EXPECT_EQ(ScreenNavigator::screenNames().size(), 17u);
-  const std::pair<const char*, const char*> table[] = {
-      {"zwischentext", "menu"},        {"einleitungstart", "meditation"},
-      {"meditationstart", "meditation"}, {"archiv", "menu"},
-      {"einstellungen", "menu"},       {"einleitungen", "einstellungen"},
-      {"sound", "einstellungen"},      {"musik", "einstellungen"},
-      {"statistik", "einstellungen"},  {"bewerten", "einstellungen"},
-      {"help", "menu"},                {"helpscreens", "help"},
-      {"autor", "help"},               {"weitereapps", "help"},
-      {"multitext", "help"}};
+TEST_F(NavigatorKeys, ReturnTargets) {
+  lv::app::Lumivara app(engine);
+  const auto& nav = app.navigator();
+  lv::app::AppState& st = app.context().state;
+  EXPECT_EQ(lv::app::screenTable().size(), 17u);
+  const std::pair<const char*, const char*> table[] = {{"zwischentext", "menu"},
+                                                       {"einleitungstart", "meditation"},
+                                                       {"meditationstart", "meditation"},
+                                                       {"archiv", "menu"},
+                                                       {"einstellungen", "menu"},
+                                                       {"einleitungen", "einstellungen"},
+                                                       {"sound", "einstellungen"},
+                                                       {"musik", "einstellungen"},
+                                                       {"statistik", "einstellungen"},
+                                                       {"bewerten", "einstellungen"},
+                                                       {"help", "menu"},
+                                                       {"helpscreens", "help"},
+                                                       {"autor", "help"},
+                                                       {"weitereapps", "help"},
+                                                       {"multitext", "help"}};
   for (const auto& [screen, target] : table)
-    EXPECT_EQ(ScreenNavigator::returnTo(screen, st), std::optional<std::string>(target)) << screen;
-  EXPECT_EQ(ScreenNavigator::returnTo("menu", st), std::nullopt);
+    EXPECT_EQ(nav.returnTo(screen), std::optional<std::string>(target)) << screen;
+  EXPECT_EQ(nav.returnTo("menu"), std::nullopt);
   st.kommtVonArchiv = 0;
-  EXPECT_EQ(ScreenNavigator::returnTo("meditation", st), std::optional<std::string>("menu"));
+  EXPECT_EQ(nav.returnTo("meditation"), std::optional<std::string>("menu"));
   st.kommtVonArchiv = 1;
-  EXPECT_EQ(ScreenNavigator::returnTo("meditation", st), std::optional<std::string>("archiv"));
+  EXPECT_EQ(nav.returnTo("meditation"), std::optional<std::string>("archiv"));
+}
+
+TEST_F(NavigatorKeys, AnUnknownScreenNameIsAProgrammingError) {
+  lv::app::Lumivara app(engine);
+  app.start();
+  EXPECT_THROW(app.context().nav.gotoScreen("optionen", lv::Transition::none()), std::logic_error);
+  EXPECT_THROW(app.navigator().returnTo("optionen"), std::logic_error);
 }
 
 }  // namespace

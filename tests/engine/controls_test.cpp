@@ -46,7 +46,8 @@ TEST_F(Controls, ButtonActsOnReleaseInsideOnly) {
 }
 
 TEST_F(Controls, ImageButtonShowsItsPressedImage) {
-  auto& b = screen().make<lv::Button>("starten1-de_DE.png", "starten2-de_DE.png", lv::Size{100, 40});
+  auto& b =
+      screen().make<lv::Button>("starten1-de_DE.png", "starten2-de_DE.png", lv::Size{100, 40});
   EXPECT_EQ(b.image(), "starten1-de_DE.png");
   engine.touch(TouchPhase::Down, {5, 5});
   EXPECT_EQ(b.image(), "starten2-de_DE.png");
@@ -54,20 +55,21 @@ TEST_F(Controls, ImageButtonShowsItsPressedImage) {
   EXPECT_EQ(b.image(), "starten1-de_DE.png");
 }
 
-TEST_F(Controls, RadioSwitchesFormOneGroupAndActOnPress) {
+TEST_F(Controls, RadioSwitchesOfAGroupExcludeEachOtherAndActOnPress) {
   auto& g = screen();
+  lv::RadioGroup group;
   std::vector<lv::Switch*> radios;
   std::vector<int> presses;
   for (int i = 0; i < 3; ++i) {
-    auto& s = g.make<lv::Switch>(lv::Switch::Style::Radio, i == 0);
+    auto& s = g.make<lv::Switch>(group, i == 0);
     s.y = 40.f * static_cast<float>(i);
     s.onPress = [&presses, i](bool) { presses.push_back(i); };
     radios.push_back(&s);
   }
-  // Nested deeper in the same screen still belongs to the group.
+  // Nested deeper in the screen it still belongs to its group.
   auto& inner = g.make<lv::Group>();
   inner.y = 200;
-  auto& deep = inner.make<lv::Switch>(lv::Switch::Style::Radio, false);
+  auto& deep = inner.make<lv::Switch>(group, false);
   radios.push_back(&deep);
   auto& box = g.make<lv::Switch>(lv::Switch::Style::Checkbox, true);
   box.x = 100;

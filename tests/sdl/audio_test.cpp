@@ -167,21 +167,31 @@ TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {
   EXPECT_EQ(audio.play(12345, 1, 0, 0, nullptr), -1);
 }
 
-TEST(MixerDevice, CompletionArrivesThroughTheEventQueue) {
+TEST(MixerDevice, AFileThatCannotBeReadGivesNoSound) {
   lv::ResourceDir res = resources();
   SdlAudio audio(res);
-  // A file that cannot be read plays as an empty sound, ending at once on the audio thread.
-  auto missing = audio.load("no-such-sound.mp3", false);
+  EXPECT_EQ(audio.load("no-such-sound.mp3", false), 0);
+  EXPECT_EQ(audio.load("no-such-music.ogg", true), 0);
+  EXPECT_EQ(audio.play(0, 1, 0, 0, {}), -1);
+  EXPECT_FALSE(audio.isPlaying(1));
+}
+
+TEST(MixerDevice, FadeEndArrivesThroughTheEventQueue) {
+  lv::ResourceDir res = resources();
+  SdlAudio audio(res);
   auto music = audio.load("gong1.mp3", true);
-  int ended = 0;
+  auto gong = audio.load("gong2.mp3", false);
+  int ended = 0, faded = 0;
   ASSERT_EQ(audio.play(music, 2, 0, 0, [&](int) { ++ended; }), 2);
-  ASSERT_EQ(audio.play(missing, 1, 0, 0, [&](int c) { ended += 10 * c; }), 1);
+  ASSERT_EQ(audio.play(gong, 1, 0, 0, [&](int) { ++ended; }), 1);
+  audio.fadeOut(1, 50, [&](int c) { faded += c; });
   SDL_Event e;
   Uint32 until = SDL_GetTicks() + 3000;
-  while (ended == 0 && SDL_GetTicks() < until)
+  while (faded == 0 && SDL_GetTicks() < until)
     if (SDL_WaitEventTimeout(&e, 100) && e.type == SdlAudio::eventType())
       if (auto done = audio.takeCompletion(e)) done();
-  EXPECT_EQ(ended, 10);
+  EXPECT_EQ(faded, 1);
+  EXPECT_EQ(ended, 0);  // a faded sound has not played to its end
   // The stream is fed by its thread meanwhile and keeps playing.
   SDL_Delay(250);
   EXPECT_TRUE(audio.isPlaying(2));

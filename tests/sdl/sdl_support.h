@@ -94,6 +94,7 @@ class ManualClock : public lv::Clock {
  public:
   lv::Millis now() const override { return now_; }
   lv::LocalTime localTime() const override { return {2026, 3, 5, 8, 0, 0}; }
+  std::int64_t wallSeconds() const override { return 1772697600 + now_ / 1000; }
   void advance(lv::Millis ms) { now_ += ms; }
 
  private:

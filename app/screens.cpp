@@ -1,0 +1,64 @@
+#include "app/screens.h"
+
+#include "app/course/course.h"
+#include "app/frame/standin.h"
+#include "app/frame/textpage.h"
+
+namespace lv::app {
+
+namespace {
+
+ScreenRoute::BackRule to(const char* target) {
+  return [target](const AppState&) { return std::optional<std::string>(target); };
+}
+
+// The lesson returns to where it was opened from.
+std::optional<std::string> lessonBack(const AppState& st) {
+  return st.kommtVonArchiv.value_or(0) == 1 ? "archiv" : "menu";
+}
+
+template <std::unique_ptr<Scene> (*Make)(AppContext&)>
+std::unique_ptr<Scene> built(AppContext& ctx, const std::string&) {
+  return Make(ctx);
+}
+
+// Screens not built yet show their name and their ways on and back.
+std::unique_ptr<Scene> standIn(AppContext& ctx, const std::string& name) {
+  return makeStandIn(ctx, name);
+}
+
+}  // namespace
+
+const std::vector<ScreenEntry>& screenTable() {
+  static const std::vector<ScreenEntry> table = {
+      {"menu", built<makeMenu>, {}},
+      {"zwischentext", built<makeZwischentext>, to("menu")},
+      {"meditation", built<makeMeditation>, lessonBack},
+      {"einleitungstart", standIn, to("meditation")},
+      {"meditationstart", standIn, to("meditation")},
+      {"archiv", built<makeArchiv>, to("menu")},
+      {"einstellungen", standIn, to("menu")},
+      {"einleitungen", standIn, to("einstellungen")},
+      {"sound", standIn, to("einstellungen")},
+      {"musik", standIn, to("einstellungen")},
+      {"statistik", standIn, to("einstellungen")},
+      {"bewerten", standIn, to("einstellungen")},
+      {"help", standIn, to("menu")},
+      {"helpscreens", built<makeHelpscreens>, to("help")},
+      {"autor", standIn, to("help")},
+      {"weitereapps", standIn, to("help")},
+      {"multitext", standIn, to("help")},
+  };
+  return table;
+}
+
+std::vector<ScreenRoute> screenRoutes(AppContext& ctx) {
+  std::vector<ScreenRoute> routes;
+  for (const ScreenEntry& e : screenTable())
+    routes.push_back({e.name,
+                      [&ctx, make = e.make, name = std::string(e.name)] { return make(ctx, name); },
+                      e.back});
+  return routes;
+}
+
+}  // namespace lv::app

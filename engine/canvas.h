@@ -16,7 +16,8 @@ struct DrawStyle {
 class Canvas {
  public:
   virtual ~Canvas() = default;
-  virtual void fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) = 0;
+  virtual void fillRect(const Box& box, Color color, float cornerRadius,
+                        const DrawStyle& style) = 0;
   // source is a part of the image in its own pixels (a frame of a sheet); nothing means all.
   virtual void drawImage(const std::string& file, const Box& box, std::optional<Box> source,
                          const DrawStyle& style) = 0;

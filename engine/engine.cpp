@@ -119,10 +119,8 @@ void Engine::update() {
     scenes_.advance(t);
     any = true;
   }
-  if (animator_.active()) {
-    animator_.apply(t);
-    any = true;
-  }
+  // A moving animation asks for frames through nextFrame(); only its end is an event.
+  if (animator_.active() && animator_.apply(t)) any = true;
   // Last, so that a switch asked for by a transition's end or an animation's completion is
   // carried out in this update rather than waiting for the next event.
   if (scenes_.hasPending()) {
@@ -153,9 +151,13 @@ void Engine::draw(Canvas& canvas) {
   animator_.sample(now());
   scenes_.draw(canvas, now(), kScreenWidth);
   dirty_ = false;
+  frameDue_ = nextFrame();
 }
 
+bool Engine::needsRedraw() const { return dirty_ || (frameDue_ && now() >= *frameDue_); }
+
 void Engine::reset() {
+  frameDue_.reset();
   track_.reset();
   scenes_.reset();
   timers_ = TimerQueue();

@@ -71,8 +71,9 @@ class Engine {
   // would look like the one before.
   std::optional<Millis> nextFrame() const;
 
-  // Something visible may have changed since the last draw.
-  bool needsRedraw() const { return dirty_; }
+  // Something visible may have changed since the last draw: an event, or an animation that
+  // has moved visibly since.
+  bool needsRedraw() const;
   void markDirty() { dirty_ = true; }
   void draw(Canvas& canvas);
 
@@ -89,6 +90,7 @@ class Engine {
   SceneManager scenes_;
   std::function<bool(const KeyEvent&)> keyHandler_;
   bool dirty_ = true;
+  std::optional<Millis> frameDue_;
 
   struct TouchTrack {
     std::weak_ptr<int> targetAlive;

@@ -68,8 +68,9 @@ std::optional<Millis> Animator::nextVisibleChange(Millis after) const {
   return best;
 }
 
-void Animator::apply(Millis now) {
+bool Animator::apply(Millis now) {
   std::vector<std::function<void()>> finished;
+  int ended = 0;
   for (auto it = tweens_.begin(); it != tweens_.end();) {
     if (it->alive.expired()) {
       it = tweens_.erase(it);
@@ -79,13 +80,16 @@ void Animator::apply(Millis now) {
     float v = it->from + (it->to - it->from) * f;
     (it->prop == Property::Alpha ? it->node->alpha : it->node->rotation) = v;
     if (f >= 1.f) {
+      ++ended;
       if (it->done) finished.push_back(std::move(it->done));
       it = tweens_.erase(it);
     } else {
       ++it;
     }
   }
+  bool any = ended > 0;
   for (auto& fn : finished) fn();
+  return any;
 }
 
 std::optional<Millis> Animator::nextEnd() const {

@@ -26,8 +26,8 @@ class Animator {
   }
   void cancel(Id id);
   // Sets every animated property to its value at now, finishing those that are due and
-  // then calling their completions.
-  void apply(Millis now);
+  // then calling their completions; true when any finished.
+  bool apply(Millis now);
   // Sets every animated property to its value at now, and nothing more: no animation ends
   // and no completion runs (for drawing and inspecting).
   void sample(Millis now) const;

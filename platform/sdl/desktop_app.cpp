@@ -117,9 +117,9 @@ class DesktopRun {
         startApp_(startApp),
         window_(window),
         renderer_(renderer),
-        resources_(ResourceDir::locate(o.resources, executablePath(), ResourceDir::sourceTreeFolder())),
-        store_(o.store.empty() ? defaultStore() : o.store,
-               [this] { return clock_.localTime(); }),
+        resources_(
+            ResourceDir::locate(o.resources, executablePath(), ResourceDir::sourceTreeFolder())),
+        store_(o.store.empty() ? defaultStore() : o.store, [this] { return clock_.localTime(); }),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
         audio_(resources_),
@@ -156,6 +156,7 @@ class DesktopRun {
 
   bool running_ = true;
   bool windowDirty_ = true;
+  bool hidden_ = false;
   bool mouseDown_ = false;
   std::optional<SDL_FingerID> finger_;
   Millis lastFrame_ = -kFrameMs;
@@ -182,6 +183,17 @@ void DesktopRun::handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)
         windowDirty_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        hidden_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        hidden_ = true;
+      // A hold must not go on in a window that no longer gets the button's release.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        mouseDown_ = false;
+        finger_.reset();
+        engine_.cancelTouch();
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -261,7 +273,8 @@ int DesktopRun::run() {
     if (!running_ || system_.quitRequested()) break;
 
     Millis now = clock_.now();
-    bool wanted = engine_.needsRedraw() || windowDirty_;
+    // A hidden window draws nothing; time keeps running on timers, not on frames.
+    bool wanted = (engine_.needsRedraw() || windowDirty_) && !hidden_;
     if (wanted && now >= lastFrame_ + kFrameMs) {
       drawFrame();
       windowDirty_ = false;
@@ -281,13 +294,17 @@ int DesktopRun::run() {
       if (frames_ == 1) setIcon();
     }
 
-    // Sleep until the next input, deadline or animation frame; without any, until input.
+    // Sleep until the next input, deadline or visible change of an animation; without any,
+    // until input. A ring turning slowly thus costs a frame every few seconds.
     int timeout = -1;
     auto until = [&](Millis at) {
       Millis wait = std::clamp<Millis>(at - clock_.now(), 0, INT_MAX);
       timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
     };
-    if (engine_.needsRedraw() || windowDirty_ || engine_.animating()) until(lastFrame_ + kFrameMs);
+    if (!hidden_) {
+      if (engine_.needsRedraw() || windowDirty_) until(lastFrame_ + kFrameMs);
+      if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
+    }
     if (auto deadline = engine_.nextDeadline()) until(*deadline);
     if (options_.idleReportMs >= 0) until(options_.idleReportMs);
 

@@ -5,7 +5,7 @@
 # images and sounds are committed).
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
-            libsqlite3-dev libgtest-dev xvfb xauth
+            libsqlite3-dev libgtest-dev xvfb xauth clang-format
 BENCH_PACKAGES := time
 ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
@@ -14,7 +14,7 @@ SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup run test build bench assets-setup clean
+.PHONY: setup run test build bench format assets-setup clean
 
 # Installs only what dpkg does not list as installed, so a set-up machine needs no network.
 define install_missing
@@ -38,12 +38,23 @@ build: setup
 run: build
 	./build/lumivara $(ARGS)
 
+# Every test, then the lifetime-sensitive ones again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the sound-file checks are left out there: they test no lifetime).
 test: setup
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
 	@# The run ends with CTest's summary line, repeated after the details of any failure.
-	@set -o pipefail; ctest --preset ci -j $(JOBS) 2>&1 | tee build-ci/ctest.log; status=$$?; \
-	  grep -E 'tests passed|tests failed' build-ci/ctest.log | tail -1; exit $$status
+	@set -o pipefail; ctest --preset asan -j $(JOBS) 2>&1 | tee build-asan/ctest.log; asan=$$?; \
+	  ctest --preset ci -j $(JOBS) 2>&1 | tee build-ci/ctest.log; status=$$?; \
+	  [ $$asan -eq 0 ] || echo "The sanitizer run failed; see build-asan/ctest.log."; \
+	  grep -E 'tests passed|tests failed' build-ci/ctest.log | tail -1; \
+	  [ $$asan -eq 0 ] && exit $$status || exit 1
+
+# Applies .clang-format to every C++ file; the tests fail on a file left unformatted.
+format:
+	tools/format.sh
 
 bench: setup
 	$(call install_missing,$(BENCH_PACKAGES))
@@ -56,4 +67,4 @@ assets-setup:
 	$(call install_missing,$(ASSET_PACKAGES))
 
 clean:
-	rm -rf build build-ci build-bench
+	rm -rf build build-ci build-asan build-bench

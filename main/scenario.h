@@ -12,8 +12,8 @@
 namespace lv::sim {
 
 struct ScenarioOptions {
-  std::string resources;          // resource folder
-  std::string store;              // settings database; empty: a temporary file
+  std::string resources;  // resource folder
+  std::string store;      // settings database; empty: a temporary file
   std::string platform = "Android";
   std::string locale = "de_DE";
   std::optional<std::string> uiLanguage;  // defaults to the locale

@@ -20,9 +20,9 @@ inline int dayCount(const std::string& language) {
 }
 
 // Titles of the music tracks 1 to 5, the same in every language.
-inline const std::array<std::string, 5> musikTitel = {
-    "Zurozeda Daruvadude", "Vud Ezu vo Vudezazudi", "Videzav Azarureriv", "Rozod Ovizedar",
-    "Vazod Irurazedaz"};
+inline const std::array<std::string, 5> musikTitel = {"Zurozeda Daruvadude",
+                                                      "Vud Ezu vo Vudezazudi", "Videzav Azarureriv",
+                                                      "Rozod Ovizedar", "Vazod Irurazedaz"};
 
 // The books page's link buttons.
 inline constexpr float buttonSchriftGroesse = 18;
@@ -30,9 +30,10 @@ inline constexpr Color menuButtonsColor{99 / 255.f, 166 / 255.f, 77 / 255.f, 1};
 
 // The maker's other apps, for the more-apps page. The publisher has none yet: these entries
 // are placeholders on the reserved example domains, to be replaced by a publisher's own.
-inline const std::vector<std::string> apps = {
-    "Stille Morgenrunde",  "Atempause im Alltag", "Sternenhimmel-Reise", "Waldbaden zu Hause",
-    "Schlafinsel Abendruh", "Klangschalen-Werkstatt", "Tagebuch der Dankbarkeit"};
+inline const std::vector<std::string> apps = {"Stille Morgenrunde",      "Atempause im Alltag",
+                                              "Sternenhimmel-Reise",     "Waldbaden zu Hause",
+                                              "Schlafinsel Abendruh",    "Klangschalen-Werkstatt",
+                                              "Tagebuch der Dankbarkeit"};
 inline const std::vector<std::string> appsText = {
     "Ein Beispieleintrag: kurze Morgenübungen für einen ruhigen Start in den Tag.",
     "Ein Beispieleintrag: drei Minuten Atemübung für jede Pause zwischendurch.",
@@ -42,8 +43,8 @@ inline const std::vector<std::string> appsText = {
     "Ein Beispieleintrag: Klänge von Schalen und Gongs zum Lauschen und Üben.",
     "Ein Beispieleintrag: jeden Abend drei Dinge notieren, für die du dankbar bist."};
 inline const std::vector<std::string> appsURL = {
-    "org.example.morgenrunde", "org.example.atempause",  "org.example.sternenreise",
-    "org.example.waldbaden",   "org.example.abendruh",   "org.example.klangschalen",
+    "org.example.morgenrunde", "org.example.atempause", "org.example.sternenreise",
+    "org.example.waldbaden",   "org.example.abendruh",  "org.example.klangschalen",
     "org.example.dankbarkeit"};
 inline const std::vector<std::string> appsAppleID = {"1000000001", "1000000002", "1000000003",
                                                      "1000000004", "1000000005", "1000000006"};

@@ -20,9 +20,9 @@ int majorVersion(const std::string& versionText, int fallback) {
 std::string languageForPreference(const std::string& p) {
   static const std::array<const char*, 10> english = {"en_GB", "en_AU", "en_IN", "en", "EN",
                                                       "US",    "GB",    "AU",    "IN", "English"};
-  static const std::array<const char*, 8> spanish = {"es_419", "es",    "ES",      "es_US",
+  static const std::array<const char*, 8> spanish = {"es_419", "es",      "ES",      "es_US",
                                                      "es_ES",  "Espanol", "Español", "Spanish"};
-  static const std::array<const char*, 9> german = {"de", "DE", "de_DE", "de_CH", "de_AT",
+  static const std::array<const char*, 9> german = {"de", "DE", "de_DE",   "de_CH", "de_AT",
                                                     "CH", "AT", "Deutsch", "German"};
   auto in = [&p](const auto& list) {
     return std::any_of(list.begin(), list.end(), [&p](const char* v) { return p == v; });

@@ -33,8 +33,8 @@ void startUp(AppContext& ctx) {
   ctx.services.system.hideStatusBar();
   // 3. and 4.
   SystemInfo info = ctx.services.system.systemInfo();
-  s.language = chooseLanguage(info.platformName, info.osVersion, info.uiLanguage,
-                              info.localeLanguage);
+  s.language =
+      chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
   const int dayCount = content::dayCount(*s.language);
   // 5.
   const int today = ctx.services.clock.localTime().day;

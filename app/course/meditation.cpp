@@ -85,7 +85,8 @@ class Meditation : public Screen {
     auto& area = view().make<ScrollArea>(305, areaHeight, 50);
     area.x = 7;
     area.y = areaTop;
-    auto& text = area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
+    auto& text =
+        area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
     text.x = 12;
     text.y = 8;
 
@@ -131,8 +132,8 @@ class Meditation : public Screen {
                                           int minimum, int maximum) {
     int value = field.value_or(fallback);
     auto row = std::make_unique<ValueRow>(ctx, view(), label, value, unit, 15, y);
-    auto& stepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
-                                         res::stepperSheet, kStepperFrame, value, minimum, maximum);
+    auto& stepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock, res::stepperSheet,
+                                         kStepperFrame, value, minimum, maximum);
     stepper.x = 15;
     stepper.y = y + 21;
     stepper.onChange = [&field, shown = row.get()](int v) {

@@ -7,8 +7,8 @@ Size imageSizeOr(const ResourceFolder& resources, const std::string& file, Size 
   return s && s->w > 0 && s->h > 0 ? *s : fallback;
 }
 
-TextNode& Screen::addText(Group& into, const std::string& text, float size, Color color,
-                          bool bold, float wrapWidth, TextAlign align) {
+TextNode& Screen::addText(Group& into, const std::string& text, float size, Color color, bool bold,
+                          float wrapWidth, TextAlign align) {
   return into.make<TextNode>(ctx.services.text, text, size, color, bold, wrapWidth, align);
 }
 

@@ -12,8 +12,7 @@ namespace lv::app {
 namespace {
 
 struct Way {
-  Way(std::string label, std::string to, Transition t,
-      std::function<void(AppState&)> handOver = {})
+  Way(std::string label, std::string to, Transition t, std::function<void(AppState&)> handOver = {})
       : label(std::move(label)), to(std::move(to)), t(t), handOver(std::move(handOver)) {}
   std::string label, to;
   Transition t;
@@ -67,16 +66,20 @@ std::vector<Way> waysFrom(const std::string& name) {
 // The on-screen way back of each screen.
 std::optional<Way> wayBack(const std::string& name) {
   using namespace moves;
-  static const std::map<std::string, std::string> headerBack = {
-      {"zwischentext", "menu"},          {"archiv", "einstellungen"},
-      {"einstellungen", "menu"},         {"einleitungen", "einstellungen"},
-      {"sound", "einstellungen"},        {"musik", "einstellungen"},
-      {"statistik", "einstellungen"},    {"bewerten", "einstellungen"},
-      {"help", "menu"},                  {"helpscreens", "help"},
-      {"autor", "help"},                 {"weitereapps", "help"},
-      {"multitext", "help"}};
-  if (auto it = headerBack.find(name); it != headerBack.end())
-    return Way{"<", it->second, back()};
+  static const std::map<std::string, std::string> headerBack = {{"zwischentext", "menu"},
+                                                                {"archiv", "einstellungen"},
+                                                                {"einstellungen", "menu"},
+                                                                {"einleitungen", "einstellungen"},
+                                                                {"sound", "einstellungen"},
+                                                                {"musik", "einstellungen"},
+                                                                {"statistik", "einstellungen"},
+                                                                {"bewerten", "einstellungen"},
+                                                                {"help", "menu"},
+                                                                {"helpscreens", "help"},
+                                                                {"autor", "help"},
+                                                                {"weitereapps", "help"},
+                                                                {"multitext", "help"}};
+  if (auto it = headerBack.find(name); it != headerBack.end()) return Way{"<", it->second, back()};
   if (name == "meditation") return Way{"< zurück", "menu", back()};
   if (name == "einleitungstart" || name == "meditationstart")
     return Way{"abbrechen", "menu", cancelSession()};

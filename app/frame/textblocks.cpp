@@ -55,9 +55,7 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
     auto& onward = view.make<Button>(ctx.services.text, 160, 30,
                                      translate("weiter >", *ctx.state.language), onLook);
     onward.x = kScreenWidth - 160;
-    onward.onRelease = [&ctx, onwardScreen] {
-      ctx.nav.gotoScreen(onwardScreen, moves::deeper());
-    };
+    onward.onRelease = [&ctx, onwardScreen] { ctx.nav.gotoScreen(onwardScreen, moves::deeper()); };
     bar.onward = &onward;
   }
   return bar;

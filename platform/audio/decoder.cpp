@@ -126,8 +126,8 @@ class OggDecoder : public Decoder {
     while (got < frames) {
       float** pcm = nullptr;
       int section = 0;
-      long n = ov_read_float(vf_.get(), &pcm, static_cast<int>(std::min<std::size_t>(frames - got, 4096)),
-                             &section);
+      long n = ov_read_float(vf_.get(), &pcm,
+                             static_cast<int>(std::min<std::size_t>(frames - got, 4096)), &section);
       if (n == OV_HOLE) continue;  // a gap in the data; the decoder resynchronises
       if (n <= 0) break;
       // A chained file may change its channel count; keep the first stream's layout.
@@ -260,7 +260,8 @@ std::optional<std::vector<float>> decodeAll(const std::string& path) {
   auto dec = Decoder::open(path);
   if (!dec) return std::nullopt;
   std::vector<float> pcm;
-  if (auto ms = dec->lengthMs()) pcm.reserve(static_cast<std::size_t>(*ms * kPlaybackRate / 1000 + 1) * 2);
+  if (auto ms = dec->lengthMs())
+    pcm.reserve(static_cast<std::size_t>(*ms * kPlaybackRate / 1000 + 1) * 2);
   float chunk[4096 * 2];
   for (;;) {
     std::size_t n = dec->readFloat(chunk, 4096);

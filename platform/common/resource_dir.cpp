@@ -78,8 +78,8 @@ std::optional<Size> readImageSize(const std::string& path) {
       if (seg[0] != 0xFF) return std::nullopt;
       int marker = seg[1];
       int len = be16(seg + 2);
-      bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                 marker != 0xCC;
+      bool sof =
+          marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
       if (sof) {
         if (!f.read(reinterpret_cast<char*>(seg), 5)) return std::nullopt;
         return Size{static_cast<float>(be16(seg + 3)), static_cast<float>(be16(seg + 1))};

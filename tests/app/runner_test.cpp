@@ -39,7 +39,8 @@ TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
   auto out = runScript(
       "start\ntap 300 325\nwait 150\nscreen\nback\ntap Einführung & Info\nwait 150\nscreen\n");
   ASSERT_EQ(out.status, 0);
-  EXPECT_EQ(out.lines, (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
+  EXPECT_EQ(out.lines,
+            (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
 }
 
 TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
@@ -58,8 +59,7 @@ TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
 }
 
 TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
-  auto out = runScript(
-      "start\nwait 86400000\nrestart\nstore\nkill\nstore\nstart\nstate\n");
+  auto out = runScript("start\nwait 86400000\nrestart\nstore\nkill\nstore\nstart\nstate\n");
   ASSERT_EQ(out.status, 0);
   EXPECT_EQ(field(out.lines[0], "tagImMonat"), "6");
   EXPECT_EQ(field(out.lines[0], "tag"), "2");
@@ -71,8 +71,8 @@ TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
 std::pair<int, std::string> runBinary(const std::string& args, const std::string& script) {
   // Tests run in parallel processes: each script gets a file of its own.
   static int counter = 0;
-  std::string scriptFile = testing::TempDir() + "/runner-script-" + std::to_string(getpid()) +
-                           "-" + std::to_string(++counter) + ".txt";
+  std::string scriptFile = testing::TempDir() + "/runner-script-" + std::to_string(getpid()) + "-" +
+                           std::to_string(++counter) + ".txt";
   std::ofstream(scriptFile) << script;
   std::string cmd = std::string(LUMIVARA_HEADLESS) + " " + args + " " + scriptFile + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
@@ -91,9 +91,10 @@ TEST(Runner, CommandLine) {
   EXPECT_EQ(runBinary("--platform Amiga", "start\n").first, 2);
   EXPECT_EQ(runBinary("--clock 2026-13-01", "start\n").first, 2);
   EXPECT_EQ(runBinary("--frobnicate", "start\n").first, 2);
-  auto es = runBinary("--platform iOS --os-version 8.4 --locale de_DE --ui-language es_ES "
-                      "--clock \"2026-07-09 10:00:00\"",
-                      "start\nstate\nstore\n");
+  auto es = runBinary(
+      "--platform iOS --os-version 8.4 --locale de_DE --ui-language es_ES "
+      "--clock \"2026-07-09 10:00:00\"",
+      "start\nstate\nstore\n");
   EXPECT_EQ(es.first, 0);
   EXPECT_NE(es.second.find("\"language\":\"es_ES\""), std::string::npos);
   EXPECT_NE(es.second.find("\"tagImMonat\":9"), std::string::npos);

@@ -26,8 +26,7 @@ const DayCase dayCases[] = {
     {"EndOfJanuary", "2026-01-31 22:00:00", "clock 2026-02-01 06:00:00\nrestart\n", "2", "1", "2"},
     {"SameDayNextMonth", "2026-03-05 08:00:00", "clock 2026-04-05 08:00:00\nrestart\n", "1", "5",
      "1"},
-    {"TenDaysPause", "2026-03-05 08:00:00", "clock 2026-03-15 08:00:00\nrestart\n", "2", "15",
-     "2"},
+    {"TenDaysPause", "2026-03-05 08:00:00", "clock 2026-03-15 08:00:00\nrestart\n", "2", "15", "2"},
     {"EarlierDayOfMonth", "2026-03-20 08:00:00", "clock 2026-04-02 08:00:00\nrestart\n", "2", "2",
      "2"},
     {"SeveralStartsOneDay", "2026-03-05 08:00:00",
@@ -79,21 +78,40 @@ struct StoredCase {
 
 const StoredCase storedCases[] = {
     // Same day as the stored one, so only the archive bound acts.
-    {"LanguageChangeCapsArchive", {{"tag", 64.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}},
-     "en_US", "64", "63"},
-    {"ArchiveAboveDayCount", {{"tag", 10.0}, {"maxArchiv", 65.0}, {"tagImMonat", 5.0}}, "de_DE",
-     "10", "64"},
-    {"CourseDayBeyondLastLesson", {{"tag", 65.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}},
-     "de_DE", "65", "64"},
-    {"ArchiveRaisedToCourseDay", {{"tag", 12.0}, {"maxArchiv", 3.0}, {"tagImMonat", 4.0}},
-     "es_ES", "13", "13"},
+    {"LanguageChangeCapsArchive",
+     {{"tag", 64.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}},
+     "en_US",
+     "64",
+     "63"},
+    {"ArchiveAboveDayCount",
+     {{"tag", 10.0}, {"maxArchiv", 65.0}, {"tagImMonat", 5.0}},
+     "de_DE",
+     "10",
+     "64"},
+    {"CourseDayBeyondLastLesson",
+     {{"tag", 65.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}},
+     "de_DE",
+     "65",
+     "64"},
+    {"ArchiveRaisedToCourseDay",
+     {{"tag", 12.0}, {"maxArchiv", 3.0}, {"tagImMonat", 4.0}},
+     "es_ES",
+     "13",
+     "13"},
     {"MissingDayOfMonthDoesNotAdvance", {{"tag", 7.0}, {"maxArchiv", 7.0}}, "de_DE", "7", "7"},
-    {"MissingTagStartsAtOneThenAdvances", {{"maxArchiv", 2.0}, {"tagImMonat", 4.0}}, "de_DE", "2",
+    {"MissingTagStartsAtOneThenAdvances",
+     {{"maxArchiv", 2.0}, {"tagImMonat", 4.0}},
+     "de_DE",
+     "2",
      "2"},
     // Values of the wrong kind or out of range count as unset.
     {"TagZeroIsUnset", {{"tag", 0.0}, {"tagImMonat", 5.0}, {"maxArchiv", 0.0}}, "de_DE", "1", "1"},
     {"TagTextIsUnset", {{"tag", std::string("abc")}, {"tagImMonat", 5.0}}, "de_DE", "1", "0"},
-    {"TagDecimalTextAccepted", {{"tag", std::string("9")}, {"tagImMonat", 5.0}}, "de_DE", "\"9\"", "0"},
+    {"TagDecimalTextAccepted",
+     {{"tag", std::string("9")}, {"tagImMonat", 5.0}},
+     "de_DE",
+     "\"9\"",
+     "0"},
 };
 
 std::ostream& operator<<(std::ostream& o, const StoredCase& c) { return o << c.name; }
@@ -153,8 +171,8 @@ struct LanguageCase {
 
 TEST(StartUp, LanguageFollowsThePlatformsPreference) {
   const LanguageCase cases[] = {
-      {"iOS", "8.4", "es_ES", "de_DE", "es_ES"},   // before 9: the user-interface language
-      {"iOS", "9", "es_ES", "de_DE", "de_DE"},     // from 9 on: the locale's
+      {"iOS", "8.4", "es_ES", "de_DE", "es_ES"},  // before 9: the user-interface language
+      {"iOS", "9", "es_ES", "de_DE", "de_DE"},    // from 9 on: the locale's
       {"iOS", "14.2", "es_ES", "de_DE", "de_DE"},
       {"Android", "4.4", "es_ES", "de_DE", "de_DE"},  // the version rule is iOS only
       {"Linux", "0", "de_DE", "fr_FR", "en_US"},
@@ -173,11 +191,11 @@ TEST(StartUp, LanguageFollowsThePlatformsPreference) {
 
 TEST(Language, PreferenceTable) {
   const std::pair<const char*, const char*> table[] = {
-      {"en_GB", "en_US"}, {"en", "en_US"},   {"US", "en_US"},      {"IN", "en_US"},
-      {"English", "en_US"}, {"en_US", "en_US"}, {"es_419", "es_ES"}, {"es_US", "es_ES"},
-      {"Español", "es_ES"}, {"Espanol", "es_ES"}, {"ES", "es_ES"},  {"de", "de_DE"},
-      {"de_CH", "de_DE"}, {"de_AT", "de_DE"}, {"CH", "de_DE"},     {"AT", "de_DE"},
-      {"German", "de_DE"}, {"fr_FR", "en_US"}, {"de-DE", "en_US"},  {"DE_de", "en_US"},
+      {"en_GB", "en_US"},   {"en", "en_US"},      {"US", "en_US"},     {"IN", "en_US"},
+      {"English", "en_US"}, {"en_US", "en_US"},   {"es_419", "es_ES"}, {"es_US", "es_ES"},
+      {"Español", "es_ES"}, {"Espanol", "es_ES"}, {"ES", "es_ES"},     {"de", "de_DE"},
+      {"de_CH", "de_DE"},   {"de_AT", "de_DE"},   {"CH", "de_DE"},     {"AT", "de_DE"},
+      {"German", "de_DE"},  {"fr_FR", "en_US"},   {"de-DE", "en_US"},  {"DE_de", "en_US"},
       {"deutsch", "en_US"}, {"", "en_US"}};
   for (const auto& [pref, lang] : table)
     EXPECT_EQ(lv::app::languageForPreference(pref), lang) << "preference " << pref;

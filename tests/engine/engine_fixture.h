@@ -47,7 +47,8 @@ class EngineFixture {
 // A scene that reports its moments into a shared log.
 class LoggingScene : public lv::Scene {
  public:
-  LoggingScene(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  LoggingScene(std::string name, std::vector<std::string>& log)
+      : name_(std::move(name)), log_(log) {}
   void create() override { log_.push_back(name_ + ".create"); }
   void willShow() override { log_.push_back(name_ + ".willShow"); }
   void didShow() override { log_.push_back(name_ + ".didShow"); }

@@ -1,8 +1,8 @@
 // The shipped images: every image the app names must exist and decode, and
 // fit the place where its screen puts it.
 
-#include <gtest/gtest.h>
 #include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <memory>
@@ -15,47 +15,47 @@
 namespace {
 
 class ImageLibrary : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const int wanted = IMG_INIT_JPG | IMG_INIT_PNG;
-        ASSERT_EQ(IMG_Init(wanted) & wanted, wanted) << IMG_GetError();
-    }
-    void TearDown() override { IMG_Quit(); }
+ public:
+  void SetUp() override {
+    const int wanted = IMG_INIT_JPG | IMG_INIT_PNG;
+    ASSERT_EQ(IMG_Init(wanted) & wanted, wanted) << IMG_GetError();
+  }
+  void TearDown() override { IMG_Quit(); }
 };
 
 const ::testing::Environment* const imageLibrary =
     ::testing::AddGlobalTestEnvironment(new ImageLibrary);
 
 struct FreeSurface {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 Surface load(const std::string& name) {
-    const std::string path = std::string(LUMIVARA_RESOURCE_DIR) + "/" + name;
-    return Surface(IMG_Load(path.c_str()));
+  const std::string path = std::string(LUMIVARA_RESOURCE_DIR) + "/" + name;
+  return Surface(IMG_Load(path.c_str()));
 }
 
 std::string testName(std::string s) {
-    for (char& c : s) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return s;
+  for (char& c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return s;
 }
 
 // How a screen places an image decides what its size may be.
 enum class Fit {
-    Free,    // any size
-    Exact,   // the layout relies on this very size
-    AtMost,  // must leave room for what the screen puts beside or below it
+  Free,    // any size
+  Exact,   // the layout relies on this very size
+  AtMost,  // must leave room for what the screen puts beside or below it
 };
 
 struct ImageCase {
-    const char* name;
-    Fit fit;
-    int width;
-    int height;
-    bool clearCorners;  // drawn over other images, so its corners must not hide them
+  const char* name;
+  Fit fit;
+  int width;
+  int height;
+  bool clearCorners;  // drawn over other images, so its corners must not hide them
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
@@ -99,71 +99,70 @@ constexpr ImageCase kImages[] = {
 
 // Alpha of one pixel, whatever format the decoder chose.
 Uint8 alphaAt(SDL_Surface* s, int x, int y) {
-    Surface rgba(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
-    const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-    return row[x * 4 + 3];
+  Surface rgba(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+  const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+  return row[x * 4 + 3];
 }
 
 class Image : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(Image, ExistsDecodesAndFitsItsPlace) {
-    const ImageCase& c = GetParam();
-    const Surface s = load(c.name);
-    ASSERT_TRUE(s) << c.name << ": " << IMG_GetError();
-    EXPECT_GT(s->w, 0);
-    EXPECT_GT(s->h, 0);
-    switch (c.fit) {
+  const ImageCase& c = GetParam();
+  const Surface s = load(c.name);
+  ASSERT_TRUE(s) << c.name << ": " << IMG_GetError();
+  EXPECT_GT(s->w, 0);
+  EXPECT_GT(s->h, 0);
+  switch (c.fit) {
     case Fit::Free:
-        break;
+      break;
     case Fit::Exact:
-        EXPECT_EQ(s->w, c.width);
-        EXPECT_EQ(s->h, c.height);
-        break;
+      EXPECT_EQ(s->w, c.width);
+      EXPECT_EQ(s->h, c.height);
+      break;
     case Fit::AtMost:
-        EXPECT_LE(s->w, c.width);
-        EXPECT_LE(s->h, c.height);
-        break;
-    }
-    if (c.clearCorners) {
-        ASSERT_TRUE(SDL_ISPIXELFORMAT_ALPHA(s->format->format));
-        EXPECT_EQ(alphaAt(s.get(), 0, 0), 0);
-        EXPECT_EQ(alphaAt(s.get(), s->w - 1, s->h - 1), 0);
-    }
+      EXPECT_LE(s->w, c.width);
+      EXPECT_LE(s->h, c.height);
+      break;
+  }
+  if (c.clearCorners) {
+    ASSERT_TRUE(SDL_ISPIXELFORMAT_ALPHA(s->format->format));
+    EXPECT_EQ(alphaAt(s.get(), 0, 0), 0);
+    EXPECT_EQ(alphaAt(s.get(), s->w - 1, s->h - 1), 0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, Image, ::testing::ValuesIn(kImages),
-    [](const ::testing::TestParamInfo<ImageCase>& info) {
-        return testName(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Catalogue, Image, ::testing::ValuesIn(kImages),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) {
+                           return testName(info.param.name);
+                         });
 
 // An image button swaps its normal and pressed image in place and is laid
 // out once for every language, so all six images of a button share a size.
 class ImageButton : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ImageButton, SameSizeInBothStatesAndAllLanguages) {
-    const std::string button = GetParam();
-    int width = -1;
-    int height = -1;
-    for (const char* language : {"de_DE", "en_US", "es_ES"}) {
-        for (const char* state : {"1", "2"}) {
-            const std::string name = button + state + "-" + language + ".png";
-            const Surface s = load(name);
-            ASSERT_TRUE(s) << name << ": " << IMG_GetError();
-            if (width < 0) {
-                width = s->w;
-                height = s->h;
-            }
-            EXPECT_EQ(s->w, width) << name;
-            EXPECT_EQ(s->h, height) << name;
-        }
+  const std::string button = GetParam();
+  int width = -1;
+  int height = -1;
+  for (const char* language : {"de_DE", "en_US", "es_ES"}) {
+    for (const char* state : {"1", "2"}) {
+      const std::string name = button + state + "-" + language + ".png";
+      const Surface s = load(name);
+      ASSERT_TRUE(s) << name << ": " << IMG_GetError();
+      if (width < 0) {
+        width = s->w;
+        height = s->h;
+      }
+      EXPECT_EQ(s->w, width) << name;
+      EXPECT_EQ(s->h, height) << name;
     }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ImageButton,
                          ::testing::Values("starten", "abbrechen", "bewerten"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return testName(info.param);
+                           return testName(info.param);
                          });
 
 }  // namespace

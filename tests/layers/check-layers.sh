@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Fails when a file includes across a layer it must not know:
+#   engine/    only engine/ and the C++ standard library
+#   app/       no platform and no SDL (only app/, engine/ and the standard library)
+#   app/core/  no screen frame and no screen folder
+set -u
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+cd "$root" || exit 2
+status=0
+report() {
+  echo "$1: $2"
+  status=1
+}
+check() {  # folder, allowed quoted prefixes (regex)
+  local folder=$1 allowed=$2
+  while IFS= read -r line; do
+    file=${line%%:*}
+    rest=${line#*:}
+    inc=$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*//' <<<"$rest")
+    case "$inc" in
+      \"*)
+        name=${inc#\"}
+        name=${name%%\"*}
+        [[ "$name" =~ $allowed ]] || report "$file" "includes \"$name\""
+        ;;
+      \<*)
+        name=${inc#<}
+        name=${name%%>*}
+        # Standard C++ headers have no extension and no folder.
+        [[ "$name" =~ ^[a-z_]+$ ]] || report "$file" "includes <$name>"
+        ;;
+    esac
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' "$folder" |
+           sed -E 's/^([^:]+):/\1:/')
+}
+check engine '^engine/'
+check app '^(app|engine)/'
+check app/core '^(app/core|engine)/'
+[ $status -eq 0 ] && echo "layers kept"
+exit $status

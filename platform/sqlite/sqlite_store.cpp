@@ -71,6 +71,14 @@ void bindValue(sqlite3_stmt* s, int col, const StoreValue& v) {
   }
 }
 
+// SQLite's message for the last failure on a connection, with the system's where it has one.
+std::string failureReason(sqlite3* db) {
+  std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+  if (int e = db ? sqlite3_system_errno(db) : 0; e != 0)
+    reason += std::string(" (") + std::strerror(e) + ")";
+  return reason;
+}
+
 // What a file holds, as far as the store is concerned.
 enum class FileState { Ours, Bad, Unavailable };
 
@@ -128,7 +136,7 @@ bool ourSchema(sqlite3* db) {
 
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
-sqlite3* openChecked(const std::string& path, FileState& state) {
+sqlite3* openChecked(const std::string& path, FileState& state, std::string& reason) {
   state = FileState::Unavailable;
   if (unsupportedFormat(path)) {
     state = FileState::Bad;
@@ -137,6 +145,7 @@ sqlite3* openChecked(const std::string& path, FileState& state) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
+    reason = failureReason(db);
     sqlite3_close(db);
     return nullptr;
   }
@@ -166,6 +175,7 @@ sqlite3* openChecked(const std::string& path, FileState& state) {
     bad = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
   }
   if (!ok) {
+    reason = bad ? "damaged or not a settings file" : failureReason(db);
     sqlite3_close(db);
     if (bad) state = FileState::Bad;
     return nullptr;
@@ -190,7 +200,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, state);
+  db_ = openChecked(path_, state, openFailure_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -213,7 +223,9 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, state);
+      db_ = openChecked(path_, state, openFailure_);
+    } else {
+      openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
   }
   return db_ != nullptr;
@@ -248,7 +260,7 @@ bool SqliteStore::write(SqliteBox& box) {
   }
   std::string reason;
   bool ok = db_ && commit(box, reason);
-  if (!db_) reason = "the file cannot be opened for writing";
+  if (!db_) reason = openFailure_;
   lastSaveFailed_ = !ok;
   if (!ok && !reportedFailure_) {
     // Once per run: the app goes on with the values in memory and tries again at the next save.
@@ -260,9 +272,7 @@ bool SqliteStore::write(SqliteBox& box) {
 
 bool SqliteStore::commit(SqliteBox& box, std::string& reason) {
   auto failed = [&] {
-    reason = sqlite3_errmsg(db_);
-    if (int e = sqlite3_system_errno(db_); e != 0)
-      reason += std::string(" (") + std::strerror(e) + ")";
+    reason = failureReason(db_);
     return false;
   };
   if (box.unsaved_.empty()) return true;

@@ -69,6 +69,7 @@ class SqliteStore : public KeyValueStore {
   std::function<LocalTime()> localTime_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
+  std::string openFailure_;  // why the file could not be opened, when it could not
   bool lastSaveFailed_ = false;
   bool reportedFailure_ = false;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;

@@ -63,6 +63,11 @@ const BadFileCase badFileCases[] = {
        f.seekp(18);
        f.put('\x03');
      }},
+    {"OlderFileFormat",
+     [](const std::string& p) {
+       std::ofstream f(p, std::ios::binary | std::ios::trunc);
+       f << "** This file contains an SQLite 2.1 database **" << std::string(8144, '\0');
+     }},
     {"TableWithOtherColumns",
      [](const std::string& p) {
        std::filesystem::remove(p);

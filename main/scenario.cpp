@@ -563,7 +563,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       s += (first ? "" : ",") + jsonText(k) + ":" + jsonValue(v);
       first = false;
     }
-    out << s << "}}\n";
+    // The file lacks what the running app last tried to save.
+    s += w.store && w.store->lastSaveFailed() ? "},\"saveFailed\":true" : "}";
+    out << s << "}\n";
     return true;
   }
   if (word == "platform") {

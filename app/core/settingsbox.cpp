@@ -1,5 +1,6 @@
 #include "app/core/settingsbox.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,15 @@ std::optional<int> SettingsBox::wholeNumber(const std::string& key, int minimum,
   return static_cast<int>(*n);
 }
 
+std::optional<int> SettingsBox::count(const std::string& key, int minimum, int maximum) const {
+  auto v = box_.get(key);
+  if (!v) return std::nullopt;
+  auto n = numericValue(*v);
+  if (!n) return std::nullopt;
+  return static_cast<int>(
+      std::clamp(std::floor(*n), static_cast<double>(minimum), static_cast<double>(maximum)));
+}
+
 std::optional<double> SettingsBox::number(const std::string& key, double minimum,
                                           double maximum) const {
   auto v = box_.get(key);
@@ -60,7 +70,7 @@ std::optional<StoreValue> SettingsBox::choice(const std::string& key, int minimu
 }
 
 int SettingsBox::gesamtMinuten() const {
-  return wholeNumber(keys::gesamtMinuten, 0, INT_MAX).value_or(0);
+  return count(keys::gesamtMinuten, 0, INT_MAX).value_or(0);
 }
 
 std::string decimalText(const StoreValue& v) {

@@ -34,6 +34,10 @@ class SettingsBox {
   // A stored value is only taken when it is of the right kind and inside its key's range;
   // anything else counts as unset. A decimal text is accepted where a number is expected.
   std::optional<int> wholeNumber(const std::string& key, int minimum, int maximum) const;
+  // Minutes, gong counts and days: any usable number is taken, a fraction rounded down and a
+  // value outside the range brought to its nearer end, so that no count is lost to a stray
+  // value. Only a value that is no number at all counts as unset.
+  std::optional<int> count(const std::string& key, int minimum, int maximum) const;
   std::optional<double> number(const std::string& key, double minimum, double maximum) const;
   // gong and musik: a whole number in range, kept in the form it was written in.
   std::optional<StoreValue> choice(const std::string& key, int minimum, int maximum) const;

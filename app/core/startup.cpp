@@ -21,6 +21,14 @@ void fillDefault(SettingsBox& box, std::optional<T>& field, const char* key, V v
   box.write(key, StoreValue{static_cast<double>(value)});
 }
 
+// A count as the box holds it; one that had to be brought into range is stored corrected, so
+// that the file says what the app works with.
+std::optional<int> readCount(SettingsBox& box, const char* key, int minimum, int maximum) {
+  std::optional<int> n = box.count(key, minimum, maximum);
+  if (n && numericValue(*box.read(key)) != static_cast<double>(*n)) box.write(key, *n);
+  return n;
+}
+
 }  // namespace
 
 void startUp(AppContext& ctx) {
@@ -39,19 +47,20 @@ void startUp(AppContext& ctx) {
   // 5.
   const int today = ctx.services.clock.localTime().day;
 
-  // 6. A stored value of the wrong kind or outside its range counts as unset.
+  // 6. Counts keep any usable number, brought into range; a switch or choice of the wrong kind
+  // or outside its range counts as unset.
   s.gong = box.choice(keys::gong, 1, 8);
   s.spielMusik = box.wholeNumber(keys::spielMusik, 0, 1);
   s.musik = box.choice(keys::musik, 1, 5);
-  s.medDauer = box.wholeNumber(keys::dauer, 1, 120);
-  s.gongAnzahl = box.wholeNumber(keys::anzahl, 0, 120);
-  s.mediTag = box.wholeNumber(keys::tag, 1, INT_MAX - 1);
+  s.medDauer = readCount(box, keys::dauer, 1, 120);
+  s.gongAnzahl = readCount(box, keys::anzahl, 0, 120);
+  s.mediTag = readCount(box, keys::tag, 1, INT_MAX - 1);
   s.meinGamma = box.number(keys::gamma, 0, 1);
-  s.maxArchiv = box.wholeNumber(keys::maxArchiv, 0, INT_MAX);
+  s.maxArchiv = readCount(box, keys::maxArchiv, 0, INT_MAX);
   s.einleitungen = box.wholeNumber(keys::einleitungen, 0, 1);
   s.kommtVonArchiv = 0;
-  std::optional<int> tagImMonat = box.wholeNumber(keys::tagImMonat, 1, 31);
-  std::optional<int> gesamtMinuten = box.wholeNumber(keys::gesamtMinuten, 0, INT_MAX);
+  std::optional<int> tagImMonat = readCount(box, keys::tagImMonat, 1, 31);
+  std::optional<int> gesamtMinuten = readCount(box, keys::gesamtMinuten, 0, INT_MAX);
   const bool maxArchivWasUnset = !s.maxArchiv;
 
   // 7. Defaults, in this order.

@@ -1,5 +1,6 @@
 #include "platform/common/resource_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,24 +17,55 @@ std::string ResourceDir::sourceTreeFolder() {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// True when `path` is `folder` or lies below it; both are real paths.
+bool inside(const fs::path& path, const fs::path& folder) {
+  auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return f == folder.end();
+}
+
+// A plain file that can be read; anything the file system cannot even describe is missing.
+bool readableFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec) || ec) return false;
+  std::ifstream f(path, std::ios::binary);
+  return f.good();
+}
+
+}  // namespace
+
 std::optional<std::string> ResourceDir::resolve(const std::string& name) const {
   // A resource is a plain file name: anything that could leave the folder does not exist.
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
     return std::nullopt;
-  return (fs::path(folder_) / name).string();
+  fs::path path = fs::path(folder_) / name;
+  // A symlink may lead anywhere: only a file whose real path lies in the folder's real path is
+  // the folder's (the folder itself may be a link, as a packaged install can be).
+  std::error_code ec;
+  fs::path real = fs::canonical(path, ec);
+  if (ec) {
+    // Not there at all: the plain path, which opens nothing. A name that cannot be followed
+    // (a loop, too long, no permission) or a dangling link is not there either.
+    std::error_code linkEc;
+    bool link = fs::is_symlink(path, linkEc);
+    if (ec == std::errc::no_such_file_or_directory && !link && !linkEc) return path.string();
+    return std::nullopt;
+  }
+  fs::path folder = fs::canonical(folder_, ec);
+  if (ec || !inside(real, folder)) return std::nullopt;
+  return real.string();
 }
 
 bool ResourceDir::exists(const std::string& name) const {
   auto path = resolve(name);
-  if (!path || fs::is_directory(*path)) return false;
-  std::ifstream f(*path, std::ios::binary);
-  return f.good();
+  return path && readableFile(*path);
 }
 
 std::optional<std::string> ResourceDir::readText(const std::string& name) const {
   auto path = resolve(name);
-  if (!path || fs::is_directory(*path)) return std::nullopt;
+  if (!path || !readableFile(*path)) return std::nullopt;
   std::ifstream f(*path, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;

@@ -1,4 +1,5 @@
-// The resource folder on a file system: plain file names only, never outside the folder.
+// The resource folder on a file system: plain file names only, never outside the folder, not
+// even through a symlink. A file the file system cannot describe or open counts as missing.
 #pragma once
 #include <string>
 

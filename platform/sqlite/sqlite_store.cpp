@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace lv {
 
@@ -69,38 +71,116 @@ void bindValue(sqlite3_stmt* s, int col, const StoreValue& v) {
   }
 }
 
-// Opens a file and proves it is a sound database with our table; null otherwise.
-sqlite3* openChecked(const std::string& path, bool& damaged) {
-  damaged = false;
+// SQLite's message for the last failure on a connection, with the system's where it has one.
+std::string failureReason(sqlite3* db) {
+  std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+  if (int e = db ? sqlite3_system_errno(db) : 0; e != 0)
+    reason += std::string(" (") + std::strerror(e) + ")";
+  return reason;
+}
+
+// What a file holds, as far as the store is concerned.
+enum class FileState { Ours, Bad, Unavailable };
+
+// A header of a file format this library cannot write (or read) makes the file not ours: opened
+// anyway, it would read but never take a save.
+bool unsupportedFormat(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char h[100] = {};
+  if (!f.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+  if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;  // SQLite itself rejects it
+  auto known = [](unsigned char version) { return version == 1 || version == 2; };
+  return !known(h[18]) || !known(h[19]);
+}
+
+// A file cut short reads its last page padded with zeros, which no check can tell from data.
+bool wholePages(sqlite3* db, const std::string& path) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return true;  // in memory, or not there yet
+  Stmt q(db, "PRAGMA page_size");
+  if (!q || sqlite3_step(q.s) != SQLITE_ROW) return false;
+  auto pageSize = static_cast<std::uintmax_t>(sqlite3_column_int64(q.s, 0));
+  return pageSize > 0 && size % pageSize == 0;
+}
+
+// Ours is a file that holds nothing but the box_values table with its three columns, keyed by
+// box and key, or nothing at all yet. Anything else belongs to someone else.
+bool ourSchema(sqlite3* db) {
+  bool hasTable = false;
+  {
+    Stmt q(db, "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    if (!q) return false;
+    while (sqlite3_step(q.s) == SQLITE_ROW) {
+      auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
+      auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
+      if (!type || !name || std::string(type) != "table" || std::string(name) != "box_values")
+        return false;
+      hasTable = true;
+    }
+  }
+  if (!hasTable) return true;
+  Stmt info(db, "PRAGMA table_info(box_values)");
+  if (!info) return false;
+  const std::pair<const char*, int> expected[] = {{"box", 1}, {"key", 2}, {"value", 0}};
+  std::size_t n = 0;
+  while (sqlite3_step(info.s) == SQLITE_ROW) {
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.s, 1));
+    if (n >= 3 || !name || std::string(name) != expected[n].first ||
+        sqlite3_column_int(info.s, 5) != expected[n].second)
+      return false;
+    ++n;
+  }
+  return n == 3;
+}
+
+// Opens a file and proves it is a sound database with our table; null otherwise, with `state`
+// telling a bad file (damaged or not ours) from one that cannot be opened at all.
+sqlite3* openChecked(const std::string& path, FileState& state, std::string& reason) {
+  state = FileState::Unavailable;
+  if (unsupportedFormat(path)) {
+    state = FileState::Bad;
+    return nullptr;
+  }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
+    reason = failureReason(db);
     sqlite3_close(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, 2000);
   bool ok = false;
+  bool bad = false;
   {
-    Stmt check(db, "PRAGMA quick_check");
+    // The full check: the file is a few pages, and the quick one passes rows out of key order.
+    Stmt check(db, "PRAGMA integrity_check");
     int step = check ? sqlite3_step(check.s) : SQLITE_ERROR;
     if (step == SQLITE_ROW) {
       auto* r = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
       ok = r && std::string(r) == "ok";
-      damaged = !ok;
+      bad = !ok;
     } else {
       int err = sqlite3_errcode(db);
-      damaged = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
+      bad = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
     }
+  }
+  if (ok && (!wholePages(db, path) || !ourSchema(db))) {
+    ok = false;
+    bad = true;
   }
   if (ok && !exec(db, kSchema)) {
     int err = sqlite3_errcode(db);
     ok = false;
-    damaged = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
+    bad = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
   }
   if (!ok) {
+    reason = bad ? "damaged or not a settings file" : failureReason(db);
     sqlite3_close(db);
+    if (bad) state = FileState::Bad;
     return nullptr;
   }
+  state = FileState::Ours;
   return db;
 }
 
@@ -119,20 +199,33 @@ void SqliteStore::closeDatabase() {
 }
 
 bool SqliteStore::openDatabase() {
-  bool damaged = false;
-  db_ = openChecked(path_, damaged);
-  if (!db_ && damaged) {
-    // Keep the damaged file for whoever wants to look at it, and start afresh.
+  FileState state;
+  db_ = openChecked(path_, state, openFailure_);
+  if (!db_ && state == FileState::Bad) {
+    // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
+    // with it: left behind, it would be played back into the fresh file.
     namespace fs = std::filesystem;
     const std::string base = path_ + ".damaged-" + stamp(localTime_());
     std::string aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-journal", ec); ++n)
+      aside = base + "-" + std::to_string(n);
     fs::rename(path_, aside, ec);
     if (!ec) {
       setAside_ = aside;
-      for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
-      db_ = openChecked(path_, damaged);
+      std::fprintf(
+          stderr,
+          "lumivara: settings file %s is damaged or not ours; kept as %s, starting afresh\n",
+          path_.c_str(), aside.c_str());
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code gone;
+        if (!fs::exists(path_ + suffix, gone)) continue;
+        fs::rename(path_ + suffix, aside + suffix, gone);
+        if (gone) fs::remove(path_ + suffix, gone);
+      }
+      db_ = openChecked(path_, state, openFailure_);
+    } else {
+      openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
   }
   return db_ != nullptr;
@@ -159,10 +252,32 @@ bool SqliteStore::load(SqliteBox& box) {
 }
 
 bool SqliteStore::write(SqliteBox& box) {
-  if (!db_) return false;
+  if (box.unsaved_.empty() && db_) return true;
+  // A location that could not be written before may be writable now: try afresh each time.
+  if (!db_ || sqlite3_db_readonly(db_, "main") == 1) {
+    closeDatabase();
+    openDatabase();
+  }
+  std::string reason;
+  bool ok = db_ && commit(box, reason);
+  if (!db_) reason = openFailure_;
+  lastSaveFailed_ = !ok;
+  if (!ok && !reportedFailure_) {
+    // Once per run: the app goes on with the values in memory and tries again at the next save.
+    reportedFailure_ = true;
+    std::fprintf(stderr, "lumivara: settings not saved to %s: %s\n", path_.c_str(), reason.c_str());
+  }
+  return ok;
+}
+
+bool SqliteStore::commit(SqliteBox& box, std::string& reason) {
+  auto failed = [&] {
+    reason = failureReason(db_);
+    return false;
+  };
   if (box.unsaved_.empty()) return true;
   // One transaction: after a crash the file holds the old or the new state, never a mix.
-  if (!exec(db_, "BEGIN IMMEDIATE")) return false;
+  if (!exec(db_, "BEGIN IMMEDIATE")) return failed();
   bool ok = true;
   {
     Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
@@ -180,6 +295,7 @@ bool SqliteStore::write(SqliteBox& box) {
     box.unsaved_.clear();
     return true;
   }
+  failed();
   exec(db_, "ROLLBACK");
   return false;
 }

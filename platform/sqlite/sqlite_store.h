@@ -33,8 +33,10 @@ class SqliteBox : public KeyValueBox {
 
 class SqliteStore : public KeyValueStore {
  public:
-  // Opens or creates the database. A damaged file is renamed aside (never deleted) with the
-  // time in its name; an unwritable location leaves the store working in memory only.
+  // Opens or creates the database. A damaged file, or one that is not this store's, is renamed
+  // aside (never deleted) with the time in its name; an unwritable location leaves the store
+  // working in memory only, trying the file again at every save. The first failed save of a run
+  // is reported in one line on standard error.
   // localTime dates the name of a file set aside ("settings.sqlite.damaged-20260305-080000");
   // without it the system's local time is used.
   explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {});
@@ -46,6 +48,8 @@ class SqliteStore : public KeyValueStore {
 
   // False when the store runs on memory only.
   bool persistent() const { return db_ != nullptr; }
+  // True when the latest save did not reach the file.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   // Where a damaged file was moved, if one was.
   const std::string& setAside() const { return setAside_; }
   const std::string& path() const { return path_; }
@@ -60,10 +64,14 @@ class SqliteStore : public KeyValueStore {
   void closeDatabase();
   bool load(SqliteBox& box);
   bool write(SqliteBox& box);
+  bool commit(SqliteBox& box, std::string& reason);
   std::string path_;
   std::function<LocalTime()> localTime_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
+  std::string openFailure_;  // why the file could not be opened, when it could not
+  bool lastSaveFailed_ = false;
+  bool reportedFailure_ = false;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -60,6 +61,36 @@ inline std::string field(const std::string& line, const std::string& key) {
   auto e = line.find_first_of(",}", p);
   return line.substr(p, e - p);
 }
+
+// While it lives, the process acts as an ordinary user when it runs as root, for whom file
+// permissions do not hold, so that a read-only or unreadable file is one. active() is false
+// when that cannot be done; the test then has nothing to show.
+class WithoutPrivileges {
+ public:
+  WithoutPrivileges() {
+    if (::geteuid() != 0) {
+      active_ = true;
+      return;
+    }
+    constexpr uid_t kNobody = 65534;
+    dropped_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    if (!dropped_) restore();
+    active_ = dropped_;
+  }
+  ~WithoutPrivileges() {
+    if (dropped_) restore();
+  }
+  WithoutPrivileges(const WithoutPrivileges&) = delete;
+  WithoutPrivileges& operator=(const WithoutPrivileges&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  static void restore() {
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+  }
+  bool active_ = false;
+  bool dropped_ = false;
+};
 
 // A fresh database path in a temporary folder that is removed with the object.
 class TempStore {

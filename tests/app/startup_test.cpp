@@ -134,32 +134,69 @@ TEST_P(StoredStart, BoundsTheArchive) {
 INSTANTIATE_TEST_SUITE_P(StartUp, StoredStart, ::testing::ValuesIn(storedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartUp, OutOfRangeValuesGetTheirDefaultsAndDecimalTextsStay) {
+struct RangeCase {
+  const char* name;
+  const char* key;
+  lv::StoreValue stored;
+  const char* stateField;  // nullptr for a key without one
+  const char* state;       // what the app works with
+  const char* store;       // what the file holds after start-up
+};
+
+std::ostream& operator<<(std::ostream& o, const RangeCase& c) { return o << c.name; }
+
+using S = std::string;
+
+// Counts keep any usable number, rounded down and brought into range; a text that is no number
+// and a switch or choice outside its set count as unset. The total never falls.
+const RangeCase rangeCases[] = {
+    {"TotalWithFraction", "gesamtMinuten", 600.5, nullptr, "", "600"},
+    {"TotalAsText", "gesamtMinuten", S("600"), nullptr, "", "\"600\""},
+    {"TotalNegative", "gesamtMinuten", -5.0, nullptr, "", "0"},
+    {"TotalBeyondWhatFits", "gesamtMinuten", 3e9, nullptr, "", "2147483647"},
+    {"TotalNoNumber", "gesamtMinuten", S("viel"), nullptr, "", "0"},
+    {"DurationAbove", "dauer", 500.0, "medDauer", "120", "120"},
+    {"DurationZero", "dauer", 0.0, "medDauer", "1", "1"},
+    {"DurationWithFraction", "dauer", 12.7, "medDauer", "12", "12"},
+    {"DurationAsText", "dauer", S("45"), "medDauer", "45", "\"45\""},
+    {"DurationNoNumber", "dauer", S("lang"), "medDauer", "5", "5"},
+    {"GongsNegative", "anzahl", -3.0, "gongAnzahl", "0", "0"},
+    {"GongsAbove", "anzahl", 121.0, "gongAnzahl", "120", "120"},
+    {"GongsNoNumber", "anzahl", S("abc"), "gongAnzahl", "1", "1"},
+    {"DayWithFraction", "tag", 12.5, "mediTag", "12", "12"},
+    {"DayNegative", "tag", -4.0, "mediTag", "1", "1"},
+    {"ArchiveWithFraction", "maxArchiv", 2.5, "maxArchiv", "2", "2"},
+    {"ArchiveNegative", "maxArchiv", -2.0, "maxArchiv", "1", "1"},
+    {"DayOfMonthAbove", "tagImMonat", 45.0, nullptr, "", "5"},  // 31, then today: a new day
+    {"BrightnessAbove", "gamma", 7.0, "meinGamma", "0.7", "0.7"},
+    {"MusicSwitchTwo", "spielMusik", 2.0, "spielMusik", "0", "0"},
+    {"IntroductionAsText", "einleitungen", S("0"), "einleitungen", "0", "\"0\""},
+    {"GongAsText", "gong", S("3"), "gong", "\"3\"", "\"3\""},
+    {"GongBeyondEight", "gong", 9.0, "gong", "1", "1"},
+    {"GongWithLeadingZero", "gong", S("03"), "gong", "1", "1"},
+    {"MusicFour", "musik", 4.0, "musik", "4", "4"},
+};
+
+class StoredRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(StoredRange, StartUpMakesAUsableValueOfIt) {
+  const RangeCase& c = GetParam();
+  std::map<std::string, lv::StoreValue> stored{{"tagImMonat", 5.0}, {"tag", 1.0}};
+  stored[c.key] = c.stored;
   lvtest::TempStore db;
-  db.seed({{"dauer", 500.0},
-           {"anzahl", std::string("abc")},
-           {"gamma", 7.0},
-           {"gong", std::string("3")},
-           {"musik", 4.0},
-           {"spielMusik", 2.0},
-           {"einleitungen", std::string("0")},
-           {"gesamtMinuten", -5.0},
-           {"tagImMonat", 5.0}});
+  db.seed(stored);
   auto options = lvtest::defaultOptions();
   options.store = db.path();
-  auto out = runScript("start\nstore\nstate\n", options);
+  auto out = runScript("start\nstate\nstore\n", options);
   ASSERT_EQ(out.status, 0);
-  const std::string& store = out.lines[0];
-  EXPECT_EQ(field(store, "dauer"), "5");
-  EXPECT_EQ(field(store, "anzahl"), "1");
-  EXPECT_EQ(field(store, "gamma"), "0.7");
-  EXPECT_EQ(field(store, "gong"), "\"3\"");  // the text form is kept
-  EXPECT_EQ(field(store, "musik"), "4");
-  EXPECT_EQ(field(store, "spielMusik"), "0");
-  EXPECT_EQ(field(store, "gesamtMinuten"), "0");
-  EXPECT_EQ(field(out.lines[1], "einleitungen"), "0");
-  EXPECT_EQ(field(out.lines[1], "gong"), "\"3\"");
+  if (c.stateField) {
+    EXPECT_EQ(field(out.lines[0], c.stateField), c.state);
+  }
+  EXPECT_EQ(field(out.lines[1], c.key), c.store);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartUp, StoredRange, ::testing::ValuesIn(rangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LanguageCase {
   const char* platform;

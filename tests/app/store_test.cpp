@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
@@ -12,6 +15,208 @@ namespace {
 
 using lv::SqliteStore;
 using lv::StoreValue;
+using lvtest::field;
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+void sql(const std::string& path, const char* statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << statements;
+  sqlite3_close(db);
+}
+
+// A box as a user's earlier runs left it: course day 9, 500 minutes meditated.
+const std::map<std::string, StoreValue> kUsedBox = {
+    {"anzahl", 3.0},    {"dauer", 20.0},          {"einleitungen", 0.0},
+    {"gamma", 0.5},     {"gesamtMinuten", 500.0}, {"gong", std::string("3")},
+    {"maxArchiv", 9.0}, {"musik", 2.0},           {"spielMusik", 1.0},
+    {"tag", 9.0},       {"tagImMonat", 4.0}};
+
+const char* const kFirstRunStore =
+    "{\"store\":{\"anzahl\":1,\"dauer\":5,\"einleitungen\":1,\"gamma\":0.7,\"gesamtMinuten\":0,"
+    "\"gong\":1,\"maxArchiv\":0,\"musik\":1,\"spielMusik\":0,\"tag\":1,\"tagImMonat\":5}}";
+
+struct BadFileCase {
+  const char* name;
+  std::function<void(const std::string& path)> spoil;  // applied to a file holding kUsedBox
+};
+
+std::ostream& operator<<(std::ostream& o, const BadFileCase& c) { return o << c.name; }
+
+void cutShort(const std::string& path, std::uintmax_t bytes) {
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+}
+
+const BadFileCase badFileCases[] = {
+    // A cut inside the last page reads as zeros: garbage keys or lost rows that pass every check.
+    {"CutBy1", [](const std::string& p) { cutShort(p, 1); }},
+    {"CutBy6", [](const std::string& p) { cutShort(p, 6); }},
+    {"CutBy13", [](const std::string& p) { cutShort(p, 13); }},
+    // Written by a newer file format: it reads, but never takes a save.
+    {"NewerFileFormat",
+     [](const std::string& p) {
+       std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+       f.seekp(18);
+       f.put('\x03');
+     }},
+    {"OlderFileFormat",
+     [](const std::string& p) {
+       std::ofstream f(p, std::ios::binary | std::ios::trunc);
+       f << "** This file contains an SQLite 2.1 database **" << std::string(8144, '\0');
+     }},
+    {"TableWithOtherColumns",
+     [](const std::string& p) {
+       std::filesystem::remove(p);
+       sql(p,
+           "CREATE TABLE box_values (name TEXT, val);"
+           "INSERT INTO box_values VALUES ('gesamtMinuten', 500)");
+     }},
+    // Without the key every save adds rows, and a read may find an older one.
+    {"TableWithoutItsKey",
+     [](const std::string& p) {
+       std::filesystem::remove(p);
+       sql(p,
+           "CREATE TABLE box_values (box, key, value, note);"
+           "INSERT INTO box_values VALUES ('settings', 'gesamtMinuten', 500, NULL)");
+     }},
+    {"View",
+     [](const std::string& p) {
+       std::filesystem::remove(p);
+       sql(p,
+           "CREATE TABLE t (box, key, value);"
+           "INSERT INTO t VALUES ('settings', 'gesamtMinuten', 500);"
+           "CREATE VIEW box_values AS SELECT * FROM t");
+     }},
+};
+
+class BadStoreFile : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadStoreFile, IsKeptAsideAndTheAppStartsOnAFreshOne) {
+  lvtest::TempStore db;
+  db.seed(kUsedBox);
+  ASSERT_EQ(std::filesystem::file_size(db.path()) % 4096, 0u);
+  GetParam().spoil(db.path());
+  const std::string original = bytesOf(db.path());
+  auto options = lvtest::defaultOptions();
+  options.store = db.path();
+  testing::internal::CaptureStderr();
+  auto out = lvtest::runScript("start\nstore\nrestart\nstore\n", options);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(out.status, 0);
+  ASSERT_EQ(out.lines.size(), 2u);
+  // On defaults, saved into a fresh file that takes the next save too.
+  EXPECT_EQ(out.lines[0], kFirstRunStore);
+  EXPECT_EQ(field(out.lines[1], "maxArchiv"), "1");
+  EXPECT_EQ(field(out.lines[1], "saveFailed"), "<unset>");
+  // The bad file is kept as it was, once, under the dated name, and the user is told where.
+  const auto aside = db.dir() / "settings.sqlite.damaged-20260305-080000";
+  EXPECT_EQ(bytesOf(aside), original);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(db.dir())) ++files;
+  EXPECT_EQ(files, 2);
+  EXPECT_NE(err.find("kept as " + aside.string()), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BadStoreFile, ::testing::ValuesIn(badFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnwritableCase {
+  const char* name;
+  bool folder;  // the folder is read-only, the file itself writable
+};
+
+std::ostream& operator<<(std::ostream& o, const UnwritableCase& c) { return o << c.name; }
+
+class UnwritableStore : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableStore, ReadsRunsOnInMemoryAndSaysSoOnce) {
+  lvtest::TempStore db;
+  db.seed(kUsedBox);
+  const std::string original = bytesOf(db.path());
+  if (GetParam().folder) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(db.path().c_str(), 65534, 65534), 0);
+    }
+    ::chmod(db.dir().c_str(), 0555);
+  } else {
+    ::chmod(db.path().c_str(), 0444);
+  }
+  auto options = lvtest::defaultOptions();
+  options.store = db.path();
+  lvtest::Output out;
+  std::string err;
+  {
+    lvtest::WithoutPrivileges user;
+    if (!user.active()) {
+      ::chmod(db.dir().c_str(), 0755);
+      GTEST_SKIP() << "cannot act as an ordinary user";
+    }
+    testing::internal::CaptureStderr();
+    // Start-up saves, and so does the lesson's start button: both fail.
+    out = lvtest::runScript(
+        "start\nstore\nstate\ntap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\n"
+        "wait 400\nstate\nstore\n",
+        options);
+    err = testing::internal::GetCapturedStderr();
+  }
+  ::chmod(db.dir().c_str(), 0755);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto stores = out.with("\"store\"");
+  ASSERT_EQ(stores.size(), 2u);
+  for (const auto& s : stores) {
+    EXPECT_EQ(field(s, "saveFailed"), "true") << s;
+    EXPECT_EQ(field(s, "gesamtMinuten"), "500") << s;
+    EXPECT_EQ(field(s, "tag"), "9") << s;
+  }
+  // The stored values were read, and the new day goes on in memory.
+  auto states = out.with("\"state\"");
+  EXPECT_EQ(field(states[0], "mediTag"), "10");
+  EXPECT_EQ(field(states[0], "medDauer"), "20");
+  EXPECT_EQ(field(states[1], "mediTag"), "10");
+  EXPECT_EQ(bytesOf(db.path()), original);
+  // One line for the run, naming the file and why.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("lumivara: settings not saved to " + db.path() + ": ", 0), 0u) << err;
+  EXPECT_NE(err.find("readonly"), std::string::npos) << err;
+}
+
+const UnwritableCase unwritableCases[] = {{"ReadOnlyFile", false}, {"ReadOnlyFolder", true}};
+
+INSTANTIATE_TEST_SUITE_P(Store, UnwritableStore, ::testing::ValuesIn(unwritableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store, AFailedSaveIsTriedAgainAtTheNext) {
+  lvtest::TempStore db;
+  db.seed({{"tag", 9.0}});
+  ::chmod(db.path().c_str(), 0444);
+  std::unique_ptr<SqliteStore> store;
+  {
+    lvtest::WithoutPrivileges user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+    store = std::make_unique<SqliteStore>(db.path());
+    auto& box = store->box("settings");
+    EXPECT_EQ(box.get("tag"), StoreValue(9.0));
+    box.set("tag", 10.0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(box.save());
+    EXPECT_FALSE(box.save());
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_TRUE(store->lastSaveFailed());
+  }
+  // The file became writable while the app ran: the next save brings everything in memory.
+  ::chmod(db.path().c_str(), 0644);
+  auto& box = store->box("settings");
+  box.set("dauer", 30.0);
+  EXPECT_TRUE(box.save());
+  EXPECT_FALSE(store->lastSaveFailed());
+  auto saved = db.saved();
+  EXPECT_EQ(saved.at("tag"), StoreValue(10.0));
+  EXPECT_EQ(saved.at("dauer"), StoreValue(30.0));
+}
 
 TEST(Store, KeepsTheKindEachValueWasWrittenAs) {
   lvtest::TempStore db;

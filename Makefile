@@ -48,9 +48,11 @@ test: setup
 	@# The run ends with CTest's summary line, repeated after the details of any failure.
 	@set -o pipefail; ctest --preset asan -j $(JOBS) 2>&1 | tee build-asan/ctest.log; asan=$$?; \
 	  ctest --preset ci -j $(JOBS) 2>&1 | tee build-ci/ctest.log; status=$$?; \
-	  [ $$asan -eq 0 ] || echo "The sanitizer run failed; see build-asan/ctest.log."; \
 	  grep -E 'tests passed|tests failed' build-ci/ctest.log | tail -1; \
-	  [ $$asan -eq 0 ] && exit $$status || exit 1
+	  if [ $$asan -ne 0 ]; then \
+	    echo "The sanitizer run failed (build-asan/ctest.log):"; \
+	    grep -E 'tests passed|tests failed' build-asan/ctest.log | tail -1; exit 1; \
+	  fi; exit $$status
 
 # Applies .clang-format to every C++ file; the tests fail on a file left unformatted.
 format:

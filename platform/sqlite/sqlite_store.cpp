@@ -136,7 +136,8 @@ bool ourSchema(sqlite3* db) {
 
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
-sqlite3* openChecked(const std::string& path, FileState& state, std::string& reason) {
+sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& state,
+                     std::string& reason) {
   state = FileState::Unavailable;
   if (unsupportedFormat(path)) {
     state = FileState::Bad;
@@ -149,7 +150,7 @@ sqlite3* openChecked(const std::string& path, FileState& state, std::string& rea
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   bool ok = false;
   bool bad = false;
   {
@@ -186,8 +187,10 @@ sqlite3* openChecked(const std::string& path, FileState& state, std::string& rea
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime)
-    : path_(std::move(path)), localTime_(localTime ? std::move(localTime) : systemLocalTime) {
+SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs)
+    : path_(std::move(path)),
+      localTime_(localTime ? std::move(localTime) : systemLocalTime),
+      busyTimeoutMs_(busyTimeoutMs) {
   openDatabase();
 }
 
@@ -200,7 +203,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, state, openFailure_);
+  db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -223,7 +226,7 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, state, openFailure_);
+      db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }

@@ -38,8 +38,10 @@ class SqliteStore : public KeyValueStore {
   // working in memory only, trying the file again at every save. The first failed save of a run
   // is reported in one line on standard error.
   // localTime dates the name of a file set aside ("settings.sqlite.damaged-20260305-080000");
-  // without it the system's local time is used.
-  explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {});
+  // without it the system's local time is used. busyTimeoutMs: how long a save waits for
+  // another connection's lock before it fails.
+  explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {},
+                       int busyTimeoutMs = 2000);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -67,6 +69,7 @@ class SqliteStore : public KeyValueStore {
   bool commit(SqliteBox& box, std::string& reason);
   std::string path_;
   std::function<LocalTime()> localTime_;
+  int busyTimeoutMs_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
   std::string openFailure_;  // why the file could not be opened, when it could not

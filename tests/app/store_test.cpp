@@ -319,7 +319,7 @@ TEST(Store, SaveIsOneTransaction) {
   // reaches the file, and the values stay unsaved in memory for a later save.
   lvtest::TempStore db;
   db.seed({{"a", 1.0}, {"b", 1.0}});
-  SqliteStore store(db.path());
+  SqliteStore store(db.path(), {}, 10);  // the other connection's lock is not waited out
   auto& box = store.box("settings");
   box.set("a", 2.0);
   box.set("b", 2.0);

@@ -194,6 +194,19 @@ TEST(Options, EntriesStandInTheRowsOfTheirNumbers) {
   }
 }
 
+TEST(Options, ComingBackFromASubScreenBuildsTheListAfreshAfterTheSlide) {
+  auto out = run(std::string(kToOptions) +
+                 "tap Statistik\nwait 150\ntap <\nwait 50\nscreen\nshow\nwait 60\nscreen\nshow\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto entries = [](const std::vector<std::string>& shown) {
+    return std::count_if(shown.begin(), shown.end(), [](const std::string& l) {
+      return l.find("\"kind\":\"button\"") != std::string::npos && field(l, "w") == "320";
+    });
+  };
+  EXPECT_EQ(entries(shownAfter(out, 0)), 0);
+  EXPECT_EQ(entries(shownAfter(out, 1)), 6);
+}
+
 struct EntryRoute {
   const char* locale;
   const char* tap;  // a label, or a point

@@ -3,6 +3,7 @@
 #include "app/course/course.h"
 #include "app/frame/standin.h"
 #include "app/frame/textpage.h"
+#include "app/options/options.h"
 
 namespace lv::app {
 
@@ -37,12 +38,12 @@ const std::vector<ScreenEntry>& screenTable() {
       {"einleitungstart", standIn, to("meditation")},
       {"meditationstart", standIn, to("meditation")},
       {"archiv", built<makeArchiv>, to("menu")},
-      {"einstellungen", standIn, to("menu")},
-      {"einleitungen", standIn, to("einstellungen")},
-      {"sound", standIn, to("einstellungen")},
-      {"musik", standIn, to("einstellungen")},
-      {"statistik", standIn, to("einstellungen")},
-      {"bewerten", standIn, to("einstellungen")},
+      {"einstellungen", built<makeEinstellungen>, to("menu")},
+      {"einleitungen", built<makeEinleitungen>, to("einstellungen")},
+      {"sound", built<makeSound>, to("einstellungen")},
+      {"musik", built<makeMusik>, to("einstellungen")},
+      {"statistik", built<makeStatistik>, to("einstellungen")},
+      {"bewerten", built<makeBewerten>, to("einstellungen")},
       {"help", standIn, to("menu")},
       {"helpscreens", built<makeHelpscreens>, to("help")},
       {"autor", standIn, to("help")},

@@ -60,9 +60,11 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   Color labelColor = pressed() ? look.pressedLabel : look.label;
   c.drawText(label_, {lx, ly}, look.labelSize, look.bold, labelColor, s);
   if (!look.trailingMark.empty()) {
-    float mw = metrics_->width(look.trailingMark, look.labelSize, look.bold);
-    c.drawText(look.trailingMark, {b.x + b.w - look.labelInsetX - mw, ly}, look.labelSize,
-               look.bold, labelColor, s);
+    float ms = look.markSize > 0 ? look.markSize : look.labelSize;
+    float inset = look.markInsetX >= 0 ? look.markInsetX : look.labelInsetX;
+    float mw = metrics_->width(look.trailingMark, ms, look.bold);
+    float my = b.y + (b.h - metrics_->lineHeight(ms, look.bold)) / 2 + look.labelOffsetY;
+    c.drawText(look.trailingMark, {b.x + b.w - inset - mw, my}, ms, look.bold, labelColor, s);
   }
 }
 

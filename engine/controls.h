@@ -34,6 +34,8 @@ struct ButtonLook {
   float labelInsetX = 10;    // from the left edge when left-aligned
   float labelOffsetY = 0;    // moves the label down from the vertical centre
   std::string trailingMark;  // drawn at the right end in the label's colour (a ">")
+  float markSize = 0;        // the mark's size; 0: the label's
+  float markInsetX = -1;     // the mark's gap to the right edge; below 0: labelInsetX
 };
 
 // A push button: a rect (plain or rounded) with a label, or a pair of images. Acts on release

@@ -74,8 +74,8 @@ const std::map<std::string, Translation>& translations() {
         "unterstütze meine Arbeit mit einer positiven Bewertung!",
         "This app will help you to build a daily meditation routine. Please support my work "
         "with a positive rating!",
-        "Esta aplicación te ayude a crear una rutina de meditación diaria. Por favor apoyas mi "
-        "trabajo con una evaluación positiva!"}},
+        "Esta aplicación te ayuda a crear una rutina de meditación diaria. ¡Por favor, apoya "
+        "mi trabajo con una evaluación positiva!"}},
 
       // Help and info
       {"Was ist Meditation?",

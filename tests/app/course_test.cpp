@@ -159,7 +159,7 @@ TEST(Lesson, CourseWrapsAfterTheLastLesson) {
 TEST(Lesson, MissingArchiveDayShowsAnEmptyLessonAndChangesNothing) {
   // Day 2 is missing from the fixture folder: an incomplete resource set.
   auto out = runSeeded({{"tag", 3.0}, {"maxArchiv", 3.0}, {"gesamtMinuten", 5.0}},
-                       "start\nstore\ntap Optionen\nwait 150\ntap archiv >\nwait 150\n"
+                       "start\nstore\ntap Optionen\nwait 150\ntap Archiv\nwait 150\n"
                        "tap Zweiter Titel\nwait 150\nscreen\nshow\nstate\nstore\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   EXPECT_EQ(out.last("\"screen\""), "{\"screen\":\"meditation\"}");
@@ -238,7 +238,7 @@ TEST(Archive, RowsUpToTheBound) {
   for (const auto& [bound, rows] : cases) {
     std::map<std::string, lv::StoreValue> stored{{"tag", bound < 1 ? 1.0 : bound}};
     if (bound > 0) stored["maxArchiv"] = bound;
-    auto out = runSeeded(stored, "start\ntap Optionen\nwait 150\ntap archiv >\nwait 600\nshow\n");
+    auto out = runSeeded(stored, "start\ntap Optionen\nwait 150\ntap Archiv\nwait 600\nshow\n");
     ASSERT_EQ(out.status, 0) << out.lines.back();
     EXPECT_EQ(out.with("\"kind\":\"button\",\"text\":\"\"").size(), rows) << bound;
     EXPECT_FALSE(out.with("\"image\":\"archiv.jpg\"").empty());
@@ -248,7 +248,7 @@ TEST(Archive, RowsUpToTheBound) {
 
 TEST(Archive, RowsAreDoubleSpacedAndAWrappedTitlePushesTheRest) {
   auto out = runSeeded({{"tag", 4.0}, {"maxArchiv", 4.0}},
-                       "start\ntap Optionen\nwait 150\ntap archiv >\nwait 600\nshow\n"
+                       "start\ntap Optionen\nwait 150\ntap Archiv\nwait 600\nshow\n"
                        "tap 100 311\nwait 150\nstate\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   // Line 1 wraps to two lines of 20 points; rows 2 and 3 follow four and two lines later; the

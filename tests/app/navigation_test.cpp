@@ -22,12 +22,12 @@ struct Walk {
 
 // "restart" on the first day raises maxArchiv to 1, so the archive has a row; row 1 lies at
 // the point 100,218.
-#define TO_ARCHIVE "start\nrestart\ntap Optionen\nwait 150\ntap archiv >\nwait 150\n"
+#define TO_ARCHIVE "start\nrestart\ntap Optionen\nwait 150\ntap Archiv\nwait 150\n"
 
 const Walk walks[] = {
     {"BackOnStartScreenQuits", "start\nback\nscreen\nplatform\n", {"menu"}},
     {"OptionsGongBackThrice",
-     "start\ntap Optionen\nwait 150\ntap sound >\nwait 150\n"
+     "start\ntap Optionen\nwait 150\ntap Achtsamkeits-Gongs\nwait 150\n"
      "back\nscreen\nback\nscreen\nback\nplatform\n",
      {"einstellungen", "menu"}},
     {"ArchiveBackKeyGoesToStartScreen", TO_ARCHIVE "back\nscreen\n", {"menu"}},

@@ -52,6 +52,8 @@ TEST(DesktopSystem, StorePageAddressComesFromTheRequest) {
       {{{"androidPackage", "org.example.calm"}, {"stores", "google"}},
        "https://play.google.com/store/apps/details?id=org.example.calm"},
       {{{"appleId", "1234567890"}}, "https://apps.apple.com/app/id1234567890"},
+      // What the rating page asks for on the desktop.
+      {{{"iOSAppId", "1234567890"}}, "https://apps.apple.com/app/id1234567890"},
       {{{"package", "bad name&x=1"}}, ""},
       {{{"stores", "google"}}, ""},
   };

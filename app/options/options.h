@@ -1,0 +1,28 @@
+// The options screens: the options list and its sub-screens, and the statistics sentence.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/frame/screen.h"
+
+namespace lv::app {
+
+std::unique_ptr<Scene> makeEinstellungen(AppContext& ctx);
+std::unique_ptr<Scene> makeSound(AppContext& ctx);
+std::unique_ptr<Scene> makeMusik(AppContext& ctx);
+std::unique_ptr<Scene> makeEinleitungen(AppContext& ctx);
+std::unique_ptr<Scene> makeStatistik(AppContext& ctx);
+std::unique_ptr<Scene> makeBewerten(AppContext& ctx);
+
+// The decimal text of a whole number with its digits grouped in threes by "." in every
+// language: 1234567 gives "1.234.567". A negative number counts as 0.
+std::string fixScore(long long n);
+
+// The words after the total on the statistics screen: from one hour upward the same time in
+// days, hours and minutes ("Das sind 1 Tag, 1 Minuten."), below it nothing.
+std::string durationInWords(long long minutes, const std::string& language);
+
+// The whole statistics sentence for a total.
+std::string statisticsSentence(long long minutes, const std::string& language);
+
+}  // namespace lv::app

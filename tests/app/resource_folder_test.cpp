@@ -110,7 +110,7 @@ TEST_P(SpoiltResource, ArchiveDayShowsWhatTheFolderReallyHolds) {
   auto options = lvtest::defaultOptions();
   options.resources = copy.folder().string();
   options.store = db.path();
-  const std::string script = std::string("start\nstore\ntap Optionen\nwait 150\ntap archiv >\n") +
+  const std::string script = std::string("start\nstore\ntap Optionen\nwait 150\ntap Archiv\n") +
                              "wait 600\ntap " + c.title +
                              "\nwait 150\nscreen\nshow\nback\nwait 150\nscreen\nstore\n";
   lvtest::Output out;

@@ -77,11 +77,21 @@ std::string jsonText(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -162,9 +172,9 @@ std::optional<ScenarioOptions> parseOptions(const std::vector<std::string>& args
         value = a.substr(eq + 1);
         inlineValue = true;
       }
-      static const std::vector<std::string> known = {"--resources", "--store", "--platform",
-                                                     "--locale", "--ui-language",
-                                                     "--os-version", "--clock"};
+      static const std::vector<std::string> known = {"--resources", "--store",       "--platform",
+                                                     "--locale",    "--ui-language", "--os-version",
+                                                     "--clock"};
       if (std::find(known.begin(), known.end(), name) == known.end()) {
         message = "unknown option " + name;
         return std::nullopt;
@@ -253,8 +263,8 @@ struct ScenarioRunner::World {
 
   void start() {
     store = std::make_unique<SqliteStore>(storePath, [this] { return clock.localTime(); });
-    services = std::make_unique<Services>(
-        Services{clock, metrics, resources, *store, audio, system});
+    services =
+        std::make_unique<Services>(Services{clock, metrics, resources, *store, audio, system});
     engine = std::make_unique<Engine>(*services);
     app = std::make_unique<app::Lumivara>(*engine);
     app->start();
@@ -367,7 +377,7 @@ std::string elementJson(const Element& e) {
   const Node& n = *e.node;
   std::string s = "{\"kind\":" + jsonText(n.kind());
   if (auto t = dynamic_cast<const TextNode*>(&n)) {
-    s += ",\"text\":" + jsonText(t->text());
+    s += ",\"text\":" + jsonText(t->text()) + ",\"size\":" + jsonNumber(t->fontSize());
   } else if (auto b = dynamic_cast<const Button*>(&n)) {
     if (b->isImageButton())
       s += ",\"image\":" + jsonText(b->image());
@@ -482,9 +492,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       index = 1;
     }
     if (matches.size() < index) {
-      why = matches.empty() ? "no visible element \"" + name + "\""
-                            : "only " + std::to_string(matches.size()) + " matches of \"" + name +
-                                  "\"";
+      why = matches.empty()
+                ? "no visible element \"" + name + "\""
+                : "only " + std::to_string(matches.size()) + " matches of \"" + name + "\"";
       return false;
     }
     const Box& hit = matches[index - 1].box;
@@ -532,8 +542,10 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
   if (word == "audio") {
     for (const AudioRecord& r : w.audio.takeRecords()) {
-      std::string s = "{\"t\":" + jsonNumber(static_cast<double>(r.t)) + ",\"op\":" + jsonText(r.op);
-      if (r.channel > 0 || r.op == "play" || r.op == "ended") s += ",\"channel\":" + jsonNumber(r.channel);
+      std::string s =
+          "{\"t\":" + jsonNumber(static_cast<double>(r.t)) + ",\"op\":" + jsonText(r.op);
+      if (r.channel > 0 || r.op == "play" || r.op == "ended")
+        s += ",\"channel\":" + jsonNumber(r.channel);
       if (!r.file.empty()) s += ",\"file\":" + jsonText(r.file);
       if (r.op == "volume") s += ",\"volume\":" + jsonNumber(r.volume);
       if (r.fade >= 0) s += ",\"fade\":" + jsonNumber(r.fade);
@@ -564,9 +576,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
 
   // Everything below needs a running app.
-  static const std::vector<std::string> appCommands = {"tap", "down", "move", "up", "hold",
-                                                       "slide", "back", "key", "screen", "show",
-                                                       "state"};
+  static const std::vector<std::string> appCommands = {"tap",   "down", "move", "up",     "hold",
+                                                       "slide", "back", "key",  "screen", "show",
+                                                       "state", "set",  "enter"};
   if (std::find(appCommands.begin(), appCommands.end(), word) == appCommands.end())
     return fail("unknown command \"" + word + "\"");
   if (needsApp()) return fail(word + " needs a running app (start first)");
@@ -590,6 +602,29 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
           << ",\"alpha\":1,\"rotation\":0}\n";
     return true;
   }
+  if (word == "set") {
+    // Only the hand-over texts: what a screen writes for the next one just before it switches.
+    std::string field = rest, value;
+    if (auto sp = rest.find_first_of(" \t"); sp != std::string::npos) {
+      field = rest.substr(0, sp);
+      value = trim(rest.substr(sp + 1));
+    }
+    app::AppState& st = w.app->context().state;
+    if (field == "helpUeberschrift")
+      st.helpUeberschrift = value;
+    else if (field == "helpDatei")
+      st.helpDatei = value;
+    else
+      return fail("set wants helpUeberschrift or helpDatei and a text");
+    return true;
+  }
+  if (word == "enter") {
+    const auto& names = app::ScreenNavigator::screenNames();
+    if (std::find(names.begin(), names.end(), rest) == names.end())
+      return fail("no screen \"" + rest + "\"");
+    w.app->context().nav.gotoScreen(rest, Transition::none());
+    return true;
+  }
   if (word == "back") {
     e.key({Key::Back, true, "Back"});
     e.key({Key::Back, false, "Back"});
@@ -606,8 +641,8 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     long long x = 0, y = 0;
     if (parts.size() != 2 || !wholeNumber(parts[0], x) || !wholeNumber(parts[1], y))
       return fail(word + " wants X Y");
-    TouchPhase ph = word == "down" ? TouchPhase::Down
-                                   : (word == "move" ? TouchPhase::Move : TouchPhase::Up);
+    TouchPhase ph =
+        word == "down" ? TouchPhase::Down : (word == "move" ? TouchPhase::Move : TouchPhase::Up);
     e.touch(ph, {static_cast<float>(x), static_cast<float>(y)});
     return true;
   }

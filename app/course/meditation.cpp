@@ -62,9 +62,10 @@ class Meditation : public Screen {
 
   void didShow() override {
     const std::string& lang = *ctx.state.language;
+    // A faint tint over the background, so the labels are read in the body-text colour.
     ButtonLook look;
-    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.85f};
-    look.label = {1, 1, 1, 1};
+    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.15f};
+    look.label = ctx.bodyText();
     look.labelSize = 16;
     auto& back = addRectButton(view(), kScreenWidth / 2, 30, translate("< zurück", lang), look);
     back.onRelease = [this] { ctx.nav.gotoScreen("menu", moves::back()); };
@@ -85,7 +86,8 @@ class Meditation : public Screen {
     auto& area = view().make<ScrollArea>(305, areaHeight, 50);
     area.x = 7;
     area.y = areaTop;
-    auto& text = area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
+    auto& text =
+        area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
     text.x = 12;
     text.y = 8;
 
@@ -131,8 +133,8 @@ class Meditation : public Screen {
                                           int minimum, int maximum) {
     int value = field.value_or(fallback);
     auto row = std::make_unique<ValueRow>(ctx, view(), label, value, unit, 15, y);
-    auto& stepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock,
-                                         res::stepperSheet, kStepperFrame, value, minimum, maximum);
+    auto& stepper = view().make<Stepper>(ctx.engine.timers(), ctx.services.clock, res::stepperSheet,
+                                         kStepperFrame, value, minimum, maximum);
     stepper.x = 15;
     stepper.y = y + 21;
     stepper.onChange = [&field, shown = row.get()](int v) {

@@ -49,14 +49,26 @@ struct EntryCase {
 std::ostream& operator<<(std::ostream& o, const EntryCase& c) { return o << c.name; }
 
 const EntryCase entryCases[] = {
-    {"FirstUse", {{"tag", 1.0}, {"gesamtMinuten", 0.0}}, "de_DE", "zwischentext",
+    {"FirstUse",
+     {{"tag", 1.0}, {"gesamtMinuten", 0.0}},
+     "de_DE",
+     "zwischentext",
      "bevoreslosgeht-de_DE.txt"},
-    {"FirstUseEnglish", {{"tag", 1.0}, {"gesamtMinuten", 0.0}}, "en_US", "zwischentext",
+    {"FirstUseEnglish",
+     {{"tag", 1.0}, {"gesamtMinuten", 0.0}},
+     "en_US",
+     "zwischentext",
      "bevoreslosgeht-en_US.txt"},
     {"FirstDayAfterAMinute", {{"tag", 1.0}, {"gesamtMinuten", 1.0}}, "de_DE", "meditation", ""},
-    {"DayFive", {{"tag", 5.0}, {"gesamtMinuten", 120.0}}, "de_DE", "zwischentext",
+    {"DayFive",
+     {{"tag", 5.0}, {"gesamtMinuten", 120.0}},
+     "de_DE",
+     "zwischentext",
      "bewertentext-de_DE.txt"},
-    {"DayFiveWithoutMinutes", {{"tag", 5.0}, {"gesamtMinuten", 0.0}}, "de_DE", "zwischentext",
+    {"DayFiveWithoutMinutes",
+     {{"tag", 5.0}, {"gesamtMinuten", 0.0}},
+     "de_DE",
+     "zwischentext",
      "bewertentext-de_DE.txt"},
     {"DaySeven", {{"tag", 7.0}, {"gesamtMinuten", 0.0}}, "de_DE", "meditation", ""},
 };
@@ -66,9 +78,10 @@ class MeditateEntry : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(MeditateEntry, ChoosesTheInterstitialAtEveryUse) {
   const EntryCase& c = GetParam();
   // Used twice: neither interstitial is remembered as seen.
-  auto out = runSeeded(c.stored, std::string("start\n") + kMeditate + "screen\nstate\nback\n" +
-                                     kMeditate + "screen\n",
-                       c.locale);
+  auto out = runSeeded(
+      c.stored,
+      std::string("start\n") + kMeditate + "screen\nstate\nback\n" + kMeditate + "screen\n",
+      c.locale);
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto screens = out.with("\"screen\"");
   ASSERT_EQ(screens.size(), 2u);
@@ -126,8 +139,8 @@ TEST(Lesson, CourseWrapsAfterTheLastLesson) {
   };
   for (const auto& c : cases) {
     auto out = runSeeded({{"tag", c.tag}, {"gesamtMinuten", 10.0}},
-                         std::string("start\n") + kMeditate + "show\nstate\nstore\n" +
-                             kZurueck + kMeditate + "store\n",
+                         std::string("start\n") + kMeditate + "show\nstate\nstore\n" + kZurueck +
+                             kMeditate + "store\n",
                          c.locale);
     ASSERT_EQ(out.status, 0) << c.name << ": " << out.lines.back();
     EXPECT_NE(lessonShown(out).find(" 1\\n"), std::string::npos) << c.name;
@@ -182,9 +195,8 @@ TEST(Lesson, SteppersStopAtTheirLimitsAndShowIt) {
 
 TEST(Lesson, HeldStepperRepeatsAndTheDurationIsKeptOnlyForTheRun) {
   auto out = runSeeded({{"tag", 7.0}, {"dauer", 5.0}},
-                       std::string("start\n") + kMeditate +
-                           "hold 1300 90 331\nstate\n" + kZurueck + kMeditate +
-                           "show\nstore\nrestart\nstate\n");
+                       std::string("start\n") + kMeditate + "hold 1300 90 331\nstate\n" + kZurueck +
+                           kMeditate + "show\nstore\nrestart\nstate\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto states = out.with("\"state\"");
   // At the touch, then after 500, 1000 and 1250 ms.
@@ -226,8 +238,7 @@ TEST(Archive, RowsUpToTheBound) {
   for (const auto& [bound, rows] : cases) {
     std::map<std::string, lv::StoreValue> stored{{"tag", bound < 1 ? 1.0 : bound}};
     if (bound > 0) stored["maxArchiv"] = bound;
-    auto out = runSeeded(stored,
-                         "start\ntap Optionen\nwait 150\ntap archiv >\nwait 600\nshow\n");
+    auto out = runSeeded(stored, "start\ntap Optionen\nwait 150\ntap archiv >\nwait 600\nshow\n");
     ASSERT_EQ(out.status, 0) << out.lines.back();
     EXPECT_EQ(out.with("\"kind\":\"button\",\"text\":\"\"").size(), rows) << bound;
     EXPECT_FALSE(out.with("\"image\":\"archiv.jpg\"").empty());
@@ -256,6 +267,30 @@ TEST(Archive, RowsAreDoubleSpacedAndAWrappedTitlePushesTheRest) {
   EXPECT_EQ(areas, (std::vector<std::string>{"208+45", "288+25", "328+25", "368+25"}));
   // The point 100,311 lies on row 2's area.
   EXPECT_EQ(field(out.last("\"state\""), "mediArchivTag"), "2");
+}
+
+TEST(Archive, TheLastOf64RowsCanBeScrolledFullyOntoTheScreen) {
+  lvtest::TempStore db;
+  db.seed({{"tag", 64.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}});
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  auto out = lvtest::runScript("start\ntap Optionen\nwait 150\ntap archiv >\nwait 600\n" +
+                                   lvtest::dragToTheEnd(160, 470) + "show\n",
+                               o);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto scroll = out.last("\"kind\":\"scroll\"");
+  EXPECT_EQ(field(scroll, "y"), "200");
+  EXPECT_EQ(field(scroll, "h"), "280");  // down to the screen's bottom edge
+  auto rows = out.with("\"kind\":\"button\",\"text\":\"\"");
+  ASSERT_EQ(rows.size(), 64u);
+  const std::string& last = rows.back();
+  float top = std::stof(field(last, "y")), bottom = top + std::stof(field(last, "h"));
+  EXPECT_GE(top, 200) << last;
+  // Below it the end margin of 20 points is on the screen too.
+  EXPECT_LE(bottom, 480 - 20) << last;
+  auto title = out.last("\"text\":\"Allein weitergehen\"");
+  ASSERT_FALSE(title.empty());
+  EXPECT_LE(std::stof(field(title, "y")) + std::stof(field(title, "h")), 480);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
       {"start\nwait soon\n", "line 2: wait wants a whole number"},
       {"start\ntap Optionen#2\n", "line 2: only 1 matches"},
       {"start\nstart\n", "line 2: the app is already running"},
+      // Only the hand-over texts can be set, and only screens the app has can be entered.
+      {"start\nset mediTag 3\n", "line 2: set wants helpUeberschrift or helpDatei"},
+      {"start\nenter nirgendwo\n", "line 2: no screen \\\"nirgendwo\\\""},
+      {"enter menu\n", "line 1: enter needs a running app"},
   };
   for (const auto& [script, message] : cases) {
     auto out = runScript(script);
@@ -39,7 +43,8 @@ TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
   auto out = runScript(
       "start\ntap 300 325\nwait 150\nscreen\nback\ntap Einführung & Info\nwait 150\nscreen\n");
   ASSERT_EQ(out.status, 0);
-  EXPECT_EQ(out.lines, (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
+  EXPECT_EQ(out.lines,
+            (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
 }
 
 TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
@@ -57,9 +62,21 @@ TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
   EXPECT_EQ(field(photo[1], "alpha"), "0.5");
 }
 
-TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
+TEST(Runner, SetAndEnterHandOverAsAScreenWould) {
   auto out = runScript(
-      "start\nwait 86400000\nrestart\nstore\nkill\nstore\nstart\nstate\n");
+      "start\nset helpUeberschrift Ein Titel mit Blanks\nset helpDatei wielange-de_DE.txt\n"
+      "state\nenter helpscreens\nwait 10\nscreen\nshow\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.lines[0], "helpUeberschrift"), "\"Ein Titel mit Blanks\"");
+  EXPECT_EQ(field(out.lines[0], "helpDatei"), "\"wielange-de_DE.txt\"");
+  EXPECT_EQ(out.lines[1], "{\"screen\":\"helpscreens\"}");
+  auto title = out.last("\"text\":\"Ein Titel mit Blanks\"");
+  EXPECT_EQ(field(title, "size"), "20");
+  EXPECT_FALSE(out.with("\"text\":\"Wie lange?\"").empty());
+}
+
+TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
+  auto out = runScript("start\nwait 86400000\nrestart\nstore\nkill\nstore\nstart\nstate\n");
   ASSERT_EQ(out.status, 0);
   EXPECT_EQ(field(out.lines[0], "tagImMonat"), "6");
   EXPECT_EQ(field(out.lines[0], "tag"), "2");
@@ -71,8 +88,8 @@ TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
 std::pair<int, std::string> runBinary(const std::string& args, const std::string& script) {
   // Tests run in parallel processes: each script gets a file of its own.
   static int counter = 0;
-  std::string scriptFile = testing::TempDir() + "/runner-script-" + std::to_string(getpid()) +
-                           "-" + std::to_string(++counter) + ".txt";
+  std::string scriptFile = testing::TempDir() + "/runner-script-" + std::to_string(getpid()) + "-" +
+                           std::to_string(++counter) + ".txt";
   std::ofstream(scriptFile) << script;
   std::string cmd = std::string(LUMIVARA_HEADLESS) + " " + args + " " + scriptFile + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
@@ -91,9 +108,10 @@ TEST(Runner, CommandLine) {
   EXPECT_EQ(runBinary("--platform Amiga", "start\n").first, 2);
   EXPECT_EQ(runBinary("--clock 2026-13-01", "start\n").first, 2);
   EXPECT_EQ(runBinary("--frobnicate", "start\n").first, 2);
-  auto es = runBinary("--platform iOS --os-version 8.4 --locale de_DE --ui-language es_ES "
-                      "--clock \"2026-07-09 10:00:00\"",
-                      "start\nstate\nstore\n");
+  auto es = runBinary(
+      "--platform iOS --os-version 8.4 --locale de_DE --ui-language es_ES "
+      "--clock \"2026-07-09 10:00:00\"",
+      "start\nstate\nstore\n");
   EXPECT_EQ(es.first, 0);
   EXPECT_NE(es.second.find("\"language\":\"es_ES\""), std::string::npos);
   EXPECT_NE(es.second.find("\"tagImMonat\":9"), std::string::npos);

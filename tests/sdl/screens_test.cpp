@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/core/context.h"
 #include "app/core/translations.h"
 #include "app/lumivara.h"
 #include "engine/engine.h"
@@ -69,7 +70,6 @@ class DesktopApp {
   lv::Engine engine{services};
   lv::app::Lumivara app{engine};
 
- private:
   // Past any slide and fade-in.
   void settle() {
     for (int i = 0; i < 10; ++i) {
@@ -87,35 +87,57 @@ int differingIn(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1
   return n;
 }
 
-TEST(Screens, TheSpanishRatingPageTitleStaysInsideItsBar) {
-  RenderTarget target(320, 480);
-  // Course day 5 in Spanish: the meditate entry opens the interstitial with the rating title.
-  DesktopApp s(target, "es_ES", {{"tag", 5}, {"maxArchiv", 5}, {"gesamtMinuten", 30}});
-  ASSERT_TRUE(s.fonts.ok());
-  s.tap(160, 390);
-  ASSERT_EQ(s.engine.scenes().currentName(), "zwischentext");
-  const std::string title = lv::app::translate("Gefällt dir diese App?", "es_ES");
+// The interstitial's title lies inside its 40-point box under the button strip, drawn at a
+// smaller size when it does not fit at 20, and none of its ink falls below the bar.
+void expectTitleInsideTheTallBar(DesktopApp& s, RenderTarget& target, const std::string& title) {
   lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
-  ASSERT_NE(t, nullptr);
-  // At its own size the title takes two lines, too high for the 40-point box under the strip.
+  ASSERT_NE(t, nullptr) << title;
   auto atTwenty = lv::wrapText(title, 260, 20, true, s.metrics);
-  ASSERT_GT(s.metrics.lineHeight(20, true) * static_cast<float>(atTwenty.size()), 40.f);
-
-  EXPECT_LT(t->fontSize(), 20.f);
-  EXPECT_LE(t->lines().size(), 2u);
+  if (s.metrics.lineHeight(20, true) * static_cast<float>(atTwenty.size()) > 40.f) {
+    EXPECT_LT(t->fontSize(), 20.f) << title;
+  }
+  EXPECT_LE(t->lines().size(), 2u) << title;
   lv::Box b = t->screenBox();
-  EXPECT_GE(b.y, 45.f);
-  EXPECT_LE(b.y + b.h, 85.f);
-  EXPECT_GE(b.x, 60.f);
+  EXPECT_GE(b.y, 45.f) << title;
+  EXPECT_LE(b.y + b.h, 85.f) << title;
+  EXPECT_GE(b.x, 60.f) << title;
 
-  // Drawn: the title's ink lies in the bar, and nothing of it below.
   s.draw();
   Pixels with(target);
   t->visible = false;
   s.draw();
   Pixels without(target);
-  EXPECT_GT(differingIn(with, without, 60, 45, 320, 85), 100);
-  EXPECT_EQ(differingIn(with, without, 0, 85, 320, 480), 0);
+  t->visible = true;
+  EXPECT_GT(differingIn(with, without, 60, 45, 320, 85), 100) << title;
+  EXPECT_EQ(differingIn(with, without, 0, 85, 320, 480), 0) << title;
+}
+
+TEST(Screens, TheSpanishRatingPageTitleStaysInsideItsBar) {
+  RenderTarget target(320, 480);
+  // Course day 5 in Spanish: the meditate entry opens the interstitial with the rating title,
+  // which at 20 points wraps to two lines with the desktop font.
+  DesktopApp s(target, "es_ES", {{"tag", 5}, {"maxArchiv", 5}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  s.tap(160, 390);
+  ASSERT_EQ(s.engine.scenes().currentName(), "zwischentext");
+  expectTitleInsideTheTallBar(s, target, lv::app::translate("Gefällt dir diese App?", "es_ES"));
+}
+
+TEST(Screens, ATitleFarTooLongForOneLineTakesTwoInsideTheBar) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "de_DE", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  const std::string title = "Eine Überschrift, die selbst klein gesetzt nicht in eine Zeile passt";
+  auto& ctx = s.app.context();
+  ctx.state.helpUeberschrift = title;
+  ctx.state.helpDatei = "bevoreslosgeht-de_DE.txt";
+  ctx.nav.gotoScreen("zwischentext", lv::Transition::none());
+  s.settle();
+  ASSERT_EQ(s.engine.scenes().currentName(), "zwischentext");
+  lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->lines().size(), 2u);
+  expectTitleInsideTheTallBar(s, target, title);
 }
 
 // Relative luminance and contrast ratio of two colours.

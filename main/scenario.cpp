@@ -15,6 +15,7 @@
 #include "app/core/context.h"
 #include "app/core/settingsbox.h"
 #include "app/lumivara.h"
+#include "app/screens.h"
 #include "engine/engine.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sim/sim_platform.h"
@@ -378,7 +379,7 @@ std::string elementJson(const Element& e) {
   const Node& n = *e.node;
   std::string s = "{\"kind\":" + jsonText(n.kind());
   if (auto t = dynamic_cast<const TextNode*>(&n)) {
-    s += ",\"text\":" + jsonText(t->text());
+    s += ",\"text\":" + jsonText(t->text()) + ",\"size\":" + jsonNumber(t->fontSize());
   } else if (auto b = dynamic_cast<const Button*>(&n)) {
     if (b->isImageButton())
       s += ",\"image\":" + jsonText(b->image());
@@ -580,8 +581,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
 
   // Everything below needs a running app.
-  static const std::vector<std::string> appCommands = {
-      "tap", "down", "move", "up", "hold", "slide", "back", "key", "screen", "show", "state"};
+  static const std::vector<std::string> appCommands = {"tap",   "down", "move", "up",     "hold",
+                                                       "slide", "back", "key",  "screen", "show",
+                                                       "state", "set",  "enter"};
   if (std::find(appCommands.begin(), appCommands.end(), word) == appCommands.end())
     return fail("unknown command \"" + word + "\"");
   if (needsApp()) return fail(word + " needs a running app (start first)");
@@ -603,6 +605,30 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     for (const WebViewShown& v : w.system.webViews())
       out << "{\"kind\":\"webview\",\"url\":" << jsonText(v.url) << "," << boxJson(v.box)
           << ",\"alpha\":1,\"rotation\":0}\n";
+    return true;
+  }
+  if (word == "set") {
+    // Only the hand-over texts: what a screen writes for the next one just before it switches.
+    std::string field = rest, value;
+    if (auto sp = rest.find_first_of(" \t"); sp != std::string::npos) {
+      field = rest.substr(0, sp);
+      value = trim(rest.substr(sp + 1));
+    }
+    app::AppState& st = w.app->context().state;
+    if (field == "helpUeberschrift")
+      st.helpUeberschrift = value;
+    else if (field == "helpDatei")
+      st.helpDatei = value;
+    else
+      return fail("set wants helpUeberschrift or helpDatei and a text");
+    return true;
+  }
+  if (word == "enter") {
+    const auto& table = app::screenTable();
+    if (std::none_of(table.begin(), table.end(),
+                     [&rest](const app::ScreenEntry& s) { return rest == s.name; }))
+      return fail("no screen \"" + rest + "\"");
+    w.app->context().nav.gotoScreen(rest, Transition::none());
     return true;
   }
   if (word == "back") {

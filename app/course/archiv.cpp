@@ -29,8 +29,11 @@ class Archiv : public Screen {
     picture.alpha = 0;
     ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
 
-    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, 320, 20);
-    area->y = 200;
+    // The list reaches down to the screen's bottom edge, so that its end margin and last row
+    // can be scrolled into view.
+    constexpr float areaTop = 200;
+    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, kScreenHeight - areaTop, 20);
+    area->y = areaTop;
     const std::vector<std::string> lines = textLines(titles);
     const int rows = std::min(ctx.state.maxArchiv.value_or(0), content::dayCount(lang));
     ButtonLook look;

@@ -62,9 +62,10 @@ class Meditation : public Screen {
 
   void didShow() override {
     const std::string& lang = *ctx.state.language;
+    // A faint tint over the background, so the labels are read in the body-text colour.
     ButtonLook look;
-    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.85f};
-    look.label = {1, 1, 1, 1};
+    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.15f};
+    look.label = ctx.bodyText();
     look.labelSize = 16;
     auto& back = addRectButton(view(), kScreenWidth / 2, 30, translate("< zurück", lang), look);
     back.onRelease = [this] { ctx.nav.gotoScreen("menu", moves::back()); };

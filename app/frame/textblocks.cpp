@@ -1,6 +1,10 @@
 #include "app/frame/textblocks.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/core/translations.h"
+#include "engine/textlayout.h"
 
 namespace lv::app {
 
@@ -11,6 +15,25 @@ Color lighter(Color c, float amount) {
 }
 
 }  // namespace
+
+float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
+                      float boxHeight) {
+  auto linesAt = [&](float s) { return wrapText(title, kTitleBoxWidth, s, true, metrics).size(); };
+  auto fits = [&](float s, std::size_t maxLines) {
+    std::size_t n = linesAt(s);
+    return n <= maxLines && metrics.lineHeight(s, true) * static_cast<float>(n) <= boxHeight;
+  };
+  // However many lines it takes, a title that stays inside its box keeps its size.
+  if (fits(size, std::numeric_limits<std::size_t>::max())) return size;
+  // One line reads best, but not at any price: once it would shrink the title by more than a
+  // quarter (or below 14 points), two lines at a larger size read better.
+  const float oneLineFloor = std::max(14.f, 0.75f * size);
+  for (float s = size - 1; s >= oneLineFloor; --s)
+    if (fits(s, 1)) return s;
+  for (float s = size - 1; s > 1; --s)
+    if (fits(s, 2)) return s;
+  return 1;
+}
 
 HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
                     const std::string& backScreen, HeaderForm form, float titleSize,
@@ -23,11 +46,11 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   // The title box: 260 wide from x 60, under the tall form's button strip.
   const float boxTop = tall ? 45 : 0;
   const float boxHeight = bar.height - boxTop;
-  auto& t = view.make<TextNode>(ctx.services.text, title, titleSize, Color{1, 1, 1, 1}, true, 260);
+  const float size = headerTitleSize(ctx.services.text, title, titleSize, boxHeight);
+  auto& t =
+      view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleBoxWidth);
   t.x = 60;
-  // Centred in its box while it fits; a long title wraps and starts at the box's top.
-  float h = t.measuredHeight();
-  t.y = boxTop + (h < boxHeight ? (boxHeight - h) / 2 : 0);
+  t.y = boxTop + std::max(0.f, (boxHeight - t.measuredHeight()) / 2);
   bar.title = &t;
 
   ButtonLook backLook;

@@ -27,6 +27,14 @@ struct HeaderBar {
 
 enum class HeaderForm { Standard, Tall };
 
+// The width of a header bar's title box, which begins 60 points from the left edge.
+inline constexpr float kTitleBoxWidth = 260;
+
+// The size a header title is drawn at: its own size while it fits inside the box, otherwise
+// the largest size that fits it on one line, or failing that on two lines inside the box.
+float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
+                      float boxHeight);
+
 // Draws the bar into the view. The back button slides right to backScreen; the tall form's
 // "weiter >" slides left to onwardScreen.
 HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,

@@ -10,7 +10,7 @@ namespace {
 struct PageLayout {
   HeaderForm form;
   std::string backScreen, onwardScreen;
-  float top, height, endMargin;
+  float top, endMargin;
 };
 
 class TextPage : public Screen {
@@ -25,7 +25,10 @@ class TextPage : public Screen {
               layout_.form, 20, accent::warm, layout_.onwardScreen);
     // A page whose file cannot be read shows its header and an empty text.
     std::string text = readHelpDatei(ctx);
-    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, layout_.height, layout_.endMargin);
+    // The text reaches down to the screen's bottom edge, so that its end can be scrolled into
+    // view.
+    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, kScreenHeight - layout_.top,
+                                             layout_.endMargin);
     area->y = layout_.top;
     lineBlockText(ctx, text, *area);
     view().add(std::move(area));
@@ -38,12 +41,12 @@ class TextPage : public Screen {
 }  // namespace
 
 std::unique_ptr<Scene> makeHelpscreens(AppContext& ctx) {
-  return std::make_unique<TextPage>(ctx, PageLayout{HeaderForm::Standard, "help", "", 80, 420, 60});
+  return std::make_unique<TextPage>(ctx, PageLayout{HeaderForm::Standard, "help", "", 80, 60});
 }
 
 std::unique_ptr<Scene> makeZwischentext(AppContext& ctx) {
-  return std::make_unique<TextPage>(
-      ctx, PageLayout{HeaderForm::Tall, "menu", "meditation", 100, 380, 20});
+  return std::make_unique<TextPage>(ctx,
+                                    PageLayout{HeaderForm::Tall, "menu", "meditation", 100, 20});
 }
 
 }  // namespace lv::app

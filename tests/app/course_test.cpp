@@ -269,4 +269,28 @@ TEST(Archive, RowsAreDoubleSpacedAndAWrappedTitlePushesTheRest) {
   EXPECT_EQ(field(out.last("\"state\""), "mediArchivTag"), "2");
 }
 
+TEST(Archive, TheLastOf64RowsCanBeScrolledFullyOntoTheScreen) {
+  lvtest::TempStore db;
+  db.seed({{"tag", 64.0}, {"maxArchiv", 64.0}, {"tagImMonat", 5.0}});
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  auto out = lvtest::runScript("start\ntap Optionen\nwait 150\ntap Archiv\nwait 600\n" +
+                                   lvtest::dragToTheEnd(160, 470) + "show\n",
+                               o);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto scroll = out.last("\"kind\":\"scroll\"");
+  EXPECT_EQ(field(scroll, "y"), "200");
+  EXPECT_EQ(field(scroll, "h"), "280");  // down to the screen's bottom edge
+  auto rows = out.with("\"kind\":\"button\",\"text\":\"\"");
+  ASSERT_EQ(rows.size(), 64u);
+  const std::string& last = rows.back();
+  float top = std::stof(field(last, "y")), bottom = top + std::stof(field(last, "h"));
+  EXPECT_GE(top, 200) << last;
+  // Below it the end margin of 20 points is on the screen too.
+  EXPECT_LE(bottom, 480 - 20) << last;
+  auto title = out.last("\"text\":\"Allein weitergehen\"");
+  ASSERT_FALSE(title.empty());
+  EXPECT_LE(std::stof(field(title, "y")) + std::stof(field(title, "h")), 480);
+}
+
 }  // namespace

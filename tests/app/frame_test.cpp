@@ -160,6 +160,84 @@ TEST_F(Layout, PageWithAnUnreadableFileShowsItsHeaderOnly) {
   EXPECT_EQ(texts, 1);
 }
 
+struct PageCase {
+  const char* name;
+  const char* script;  // reaches the page
+  float top, margin;
+};
+
+TEST(TextPages, ScrolledToItsEndTheLastLineStandsOnTheScreen) {
+  const PageCase cases[] = {
+      {"helpscreens", "tap Einführung & Info\nwait 150\ntap helpscreens >\nwait 150\n", 80, 60},
+      // The first use: the meditate entry opens the interstitial.
+      {"zwischentext", "tap 160 390\nwait 150\n", 100, 20},
+  };
+  for (const auto& c : cases) {
+    auto out = lvtest::runScript(std::string("start\n") + c.script + "screen\n" +
+                                 lvtest::dragToTheEnd(160, 460) + "show\n");
+    ASSERT_EQ(out.status, 0) << c.name << ": " << out.lines.back();
+    ASSERT_EQ(out.last("\"screen\""), std::string("{\"screen\":\"") + c.name + "\"}");
+    auto scroll = out.last("\"kind\":\"scroll\"");
+    float top = std::stof(lvtest::field(scroll, "y"));
+    EXPECT_EQ(top, c.top) << c.name;
+    EXPECT_EQ(top + std::stof(lvtest::field(scroll, "h")), 480) << c.name;
+    // The text's blocks are the 16-point texts inside the area; the last one and the end
+    // margin under it are on the screen.
+    std::string last;
+    for (const auto& l : out.with("\"kind\":\"text\""))
+      if (lvtest::field(l, "size") == "16") last = l;
+    ASSERT_FALSE(last.empty()) << c.name;
+    float bottom = std::stof(lvtest::field(last, "y")) + std::stof(lvtest::field(last, "h"));
+    EXPECT_GT(bottom, top) << c.name;
+    EXPECT_LE(bottom, 480 - c.margin) << c.name << ": " << last;
+  }
+}
+
+struct TitleCase {
+  const char* screen;
+  const char* title;
+  float boxTop, barHeight;
+  const char* size;  // the size it is drawn at
+  std::size_t lines;
+};
+
+TEST(HeaderBar, ATitleTooLongForItsBarShrinksToStayInsideIt) {
+  // Simulated text: a character is half the size wide, a line 1.25 times the size high; the
+  // title box is 260 wide, 60 high on a help page and 40 under the interstitial's button strip.
+  const TitleCase cases[] = {
+      {"helpscreens", "Wie lange? Wie oft?", 0, 60, "20", 1},
+      // Two lines of 20 fit in the help page's box: the title keeps its size.
+      {"helpscreens", "Eine Überschrift, die in zwei Zeilen passt", 0, 60, "20", 2},
+      // 31 characters: two lines at 20 are too high for the interstitial's box; one line fits
+      // at 16 (248 wide), not at 17 (263.5).
+      {"zwischentext", "Eine etwas zu lange Überschrift", 45, 85, "16", 1},
+      // One line would need less than 15 points; at 16 it takes three lines, at 15 two (37.5
+      // high in the box of 40).
+      {"zwischentext", "Eine Überschrift, die so lang ist, dass sie nur noch in zwei passt", 45, 85,
+       "15", 2},
+      // At 16 its three lines would fill the box's height, but a title takes two lines at most.
+      {"helpscreens",
+       "Eine Überschrift, die so lang ist, dass sie bei zwanzig Punkten drei Zeilen bräuchte", 0,
+       60, "12", 2},
+  };
+  for (const auto& c : cases) {
+    auto out = lvtest::runScript(std::string("start\nset helpUeberschrift ") + c.title +
+                                 "\nset helpDatei wasistmeditation-de_DE.txt\nenter " + c.screen +
+                                 "\nwait 10\nscreen\nshow\n");
+    ASSERT_EQ(out.status, 0) << c.title << ": " << out.lines.back();
+    EXPECT_EQ(out.last("\"screen\""), std::string("{\"screen\":\"") + c.screen + "\"}");
+    auto t = out.last(std::string("\"text\":\"") + c.title + "\"");
+    ASSERT_FALSE(t.empty()) << c.title;
+    EXPECT_EQ(lvtest::field(t, "size"), c.size) << c.title;
+    float size = std::stof(lvtest::field(t, "size"));
+    float y = std::stof(lvtest::field(t, "y")), h = std::stof(lvtest::field(t, "h"));
+    EXPECT_EQ(h, 1.25f * size * static_cast<float>(c.lines)) << c.title;
+    EXPECT_EQ(lvtest::field(t, "x"), "60") << c.title;
+    EXPECT_GE(y, c.boxTop) << c.title;
+    EXPECT_LE(y + h, c.barHeight) << c.title;
+  }
+}
+
 TEST(TextPages, HelpPageScrollAreaAndBackKey) {
   // Scroll areas: helpscreens from 80 with a margin of 60; a long text scrolls, never sideways.
   auto o = lvtest::defaultOptions();

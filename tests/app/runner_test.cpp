@@ -23,6 +23,10 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
       {"start\nwait soon\n", "line 2: wait wants a whole number"},
       {"start\ntap Optionen#2\n", "line 2: only 1 matches"},
       {"start\nstart\n", "line 2: the app is already running"},
+      // Only the hand-over texts can be set, and only screens the app has can be entered.
+      {"start\nset mediTag 3\n", "line 2: set wants helpUeberschrift or helpDatei"},
+      {"start\nenter nirgendwo\n", "line 2: no screen \\\"nirgendwo\\\""},
+      {"enter menu\n", "line 1: enter needs a running app"},
   };
   for (const auto& [script, message] : cases) {
     auto out = runScript(script);
@@ -56,6 +60,19 @@ TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
   ASSERT_EQ(photo.size(), 2u);
   EXPECT_EQ(field(photo[0], "alpha"), "0");
   EXPECT_EQ(field(photo[1], "alpha"), "0.5");
+}
+
+TEST(Runner, SetAndEnterHandOverAsAScreenWould) {
+  auto out = runScript(
+      "start\nset helpUeberschrift Ein Titel mit Blanks\nset helpDatei wielange-de_DE.txt\n"
+      "state\nenter helpscreens\nwait 10\nscreen\nshow\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.lines[0], "helpUeberschrift"), "\"Ein Titel mit Blanks\"");
+  EXPECT_EQ(field(out.lines[0], "helpDatei"), "\"wielange-de_DE.txt\"");
+  EXPECT_EQ(out.lines[1], "{\"screen\":\"helpscreens\"}");
+  auto title = out.last("\"text\":\"Ein Titel mit Blanks\"");
+  EXPECT_EQ(field(title, "size"), "20");
+  EXPECT_FALSE(out.with("\"text\":\"Wie lange?\"").empty());
 }
 
 TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {

@@ -91,6 +91,15 @@ class WithoutPrivileges {
   bool active_ = false;
   bool dropped_ = false;
 };
+// Script lines that drag the scroll area under the point upwards, again and again, far enough
+// to reach the end of any list the app shows.
+inline std::string dragToTheEnd(int x, int y) {
+  const std::string from = std::to_string(x) + " " + std::to_string(y);
+  const std::string to = std::to_string(x) + " " + std::to_string(y - 250);
+  std::string s;
+  for (int i = 0; i < 15; ++i) s += "down " + from + "\nmove " + to + "\nup " + to + "\n";
+  return s;
+}
 
 // A fresh database path in a temporary folder that is removed with the object.
 class TempStore {

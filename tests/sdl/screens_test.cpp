@@ -1,0 +1,199 @@
+// Screens of the app drawn by the real SDL canvas with the real font, reached by taps.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/core/context.h"
+#include "app/core/translations.h"
+#include "app/lumivara.h"
+#include "engine/engine.h"
+#include "engine/textlayout.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "tests/sdl/sdl_support.h"
+
+namespace {
+
+using lvtest::Pixels;
+using lvtest::RenderTarget;
+using lvtest::Rgba;
+
+// The desktop platform with the app on it, its box seeded as an earlier run left it (on the
+// same day of the month, so the course day stays).
+class DesktopApp {
+ public:
+  DesktopApp(RenderTarget& target, const std::string& locale,
+             const std::map<std::string, double>& stored)
+      : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
+        canvas(target.renderer(), resources, fonts) {
+    system.setOpensBrowser(false);
+    auto& box = store.box("settings");
+    box.set("tagImMonat", 5.0);
+    for (const auto& [k, v] : stored) box.set(k, v);
+    box.save();
+    app.start();
+    settle();
+  }
+  void tap(float x, float y) {
+    engine.touch(lv::TouchPhase::Down, {x, y});
+    engine.touch(lv::TouchPhase::Up, {x, y});
+    settle();
+  }
+  void draw() {
+    canvas.beginFrame();
+    engine.draw(canvas);
+  }
+  template <class T>
+  T* find(const std::function<bool(const T&)>& pred) {
+    T* found = nullptr;
+    lv::forEachNode(engine.scenes().current()->view(), [&](const lv::Node& n) {
+      if (auto* t = dynamic_cast<const T*>(&n); t && !found && pred(*t)) found = const_cast<T*>(t);
+    });
+    return found;
+  }
+
+  lvtest::ManualClock clock;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::SqliteStore store{":memory:"};
+  lv::sdl::SdlFonts fonts;
+  lv::sdl::SdlTextMetrics metrics{fonts};
+  lv::sdl::SdlAudio audio{resources, lv::sdl::SdlAudio::Drive::Manual};
+  lv::sdl::SdlSystem system;
+  lv::sdl::SdlCanvas canvas;
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
+  lv::app::Lumivara app{engine};
+
+  // Past any slide and fade-in.
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      clock.advance(100);
+      engine.update();
+    }
+  }
+};
+
+int differingIn(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!(a.at(x, y) == b.at(x, y))) ++n;
+  return n;
+}
+
+// The interstitial's title lies inside its 40-point box under the button strip, drawn at a
+// smaller size when it does not fit at 20, and none of its ink falls below the bar.
+void expectTitleInsideTheTallBar(DesktopApp& s, RenderTarget& target, const std::string& title) {
+  lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
+  ASSERT_NE(t, nullptr) << title;
+  auto atTwenty = lv::wrapText(title, 260, 20, true, s.metrics);
+  if (s.metrics.lineHeight(20, true) * static_cast<float>(atTwenty.size()) > 40.f) {
+    EXPECT_LT(t->fontSize(), 20.f) << title;
+  }
+  EXPECT_LE(t->lines().size(), 2u) << title;
+  lv::Box b = t->screenBox();
+  EXPECT_GE(b.y, 45.f) << title;
+  EXPECT_LE(b.y + b.h, 85.f) << title;
+  EXPECT_GE(b.x, 60.f) << title;
+
+  s.draw();
+  Pixels with(target);
+  t->visible = false;
+  s.draw();
+  Pixels without(target);
+  t->visible = true;
+  EXPECT_GT(differingIn(with, without, 60, 45, 320, 85), 100) << title;
+  EXPECT_EQ(differingIn(with, without, 0, 85, 320, 480), 0) << title;
+}
+
+TEST(Screens, TheSpanishRatingPageTitleStaysInsideItsBar) {
+  RenderTarget target(320, 480);
+  // Course day 5 in Spanish: the meditate entry opens the interstitial with the rating title,
+  // which at 20 points wraps to two lines with the desktop font.
+  DesktopApp s(target, "es_ES", {{"tag", 5}, {"maxArchiv", 5}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  s.tap(160, 390);
+  ASSERT_EQ(s.engine.scenes().currentName(), "zwischentext");
+  expectTitleInsideTheTallBar(s, target, lv::app::translate("Gefällt dir diese App?", "es_ES"));
+}
+
+TEST(Screens, ATitleFarTooLongForOneLineTakesTwoInsideTheBar) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "de_DE", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  const std::string title = "Eine Überschrift, die selbst klein gesetzt nicht in eine Zeile passt";
+  auto& ctx = s.app.context();
+  ctx.state.helpUeberschrift = title;
+  ctx.state.helpDatei = "bevoreslosgeht-de_DE.txt";
+  ctx.nav.gotoScreen("zwischentext", lv::Transition::none());
+  s.settle();
+  ASSERT_EQ(s.engine.scenes().currentName(), "zwischentext");
+  lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->lines().size(), 2u);
+  expectTitleInsideTheTallBar(s, target, title);
+}
+
+// Relative luminance and contrast ratio of two colours.
+double luminance(Rgba p) {
+  auto lin = [](int c) {
+    double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+double contrast(Rgba a, Rgba b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(Screens, TheLessonsTopButtonsAreFaintWithLabelsInTheBodyTextColour) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "de_DE", {{"tag", 7}, {"maxArchiv", 7}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  s.tap(160, 390);
+  ASSERT_EQ(s.engine.scenes().currentName(), "meditation");
+  for (const char* label : {"< zurück", "Archiv"}) {
+    SCOPED_TRACE(label);
+    lv::Button* button =
+        s.find<lv::Button>([&](const lv::Button& b) { return b.label() == label; });
+    ASSERT_NE(button, nullptr);
+    lv::Box box = button->screenBox();
+    s.draw();
+    Pixels with(target);
+    button->visible = false;
+    s.draw();
+    Pixels without(target);
+    button->visible = true;
+
+    // Away from the label the fill only tints the background: on average each channel moves
+    // by less than a tenth of its range.
+    long long moved = 0, count = 0;
+    Rgba darkest{255, 255, 255, 255}, fill{0, 0, 0, 0};
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.w); ++x) {
+        Rgba a = with.at(x, y), b = without.at(x, y);
+        if (luminance(a) < luminance(darkest)) darkest = a;
+        if (x < box.x + 8) {  // a strip left of every label
+          moved += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+          count += 3;
+          fill = a;
+        }
+      }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(static_cast<double>(moved) / static_cast<double>(count), 25.5);
+    // The label's ink is the dark brown of the body text, well readable on the fill.
+    const Rgba body{97, 79, 36, 255};  // 0.38, 0.31, 0.14
+    EXPECT_LT(luminance(darkest), luminance(body) * 1.6)
+        << int(darkest.r) << "," << int(darkest.g) << "," << int(darkest.b);
+    EXPECT_GT(contrast(body, fill), 4.5) << int(fill.r) << "," << int(fill.g) << "," << int(fill.b);
+  }
+}
+
+}  // namespace

@@ -17,7 +17,10 @@
 #include "app/lumivara.h"
 #include "app/screens.h"
 #include "engine/engine.h"
+#include "main/inspector.h"
+#include "main/json.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sim/sim_loop.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sqlite/sqlite_store.h"
 
@@ -72,60 +75,6 @@ bool wholeNumber(const std::string& s, long long& out) {
     if (s[k] < '0' || s[k] > '9') return false;
   out = std::stoll(s);
   return true;
-}
-
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-// Numbers as compact JSON: whole values without a fraction, others with up to 3 decimals.
-std::string jsonNumber(double v) {
-  if (!std::isfinite(v)) return "0";
-  double r = std::round(v);
-  if (std::fabs(v - r) < 1e-6 && std::fabs(r) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(r));
-    return buf;
-  }
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
-std::string jsonValue(const StoreValue& v) {
-  if (auto d = std::get_if<double>(&v)) return jsonNumber(*d);
-  return jsonText(std::get<std::string>(v));
 }
 
 }  // namespace
@@ -282,32 +231,8 @@ struct ScenarioRunner::World {
     system.reset();
   }
 
-  // Delivers everything due up to `target` in time order, then moves the clock there.
-  void advance(Millis target) {
-    int stalls = 0;
-    for (;;) {
-      std::optional<Millis> next;
-      if (engine) next = engine->nextDeadline();
-      if (auto a = audio.nextEnd(); a && (!next || *a < *next)) next = a;
-      if (!next || *next > target) break;
-      Millis at = std::max(*next, clock.now());
-      clock.advanceTo(at);
-      for (auto& cb : audio.endDue(at)) {
-        if (engine)
-          engine->dispatch(cb);
-        else
-          cb();
-      }
-      if (engine) engine->update();
-      // Guards against something due that update() cannot consume.
-      bool stuck = engine && engine->nextDeadline() && *engine->nextDeadline() <= at &&
-                   !(audio.nextEnd() && *audio.nextEnd() <= at);
-      stalls = stuck ? stalls + 1 : 0;
-      if (stalls > 1000) break;
-    }
-    clock.advanceTo(target);
-    if (engine) engine->update();
-  }
+  // False when virtual time could not reach the target.
+  bool advance(Millis target) { return runUntil(clock, audio, engine.get(), target); }
 
   ScenarioOptions options;
   SimClock clock;
@@ -341,92 +266,13 @@ int ScenarioRunner::run(std::istream& script, std::ostream& out) {
 
 namespace {
 
-struct Element {
-  const Node* node;
-  Box box;
-};
-
-// Visible elements of a scene, back to front. Groups are containers, not elements, except
-// scroll areas.
-std::vector<Element> visibleElements(const Node& root) {
-  std::vector<Element> out;
-  std::function<void(const Node&)> visit = [&](const Node& n) {
-    if (!n.visible) return;
-    std::string kind = n.kind();
-    // Web views are listed as the platform shows them.
-    if (kind != "group" && kind != "webview") out.push_back({&n, n.screenBox()});
-    if (auto g = dynamic_cast<const Group*>(&n))
-      for (const auto& c : g->children()) visit(*c);
-  };
-  visit(root);
-  return out;
-}
-
-bool matchesTarget(const Node& n, const std::string& target) {
-  if (auto t = dynamic_cast<const TextNode*>(&n)) return t->text() == target;
-  if (auto b = dynamic_cast<const Button*>(&n))
-    return b->isImageButton() ? b->image() == target : b->label() == target;
-  if (auto i = dynamic_cast<const ImageNode*>(&n)) return i->file == target;
-  return false;
-}
-
-std::string boxJson(const Box& b) {
-  return "\"x\":" + jsonNumber(b.x) + ",\"y\":" + jsonNumber(b.y) + ",\"w\":" + jsonNumber(b.w) +
-         ",\"h\":" + jsonNumber(b.h);
-}
-
-std::string elementJson(const Element& e) {
-  const Node& n = *e.node;
-  std::string s = "{\"kind\":" + jsonText(n.kind());
-  if (auto t = dynamic_cast<const TextNode*>(&n)) {
-    s += ",\"text\":" + jsonText(t->text()) + ",\"size\":" + jsonNumber(t->fontSize());
-  } else if (auto b = dynamic_cast<const Button*>(&n)) {
-    if (b->isImageButton())
-      s += ",\"image\":" + jsonText(b->image());
-    else
-      s += ",\"text\":" + jsonText(b->label());
-  } else if (auto i = dynamic_cast<const ImageNode*>(&n)) {
-    s += ",\"image\":" + jsonText(i->file);
-  } else if (auto sw = dynamic_cast<const Switch*>(&n)) {
-    s += std::string(",\"on\":") + (sw->on() ? "true" : "false");
-  } else if (auto st = dynamic_cast<const Stepper*>(&n)) {
-    s += ",\"value\":" + jsonNumber(st->value()) + ",\"image\":" + jsonText(st->sheet()) +
-         ",\"frame\":" + jsonNumber(st->frame());
-  } else if (auto sl = dynamic_cast<const Slider*>(&n)) {
-    s += ",\"value\":" + jsonNumber(sl->value());
-  }
-  s += "," + boxJson(e.box) + ",\"alpha\":" + jsonNumber(n.shownAlpha()) +
-       ",\"rotation\":" + jsonNumber(n.rotation) + "}";
-  return s;
-}
-
 std::string stateJson(const app::AppState& st) {
-  std::vector<std::string> f;
-  auto text = [&](const char* k, const std::optional<std::string>& v) {
-    if (v) f.push_back(jsonText(k) + ":" + jsonText(*v));
-  };
-  auto num = [&](const char* k, const auto& v) {
-    if (v) f.push_back(jsonText(k) + ":" + jsonNumber(static_cast<double>(*v)));
-  };
-  auto val = [&](const char* k, const std::optional<StoreValue>& v) {
-    if (v) f.push_back(jsonText(k) + ":" + jsonValue(*v));
-  };
-  text("language", st.language);
-  num("mediTag", st.mediTag);
-  num("medDauer", st.medDauer);
-  num("gongAnzahl", st.gongAnzahl);
-  val("gong", st.gong);
-  num("spielMusik", st.spielMusik);
-  val("musik", st.musik);
-  num("meinGamma", st.meinGamma);
-  num("maxArchiv", st.maxArchiv);
-  num("einleitungen", st.einleitungen);
-  num("kommtVonArchiv", st.kommtVonArchiv);
-  num("mediArchivTag", st.mediArchivTag);
-  text("helpUeberschrift", st.helpUeberschrift);
-  text("helpDatei", st.helpDatei);
   std::string s = "{\"state\":{";
-  for (std::size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
+  bool first = true;
+  app::forEachSetField(st, [&](const char* name, const StoreValue& v) {
+    s += (first ? "" : ",") + jsonText(name) + ":" + jsonValue(v);
+    first = false;
+  });
   return s + "}}";
 }
 
@@ -539,7 +385,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   if (word == "wait") {
     long long ms = 0;
     if (!number(rest, ms, "wait")) return false;
-    w.advance(w.clock.now() + ms);
+    if (!w.advance(w.clock.now() + ms))
+      return fail("virtual time cannot pass " + std::to_string(w.clock.now()) +
+                  " ms: something stays due that nothing consumes");
     return true;
   }
   if (word == "audio") {
@@ -672,14 +520,16 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     std::string why;
     if (!locate(target, p, why)) return fail(why);
     e.touch(TouchPhase::Down, p);
-    w.advance(w.clock.now() + ms);
+    if (!w.advance(w.clock.now() + ms))
+      return fail("virtual time cannot pass " + std::to_string(w.clock.now()) +
+                  " ms: something stays due that nothing consumes");
     if (w.engine) w.engine->touch(TouchPhase::Up, p);
     return true;
   }
   if (word == "slide") {
     long long v = 0;
     if (!wholeNumber(rest, v) || v < 0 || v > 100) return fail("slide wants a value 0..100");
-    e.animator().apply(e.now());
+    e.animator().sample(e.now());
     e.scenes().placeViews(e.now(), kScreenWidth);
     const Slider* slider = nullptr;
     Box box;

@@ -1,5 +1,6 @@
 // appState: the process-wide fields the screens share during one run. Unset until set.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,12 @@ struct AppState {
   std::optional<std::string> helpUeberschrift;
   std::optional<std::string> helpDatei;
 };
+
+// Every field that is set, in declaration order, by its name: texts as texts, counts and the
+// brightness as numbers, gong and musik as they were stored. The one list of the fields for
+// whatever shows or saves the whole state.
+void forEachSetField(const AppState& st,
+                     const std::function<void(const char* name, const StoreValue& v)>& fn);
 
 // The decimal text of a number or a text: the number 3 and the text "3" both give "3".
 std::string decimalText(const StoreValue& v);

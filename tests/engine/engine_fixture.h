@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sim/sim_loop.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sqlite/sqlite_store.h"
 
@@ -15,16 +16,7 @@ class EngineFixture {
   EngineFixture() : store_(":memory:") {}
 
   // Moves time forward, delivering everything that falls due in order.
-  void advance(lv::Millis ms) {
-    lv::Millis target = clock.now() + ms;
-    while (auto next = engine.nextDeadline()) {
-      if (*next > target) break;
-      clock.advanceTo(*next);
-      engine.update();
-    }
-    clock.advanceTo(target);
-    engine.update();
-  }
+  void advance(lv::Millis ms) { lv::sim::runUntil(clock, audio, &engine, clock.now() + ms); }
   void tapAt(lv::Point p) {
     engine.touch(lv::TouchPhase::Down, p);
     engine.touch(lv::TouchPhase::Up, p);

@@ -40,33 +40,18 @@ class Lifetimes : public lvtest::EngineFixture, public ::testing::Test {
     engine.scenes().request(name, t);
     engine.update();
   }
-  // Delivers sound ends as the runner does: as events of their own.
-  void advanceWithSounds(lv::Millis ms) {
-    lv::Millis target = clock.now() + ms;
-    for (;;) {
-      auto next = engine.nextDeadline();
-      auto sound = audio.nextEnd();
-      if (sound && (!next || *sound < *next)) next = sound;
-      if (!next || *next > target) break;
-      clock.advanceTo(*next);
-      for (auto& fn : audio.endDue(clock.now())) engine.dispatch(fn);
-      engine.update();
-    }
-    clock.advanceTo(target);
-    engine.update();
-  }
   std::vector<std::string> log;
 };
 
 TEST_F(Lifetimes, TimersAndCallbacksOfALeftSceneNeverArrive) {
   go("busy");
-  advanceWithSounds(350);
+  advance(350);
   EXPECT_EQ(log, (std::vector<std::string>{"busy.faded", "busy.tick1"}));
   go("calm");
   log.clear();
   // The gong would end after its length, the timer fire at 1000 ms: neither reaches the
   // destroyed scene (a use after free before).
-  advanceWithSounds(20000);
+  advance(20000);
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(engine.nextDeadline().has_value());
 }

@@ -1,0 +1,62 @@
+#include "main/inspector.h"
+
+#include <functional>
+
+#include "engine/controls.h"
+#include "main/json.h"
+
+namespace lv::sim {
+
+std::vector<Element> visibleElements(const Node& root) {
+  std::vector<Element> out;
+  std::function<void(const Node&)> visit = [&](const Node& n) {
+    if (!n.visible) return;
+    std::string kind = n.kind();
+    // Web views are listed as the platform shows them.
+    if (kind != "group" && kind != "webview") out.push_back({&n, n.screenBox()});
+    if (auto g = dynamic_cast<const Group*>(&n))
+      for (const auto& c : g->children()) visit(*c);
+  };
+  visit(root);
+  return out;
+}
+
+bool matchesTarget(const Node& n, const std::string& target) {
+  if (auto t = dynamic_cast<const TextNode*>(&n)) return t->text() == target;
+  if (auto b = dynamic_cast<const Button*>(&n))
+    return b->isImageButton() ? b->image() == target : b->label() == target;
+  if (auto i = dynamic_cast<const ImageNode*>(&n)) return i->file == target;
+  return false;
+}
+
+std::string boxJson(const Box& b) {
+  return "\"x\":" + jsonNumber(b.x) + ",\"y\":" + jsonNumber(b.y) + ",\"w\":" + jsonNumber(b.w) +
+         ",\"h\":" + jsonNumber(b.h);
+}
+
+std::string elementJson(const Element& e) {
+  const Node& n = *e.node;
+  std::string s = "{\"kind\":" + jsonText(n.kind());
+  if (auto t = dynamic_cast<const TextNode*>(&n)) {
+    s += ",\"text\":" + jsonText(t->text()) + ",\"size\":" + jsonNumber(t->fontSize());
+  } else if (auto b = dynamic_cast<const Button*>(&n)) {
+    if (b->isImageButton())
+      s += ",\"image\":" + jsonText(b->image());
+    else
+      s += ",\"text\":" + jsonText(b->label());
+  } else if (auto i = dynamic_cast<const ImageNode*>(&n)) {
+    s += ",\"image\":" + jsonText(i->file);
+  } else if (auto sw = dynamic_cast<const Switch*>(&n)) {
+    s += std::string(",\"on\":") + (sw->on() ? "true" : "false");
+  } else if (auto st = dynamic_cast<const Stepper*>(&n)) {
+    s += ",\"value\":" + jsonNumber(st->value()) + ",\"image\":" + jsonText(st->sheet()) +
+         ",\"frame\":" + jsonNumber(st->frame());
+  } else if (auto sl = dynamic_cast<const Slider*>(&n)) {
+    s += ",\"value\":" + jsonNumber(sl->value());
+  }
+  s += "," + boxJson(e.box) + ",\"alpha\":" + jsonNumber(n.shownAlpha()) +
+       ",\"rotation\":" + jsonNumber(n.rotation) + "}";
+  return s;
+}
+
+}  // namespace lv::sim

@@ -35,7 +35,7 @@ const std::vector<ScreenEntry>& screenTable() {
       {"zwischentext", built<makeZwischentext>, to("menu")},
       {"meditation", built<makeMeditation>, lessonBack},
       {"einleitungstart", standIn, to("meditation")},
-      {"meditationstart", standIn, to("meditation")},
+      {"meditationstart", built<makeMeditationstart>, to("meditation")},
       {"archiv", built<makeArchiv>, to("menu")},
       {"einstellungen", standIn, to("menu")},
       {"einleitungen", standIn, to("einstellungen")},

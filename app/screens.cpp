@@ -34,7 +34,7 @@ const std::vector<ScreenEntry>& screenTable() {
       {"menu", built<makeMenu>, {}},
       {"zwischentext", built<makeZwischentext>, to("menu")},
       {"meditation", built<makeMeditation>, lessonBack},
-      {"einleitungstart", standIn, to("meditation")},
+      {"einleitungstart", built<makeEinleitungstart>, to("meditation")},
       {"meditationstart", built<makeMeditationstart>, to("meditation")},
       {"archiv", built<makeArchiv>, to("menu")},
       {"einstellungen", standIn, to("menu")},

@@ -10,6 +10,7 @@ namespace lv::app {
 std::unique_ptr<Scene> makeMenu(AppContext& ctx);
 std::unique_ptr<Scene> makeMeditation(AppContext& ctx);
 std::unique_ptr<Scene> makeMeditationstart(AppContext& ctx);
+std::unique_ptr<Scene> makeEinleitungstart(AppContext& ctx);
 std::unique_ptr<Scene> makeArchiv(AppContext& ctx);
 
 }  // namespace lv::app

@@ -39,7 +39,7 @@ class Einleitungstart : public Screen {
     musicSound_ = audio.load(res::musicFile(decimalText(st.musik.value_or(StoreValue(1.0))),
                                             ctx.services.system.systemInfo().platformName),
                              true);
-    audio.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, {});
+    ctx.sounds.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, {});
     voiceTimer_ = after(kVoiceDelay, [this] { startVoice(); });
 
     frame_.addCancel([this] { cancel(); });
@@ -57,9 +57,8 @@ class Einleitungstart : public Screen {
     if (!handedOver_) ctx.services.system.setIdleTimerEnabled(true);
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
-    AudioDevice& audio = ctx.services.audio;
-    fadeOutAndRelease(audio, kVoiceChannel, kFadeOutMs, voiceSound_);
-    fadeOutAndRelease(audio, kMusicChannel, kFadeOutMs, musicSound_);
+    ctx.sounds.fadeOutAndRelease(kVoiceChannel, kFadeOutMs, voiceSound_);
+    ctx.sounds.fadeOutAndRelease(kMusicChannel, kFadeOutMs, musicSound_);
   }
 
  private:
@@ -74,7 +73,7 @@ class Einleitungstart : public Screen {
     AudioDevice& audio = ctx.services.audio;
     voiceSound_ = audio.load(res::introFile(day()), true);
     int channel =
-        audio.play(voiceSound_, kVoiceChannel, 0, 0, guard([this](int) { recordingEnded(); }));
+        ctx.sounds.play(voiceSound_, kVoiceChannel, 0, 0, guard([this](int) { recordingEnded(); }));
     // A recording that is missing or cannot be decoded counts as one that ended at once,
     // so the user is not left waiting.
     if (channel < 0) recordingEnded();

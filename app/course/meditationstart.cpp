@@ -20,6 +20,7 @@ constexpr int kMusicChannel = 3;
 constexpr float kFrameGongVolume = 0.5f;
 constexpr int kMusicFadeInMs = 3000;
 constexpr int kMusicFadeOutMs = 2000;
+constexpr Millis kMusicShortestMs = 1000;
 constexpr Point kRingCentre{kScreenWidth / 2, 330};
 
 class Meditationstart : public Screen {
@@ -73,7 +74,7 @@ class Meditationstart : public Screen {
     cancelTimer(gongTimer_);
     ctx.services.system.setIdleTimerEnabled(true);
     AudioDevice& audio = ctx.services.audio;
-    fadeOutAndRelease(audio, kMusicChannel, kMusicFadeOutMs, musicSound_);
+    ctx.sounds.fadeOutAndRelease(kMusicChannel, kMusicFadeOutMs, musicSound_);
     // A gong still sounding rings on: its channel keeps the sound until it ends.
     audio.release(gongSound_);
     audio.release(endSound_);
@@ -102,13 +103,16 @@ class Meditationstart : public Screen {
     AudioDevice& audio = ctx.services.audio;
     audio.release(musicSound_);
     musicSound_ = audio.load(musicFile_, true);
-    // A piece that cannot be loaded leaves the session silent rather than retrying.
-    audio.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, guard([this](int) {
-                 if (current()) startMusic();
-               }));
+    // A piece that cannot be loaded plays nothing and reports no end: the session stays
+    // silent. One that ends at once (no audio output, nothing decodable) is not started
+    // again, so that it cannot spin.
+    const Millis startedAt = ctx.engine.now();
+    ctx.sounds.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, guard([this, startedAt](int) {
+                      if (current() && ctx.engine.now() - startedAt >= kMusicShortestMs)
+                        startMusic();
+                    }));
   }
 
-  // The stored total grows by the minutes credited, never by less than 0.
   void credit(int minutes) {
     ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
   }

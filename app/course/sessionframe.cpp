@@ -57,13 +57,4 @@ void SessionFrame::addCancel(std::function<void()> onCancel) {
   dimmer_.add(cancel, dim::controls);
 }
 
-void fadeOutAndRelease(AudioDevice& audio, int channel, int ms, AudioDevice::Handle sound) {
-  if (sound == 0) return;
-  if (!audio.isPlaying(channel)) {
-    audio.release(sound);
-    return;
-  }
-  audio.fadeOut(channel, ms, [&audio, sound](int) { audio.release(sound); });
-}
-
 }  // namespace lv::app

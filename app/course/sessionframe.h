@@ -62,9 +62,4 @@ class SessionFrame {
   Dimmer& dimmer_;
 };
 
-// Releases a loaded sound once its channel has faded out, or at once when the channel is
-// silent already. The release touches only the audio device, which outlives every screen,
-// so it is not tied to the screen that asked for it.
-void fadeOutAndRelease(AudioDevice& audio, int channel, int ms, AudioDevice::Handle sound);
-
 }  // namespace lv::app

@@ -10,6 +10,8 @@ namespace lv::app {
 namespace {
 constexpr float kTitleTop = 40;
 constexpr float kPictureTop = 72;
+// Light on the dark session background, where the body-text brown would hardly show.
+constexpr Color kTitleColour{0.93f, 0.88f, 0.78f, 1};
 }  // namespace
 
 void SessionFrame::addBackdrop() {
@@ -18,7 +20,7 @@ void SessionFrame::addBackdrop() {
       imageSizeOr(ctx_.services.resources, res::sessionBackground, {kScreenWidth, kScreenHeight}));
   dimmer_.add(bg, dim::backdrop);
   auto& title = view_.make<TextNode>(
-      ctx_.services.text, translate("Lumivara", *ctx_.state.language), 22, ctx_.bodyText(), true);
+      ctx_.services.text, translate("Lumivara", *ctx_.state.language), 22, kTitleColour, true);
   title.x = 10;
   title.y = kTitleTop;
   dimmer_.add(title, dim::backdrop);

@@ -33,8 +33,9 @@ class Meditationstart : public Screen {
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
     const AppState& st = ctx.state;
-    minutes_ = st.medDauer.value_or(5);
-    gongs_ = st.gongAnzahl.value_or(1);
+    // The lesson's steppers keep both in range; the clamps keep the gong interval above 1 ms.
+    minutes_ = std::clamp(st.medDauer.value_or(5), 1, 120);
+    gongs_ = std::clamp(st.gongAnzahl.value_or(1), 0, 120);
     music_ = st.spielMusik.value_or(0) == 1;
     musicFile_ = res::musicFile(decimalText(st.musik.value_or(StoreValue(1.0))),
                                 ctx.services.system.systemInfo().platformName);

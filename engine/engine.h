@@ -47,6 +47,9 @@ class Engine {
   // Input. Touches go to the topmost control at the point; a drag that starts inside a
   // scroll area scrolls it and cancels the control's press.
   void touch(TouchPhase phase, Point p);
+  // A mouse wheel or a two-finger swipe at a point: scrolls the scroll area under it by a
+  // number of its text lines (positive down, fractions for touchpads), clamped like a drag.
+  void wheel(Point p, float lines);
   // Runs a platform callback (a sound's end) as one event: pending switches follow it.
   void dispatch(const std::function<void()>& fn) {
     fn();

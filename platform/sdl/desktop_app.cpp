@@ -43,6 +43,8 @@ const char* const kDesktopUsage =
 namespace {
 
 constexpr Millis kFrameMs = 16;
+// One notch of a mouse wheel scrolls this many lines of text, as desktop programs do.
+constexpr float kLinesPerNotch = 3;
 
 bool wholeNumber(const std::string& s, int& out) {
   if (s.empty() || s.size() > 9) return false;
@@ -202,6 +204,14 @@ void DesktopRun::handle(const SDL_Event& e) {
         break;
       mouseDown_ = false;
       touch(TouchPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEWHEEL:
+      // preciseY carries a touchpad's fractions. It is away from the user when positive, so
+      // the text goes back up; the system's natural-scrolling flip is kept as the user set it.
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
+      engine_.wheel(
+          toLogical(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
+          -e.wheel.preciseY * kLinesPerNotch);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

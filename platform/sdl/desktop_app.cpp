@@ -440,6 +440,9 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (!displayAvailable()) return noDisplay();
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
+  // The window class names the desktop entry, so docks show its name and icon.
+  setenv("SDL_VIDEO_X11_WMCLASS", LUMIVARA_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMIVARA_APP_ID, 0);
   // The app decides when the screen may sleep (during a session it may not).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay();

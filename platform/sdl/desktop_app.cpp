@@ -40,7 +40,10 @@ const char* const kDesktopUsage =
     "were\n"
     "                      drawn in all, M of them from F ms after start on\n"
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "\n"
+    "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
+    "The window's size and place are kept in window.ini beside the settings database.\n";
 
 namespace {
 

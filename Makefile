@@ -1,11 +1,14 @@
 # Set-up, build and run in one step each. `make run` starts the desktop app, `make test` runs
-# every test; both first install whatever Debian packages are missing.
+# every test, `make package` builds the Debian package; each first installs whatever Debian
+# packages are missing.
 
-# Packages the build and the tests need (the asset tools are not among them: the generated
-# images and sounds are committed).
+# Packages the build, the package and the tests need (the asset tools are not among them: the
+# generated images and sounds are committed). dpkg-dev and file serve CPack's dependency
+# search; the validators and lintian check the installed tree and the package.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
-            libsqlite3-dev libgtest-dev xvfb xauth clang-format
+            libsqlite3-dev libgtest-dev xvfb xauth clang-format \
+            dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time
 ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
@@ -14,7 +17,7 @@ SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup run test build bench format assets-setup clean
+.PHONY: setup run test build package bench format assets-setup clean
 
 # Installs only what dpkg does not list as installed, so a set-up machine needs no network.
 define install_missing
@@ -58,6 +61,12 @@ test: setup
 format:
 	tools/format.sh
 
+# A Debian package of the release build: build-pkg/lumivara_VERSION_ARCH.deb.
+package: setup
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build-pkg && cpack -G DEB
+
 bench: setup
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake --preset bench
@@ -69,4 +78,4 @@ assets-setup:
 	$(call install_missing,$(ASSET_PACKAGES))
 
 clean:
-	rm -rf build build-ci build-asan build-bench
+	rm -rf build build-ci build-asan build-bench build-pkg

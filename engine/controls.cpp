@@ -225,6 +225,15 @@ float ScrollArea::contentHeight() const {
   return bottom + endMargin;
 }
 
+float ScrollArea::lineHeight() const {
+  constexpr float kDefaultLine = 20;
+  float line = 0;
+  forEachNode(*this, [&line](const Node& n) {
+    if (auto t = dynamic_cast<const TextNode*>(&n); t && line <= 0) line = t->lineHeight();
+  });
+  return line > 0 ? line : kDefaultLine;
+}
+
 void ScrollArea::scrollTo(float y) {
   float maxY = std::max(0.f, contentHeight() - h);
   scrollY_ = std::clamp(y, 0.f, maxY);

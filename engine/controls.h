@@ -208,6 +208,9 @@ class ScrollArea : public Group {
   float scrollY() const { return scrollY_; }
   void scrollTo(float y);
   void scrollBy(float dy) { scrollTo(scrollY_ + dy); }
+  // One line of the area's text (its first text node), the unit of wheel scrolling; a default
+  // line for an area without text.
+  float lineHeight() const;
 
  private:
   float scrollY_ = 0;

@@ -94,6 +94,19 @@ void Engine::touch(TouchPhase phase, Point p) {
   settle();
 }
 
+void Engine::wheel(Point p, float lines) {
+  if (!std::isfinite(lines) || lines == 0 || scenes_.transitioning()) return;
+  ScrollArea* area = scrollAncestor(hitTest(p));
+  if (!area) return;
+  float before = area->scrollY();
+  area->scrollBy(lines * area->lineHeight());
+  float moved = area->scrollY() - before;
+  if (moved == 0) return;
+  // A drag going on in the same area continues from where the wheel left it.
+  if (track_ && track_->scroll == area) track_->startScroll += moved;
+  settle();
+}
+
 bool Engine::key(const KeyEvent& e) {
   bool handled = keyHandler_ ? keyHandler_(e) : false;
   settle();

@@ -50,6 +50,9 @@ class Engine {
   // Ends the touch in progress without acting (the window lost focus or was hidden); the
   // control it holds is cancelled.
   void cancelTouch();
+  // A mouse wheel or a two-finger swipe at a point: scrolls the scroll area under it by a
+  // number of its text lines (positive down, fractions for touchpads), clamped like a drag.
+  void wheel(Point p, float lines);
   // Runs a platform callback (a sound's end) as one event: pending switches follow it.
   void dispatch(const std::function<void()>& fn) {
     fn();

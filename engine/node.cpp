@@ -104,6 +104,8 @@ void TextNode::layout() {
   for (const auto& l : lines_) width_ = std::max(width_, metrics_.width(l, size_, bold_));
 }
 
+float TextNode::lineHeight() const { return metrics_.lineHeight(size_, bold_); }
+
 Size TextNode::size() const {
   float w = wrap_ > 0 ? wrap_ : width_;
   return {w, metrics_.lineHeight(size_, bold_) * static_cast<float>(lines_.size())};

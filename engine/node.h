@@ -143,6 +143,8 @@ class TextNode : public Node {
   float fontSize() const { return size_; }
   bool bold() const { return bold_; }
   float wrapWidth() const { return wrap_; }
+  // The height of one line of this text.
+  float lineHeight() const;
   Color color;
   TextAlign align;
   // The measured height of the laid-out text.

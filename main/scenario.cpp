@@ -429,9 +429,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
 
   // Everything below needs a running app.
-  static const std::vector<std::string> appCommands = {"tap",   "down", "move", "up",     "hold",
-                                                       "slide", "back", "key",  "screen", "show",
-                                                       "state", "set",  "enter"};
+  static const std::vector<std::string> appCommands = {"tap",   "down", "move",  "up",     "hold",
+                                                       "slide", "back", "key",   "screen", "show",
+                                                       "state", "set",  "enter", "wheel"};
   if (std::find(appCommands.begin(), appCommands.end(), word) == appCommands.end())
     return fail("unknown command \"" + word + "\"");
   if (needsApp()) return fail(word + " needs a running app (start first)");
@@ -498,6 +498,17 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     TouchPhase ph =
         word == "down" ? TouchPhase::Down : (word == "move" ? TouchPhase::Move : TouchPhase::Up);
     e.touch(ph, {static_cast<float>(x), static_cast<float>(y)});
+    return true;
+  }
+  if (word == "wheel") {
+    auto parts = words(rest);
+    long long x = 0, y = 0;
+    char* end = nullptr;
+    float lines = parts.size() == 3 ? std::strtof(parts[2].c_str(), &end) : 0;
+    if (parts.size() != 3 || !wholeNumber(parts[0], x) || !wholeNumber(parts[1], y) || !end ||
+        *end || !std::isfinite(lines))
+      return fail("wheel wants X Y DY");
+    e.wheel({static_cast<float>(x), static_cast<float>(y)}, lines);
     return true;
   }
   if (word == "tap") {

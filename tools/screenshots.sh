@@ -3,7 +3,8 @@
 # for example  xvfb-run -a -s "-screen 0 640x640x24" tools/screenshots.sh docs/screenshots
 set -e
 out=$1; mkdir -p "$out"
-store=$(mktemp -u /tmp/shots-XXXX.db)
+# A folder of its own: the window state is kept beside the store.
+store=$(mktemp -d /tmp/shots-XXXX)/settings.sqlite
 python3 - "$store" <<'PY'
 import sqlite3,sys
 db=sqlite3.connect(sys.argv[1])

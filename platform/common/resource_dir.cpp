@@ -15,6 +15,14 @@ std::string ResourceDir::sourceTreeFolder() {
 #endif
 }
 
+std::string ResourceDir::buildFolder() {
+#ifdef LUMIVARA_BUILD_DIR
+  return LUMIVARA_BUILD_DIR;
+#else
+  return "";
+#endif
+}
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,12 +88,23 @@ std::optional<Size> ResourceDir::imageSize(const std::string& name) const {
 }
 
 std::string ResourceDir::locate(const std::string& explicitDir, const std::string& executablePath,
-                                const std::string& sourceTreeDir) {
+                                const std::string& sourceTreeDir, const std::string& buildDir) {
   if (!explicitDir.empty()) return explicitDir;
   std::error_code ec;
+  fs::path installed;
   if (!executablePath.empty()) {
-    fs::path beside = fs::absolute(executablePath, ec).parent_path() / "resources";
+    fs::path folder = fs::absolute(executablePath, ec).parent_path();
+    fs::path beside = folder / "resources";
     if (fs::is_directory(beside, ec)) return beside.string();
+    installed = (folder.parent_path() / "share" / "lumivara").lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed.string();
+    if (!buildDir.empty()) {
+      fs::path build = fs::weakly_canonical(buildDir, ec);
+      fs::path rel = fs::weakly_canonical(folder, ec).lexically_relative(build);
+      bool insideBuild = !ec && !rel.empty() && *rel.begin() != "..";
+      if (insideBuild) return sourceTreeDir;
+    }
+    return installed.string();
   }
   return sourceTreeDir;
 }

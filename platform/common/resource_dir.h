@@ -16,11 +16,15 @@ class ResourceDir : public ResourceFolder {
   std::optional<Size> imageSize(const std::string& name) const override;
   const std::string& folder() const { return folder_; }
 
-  // The first of: an explicit folder, resources/ beside the executable, the source tree's.
-  // The project's own resources/ folder, as the build knew it.
+  // The project's own resources/ folder and the build folder, as the build knew them.
   static std::string sourceTreeFolder();
+  static std::string buildFolder();
+  // The first of: an explicit folder; resources/ beside the executable; ../share/lumivara from
+  // the executable's folder (an installed or unpacked tree); the source tree's, only for an
+  // executable inside the build folder, so an installed program never reads a build machine's
+  // files. Without any of them, the installed place, for a message to name.
   static std::string locate(const std::string& explicitDir, const std::string& executablePath,
-                            const std::string& sourceTreeDir);
+                            const std::string& sourceTreeDir, const std::string& buildDir);
 
  private:
   std::string folder_;

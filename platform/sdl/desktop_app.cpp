@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
+#include "platform/sdl/window_state.h"
 #include "platform/sqlite/sqlite_store.h"
 
 namespace lv::sdl {
@@ -24,8 +26,8 @@ const char* const kDesktopUsage =
     "Usage: lumivara [OPTIONS]\n"
     "The Lumivara meditation app in a window.\n"
     "\n"
-    "  --resources DIR     resource folder (default: resources/ beside the program, else the\n"
-    "                      source tree's)\n"
+    "  --resources DIR     resource folder (default: resources/ beside the program, else\n"
+    "                      ../share/lumivara from the program's folder, else the source tree's)\n"
     "  --store FILE        settings database (default: settings.sqlite in the per-user\n"
     "                      preference folder)\n"
     "  --locale TEXT       the locale's language preference, e.g. de_DE (default: the system's)\n"
@@ -38,11 +40,16 @@ const char* const kDesktopUsage =
     "were\n"
     "                      drawn in all, M of them from F ms after start on\n"
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "\n"
+    "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
+    "The window's size and place are kept in window.ini beside the settings database.\n";
 
 namespace {
 
 constexpr Millis kFrameMs = 16;
+// One notch of a mouse wheel scrolls this many lines of text, as desktop programs do.
+constexpr float kLinesPerNotch = 3;
 
 bool wholeNumber(const std::string& s, int& out) {
   if (s.empty() || s.size() > 9) return false;
@@ -61,7 +68,8 @@ std::string executablePath() {
   return path;
 }
 
-std::string defaultStore() {
+std::string storePath(const DesktopOptions& o) {
+  if (!o.store.empty()) return o.store;
   std::string path = "settings.sqlite";
   if (char* pref = SDL_GetPrefPath("Lumivara", "Lumivara")) {
     path = std::string(pref) + path;
@@ -69,6 +77,19 @@ std::string defaultStore() {
   }
   return path;
 }
+
+std::vector<DisplayArea> connectedDisplays() {
+  std::vector<DisplayArea> out;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b, u;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+    out.push_back({{b.x, b.y, b.w, b.h}, {u.x, u.y, u.w, u.h}});
+  }
+  return out;
+}
+
+bool isFullScreen(SDL_Window* w) { return (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 bool displayAvailable() {
 #if defined(__linux__)
@@ -112,22 +133,31 @@ bool saveContent(SDL_Renderer* renderer, const Letterbox& box, const std::string
 class DesktopRun {
  public:
   DesktopRun(const DesktopOptions& o, const AppFactory& startApp, SDL_Window* window,
-             SDL_Renderer* renderer)
+             SDL_Renderer* renderer, const WindowState& placed)
       : options_(o),
         startApp_(startApp),
         window_(window),
         renderer_(renderer),
-        resources_(
-            ResourceDir::locate(o.resources, executablePath(), ResourceDir::sourceTreeFolder())),
-        store_(o.store.empty() ? defaultStore() : o.store, [this] { return clock_.localTime(); }),
+        resources_(ResourceDir::locate(o.resources, executablePath(),
+                                       ResourceDir::sourceTreeFolder(),
+                                       ResourceDir::buildFolder())),
+        store_(storePath(o), [this] { return clock_.localTime(); }),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
         audio_(resources_),
         system_(SystemInfo{o.platform, o.osVersion, o.locale, o.locale}),
         services_{clock_, metrics_, resources_, store_, audio_, system_},
-        engine_(services_) {}
+        engine_(services_),
+        normal_(placed) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources_.folder(), ec))
+      std::cerr << "lumivara: no resource folder at " << resources_.folder()
+                << "; name one with --resources DIR\n";
+  }
 
   int run();
+  // The window as it should open next time.
+  WindowState windowState() const;
 
  private:
   void handle(const SDL_Event& e);
@@ -137,6 +167,8 @@ class DesktopRun {
   }
   void drawFrame();
   void setIcon();
+  void noteWindowPlace();
+  void toggleFullScreen();
 
   const DesktopOptions& options_;
   const AppFactory& startApp_;
@@ -159,6 +191,7 @@ class DesktopRun {
   bool hidden_ = false;
   bool mouseDown_ = false;
   std::optional<SDL_FingerID> finger_;
+  WindowState normal_;  // the last size and place seen while neither maximized nor full screen
   Millis lastFrame_ = -kFrameMs;
   long frames_ = 0, idleFrames_ = 0;
 };
@@ -179,6 +212,8 @@ void DesktopRun::handle(const SDL_Event& e) {
       running_ = false;
       break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        noteWindowPlace();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -215,6 +250,14 @@ void DesktopRun::handle(const SDL_Event& e) {
       mouseDown_ = false;
       touch(TouchPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
+    case SDL_MOUSEWHEEL:
+      // preciseY carries a touchpad's fractions. It is away from the user when positive, so
+      // the text goes back up; the system's natural-scrolling flip is kept as the user set it.
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
+      engine_.wheel(
+          toLogical(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
+          -e.wheel.preciseY * kLinesPerNotch);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -233,6 +276,10 @@ void DesktopRun::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+        if (e.type == SDL_KEYDOWN) toggleFullScreen();
+        break;
+      }
       KeyEvent k;
       k.pressed = e.type == SDL_KEYDOWN;
       if (isBackKey(e.key.keysym))
@@ -248,6 +295,36 @@ void DesktopRun::handle(const SDL_Event& e) {
       }
       break;
   }
+}
+
+void DesktopRun::noteWindowPlace() {
+  Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  // Remembered is the frame's corner, where the window is asked to open; the position SDL
+  // reports is the inner area's, which would move the window down by its title bar each run.
+  int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  normal_.rect = {x - left, y - top, w, h};
+}
+
+void DesktopRun::toggleFullScreen() {
+  // The desktop's own resolution: the content is letterboxed as in any window size.
+  bool full = isFullScreen(window_);
+  if (!full) {
+    noteWindowPlace();
+    normal_.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  }
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  windowDirty_ = true;
+}
+
+WindowState DesktopRun::windowState() const {
+  WindowState s = normal_;
+  if (!isFullScreen(window_))
+    s.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  return s;
 }
 
 void DesktopRun::drawFrame() {
@@ -266,6 +343,7 @@ void DesktopRun::setIcon() {
 }
 
 int DesktopRun::run() {
+  noteWindowPlace();
   app_ = startApp_(engine_);
   for (;;) {
     engine_.update();
@@ -382,14 +460,21 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (!displayAvailable()) return noDisplay();
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
+  // The window class names the desktop entry, so docks show its name and icon.
+  setenv("SDL_VIDEO_X11_WMCLASS", LUMIVARA_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", LUMIVARA_APP_ID, 0);
   // The app decides when the screen may sleep (during a session it may not).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay();
 
   int code = 1;
-  SDL_Window* window = SDL_CreateWindow(
-      "Lumivara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kScreenWidth),
-      static_cast<int>(kScreenHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const std::string windowFile = windowStatePath(storePath(options));
+  const std::optional<WindowState> remembered = loadWindowState(windowFile);
+  const WindowState placed = placeWindow(remembered, connectedDisplays());
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (placed.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  SDL_Window* window = SDL_CreateWindow("Lumivara", placed.rect.x, placed.rect.y, placed.rect.w,
+                                        placed.rect.h, flags);
   SDL_Renderer* renderer = nullptr;
   if (window) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -398,11 +483,13 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (!window || !renderer) {
     std::cerr << "lumivara: cannot open a window: " << SDL_GetError() << "\n";
   } else {
-    SDL_SetWindowMinimumSize(window, 160, 240);
+    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     // The app reads no typed text; without this an input method may pop up on key presses.
     SDL_StopTextInput();
-    auto run = std::make_unique<DesktopRun>(options, startApp, window, renderer);
+    auto run = std::make_unique<DesktopRun>(options, startApp, window, renderer, placed);
     code = run->run();
+    WindowState last = run->windowState();
+    if (last != remembered) saveWindowState(windowFile, last);
   }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);

@@ -17,7 +17,7 @@ namespace lv::sdl {
 using AppFactory = std::function<std::shared_ptr<void>(Engine&)>;
 
 struct DesktopOptions {
-  std::string resources;  // empty: beside the executable, else the source tree's
+  std::string resources;  // empty: found from the executable (see ResourceDir::locate)
   std::string store;      // empty: settings.sqlite in SDL's per-user preference folder
   std::string locale;     // overrides of the system information
   std::string platform;

@@ -183,6 +183,48 @@ TEST_F(Controls, ScrollAreaDragScrollsAndATapReachesTheControl) {
   EXPECT_FLOAT_EQ(area.scrollY(), 0);
 }
 
+TEST_F(Controls, WheelScrollsTheAreaUnderThePointByLinesOfItsText) {
+  auto& area = screen().make<lv::ScrollArea>(320, 400, 20);
+  area.y = 80;
+  // 24-point text: a simulated line is 30 points high.
+  area.make<lv::TextNode>(metrics, "Titel", 24, lv::Color{});
+  for (int i = 0; i < 20; ++i)
+    area.make<lv::Button>(metrics, 300, 50, "row", lv::ButtonLook{}).y =
+        40 + 60.f * static_cast<float>(i);
+  const float end = 40 + 1190 + 20 - 400;  // the last scroll position
+  struct Case {
+    lv::Point at;
+    float lines, scrollY;
+  } cases[] = {
+      {{100, 300}, 3, 90},         // three lines down, over a row (the row takes no press)
+      {{100, 300}, -1, 60},        // one up
+      {{100, 300}, 0.25f, 67.5f},  // a touchpad's fraction
+      {{100, 40}, 5, 67.5f},       // above the area: nothing scrolls
+      {{100, 300}, -100, 0},       // clamped at the top
+      {{100, 300}, 1000, end},     // and at the end
+  };
+  for (const auto& c : cases) {
+    engine.wheel(c.at, c.lines);
+    EXPECT_FLOAT_EQ(area.scrollY(), c.scrollY) << c.at.y << " " << c.lines;
+  }
+  // A drag under way goes on from where the wheel left the area.
+  area.scrollTo(300);
+  engine.touch(TouchPhase::Down, {100, 300});
+  engine.touch(TouchPhase::Move, {100, 250});
+  engine.wheel({100, 250}, -2);
+  engine.touch(TouchPhase::Move, {100, 240});
+  engine.touch(TouchPhase::Up, {100, 240});
+  EXPECT_FLOAT_EQ(area.scrollY(), 350 - 60 + 10);  // dragged 50, wheeled up 60, dragged 10
+}
+
+// An area holding no text still scrolls by a line of body text per line.
+TEST_F(Controls, WheelOnAnAreaWithoutText) {
+  auto& area = screen().make<lv::ScrollArea>(320, 100);
+  area.make<lv::RectNode>(320, 1000, lv::Color{});
+  engine.wheel({10, 10}, 2);
+  EXPECT_FLOAT_EQ(area.scrollY(), 40);
+}
+
 // Records what the tree asks a canvas to draw.
 class RecordingCanvas : public lv::Canvas {
  public:

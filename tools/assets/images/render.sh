@@ -33,3 +33,4 @@ for src in "$here"/svg/*.svg; do
     esac
 done
 echo "rendered $(ls "$here"/svg/*.svg | wc -l) images into $out"
+"$here/render-icons.sh"

@@ -3,6 +3,7 @@
 #include "app/course/course.h"
 #include "app/frame/standin.h"
 #include "app/frame/textpage.h"
+#include "app/info/info.h"
 
 namespace lv::app {
 
@@ -43,11 +44,11 @@ const std::vector<ScreenEntry>& screenTable() {
       {"musik", standIn, to("einstellungen")},
       {"statistik", standIn, to("einstellungen")},
       {"bewerten", standIn, to("einstellungen")},
-      {"help", standIn, to("menu")},
+      {"help", built<makeHelp>, to("menu")},
       {"helpscreens", built<makeHelpscreens>, to("help")},
-      {"autor", standIn, to("help")},
-      {"weitereapps", standIn, to("help")},
-      {"multitext", standIn, to("help")},
+      {"autor", built<makeAutor>, to("help")},
+      {"weitereapps", built<makeWeitereapps>, to("help")},
+      {"multitext", built<makeMultitext>, to("help")},
   };
   return table;
 }

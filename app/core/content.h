@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/addresses.h"
 #include "engine/types.h"
 
 namespace lv::app::content {
@@ -29,7 +30,7 @@ inline constexpr float buttonSchriftGroesse = 18;
 inline constexpr Color menuButtonsColor{99 / 255.f, 166 / 255.f, 77 / 255.f, 1};
 
 // The maker's other apps, for the more-apps page. The publisher has none yet: these entries
-// are placeholders on the reserved example domains, to be replaced by a publisher's own.
+// are placeholders, to be replaced by a publisher's own.
 inline const std::vector<std::string> apps = {
     "Stille Morgenrunde",  "Atempause im Alltag", "Sternenhimmel-Reise", "Waldbaden zu Hause",
     "Schlafinsel Abendruh", "Klangschalen-Werkstatt", "Tagebuch der Dankbarkeit"};
@@ -41,11 +42,8 @@ inline const std::vector<std::string> appsText = {
     "Ein Beispieleintrag: sanfte Abendmeditationen, die beim Einschlafen helfen.",
     "Ein Beispieleintrag: Klänge von Schalen und Gongs zum Lauschen und Üben.",
     "Ein Beispieleintrag: jeden Abend drei Dinge notieren, für die du dankbar bist."};
-inline const std::vector<std::string> appsURL = {
-    "org.example.morgenrunde", "org.example.atempause",  "org.example.sternenreise",
-    "org.example.waldbaden",   "org.example.abendruh",   "org.example.klangschalen",
-    "org.example.dankbarkeit"};
-inline const std::vector<std::string> appsAppleID = {"1000000001", "1000000002", "1000000003",
-                                                     "1000000004", "1000000005", "1000000006"};
+// Their store identifiers live with every other address the app opens.
+inline const std::vector<std::string>& appsURL = addresses::appPackages;
+inline const std::vector<std::string>& appsAppleID = addresses::appAppleIDs;
 
 }  // namespace lv::app::content

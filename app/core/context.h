@@ -7,6 +7,8 @@
 
 namespace lv::app {
 
+struct Buecher;  // app/info/buecher.h
+
 struct AppContext {
   AppContext(Engine& e, AppState& st, Navigator& n)
       : engine(e), services(e.services()), state(st), box(e.services().store), nav(n) {}
@@ -18,6 +20,8 @@ struct AppContext {
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }
+  // Books data in place of the shipped books, for a fixture; null: the shipped books.
+  const Buecher* buecher = nullptr;
 };
 
 }  // namespace lv::app

@@ -164,7 +164,7 @@ TEST(TextPages, HelpPageScrollAreaAndBackKey) {
   // Scroll areas: helpscreens from 80 with a margin of 60; a long text scrolls, never sideways.
   auto o = lvtest::defaultOptions();
   auto out = lvtest::runScript(
-      "start\ntap Einführung & Info\nwait 150\ntap helpscreens >\nwait 150\nshow\nback\nscreen\n", o);
+      "start\ntap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\nshow\nback\nscreen\n", o);
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto scroll = out.last("\"kind\":\"scroll\"");
   EXPECT_EQ(lvtest::field(scroll, "y"), "80");

@@ -14,10 +14,10 @@ struct Site {
   const char* url;
 };
 
-// The author page's two links: the app maker's site and the author's.
-inline constexpr Site makerSite{"lumivara.example.org", "https://lumivara.example.org/"};
-inline constexpr Site authorSite{"jonas-lindquart.example.com",
-                                 "https://jonas-lindquart.example.com/"};
+// The author page's two links: the app maker's site and the author's. A link shows the
+// domain alone, which must fit its 170-point button.
+inline constexpr Site makerSite{"example.org", "https://example.org/lumivara/"};
+inline constexpr Site authorSite{"example.com", "https://example.com/jonas-lindquart/"};
 
 // The shop pages of the four books, in the order of the books page.
 inline constexpr std::array<const char*, 4> bookShops = {
@@ -29,9 +29,9 @@ inline constexpr std::array<const char*, 4> bookShops = {
 // The maker's other apps: Android package names and iOS store identifiers, parallel to
 // content::apps.
 inline const std::vector<std::string> appPackages = {
-    "org.example.morgenrunde", "org.example.atempause", "org.example.sternenreise",
-    "org.example.waldbaden",   "org.example.abendruh",  "org.example.klangschalen",
-    "org.example.dankbarkeit"};
+    "org.example.abendruh",   "org.example.atempause", "org.example.dankbarkeit",
+    "org.example.teepause",   "org.example.waldbaden", "org.example.yoga",
+    "org.example.morgenrunde"};
 inline const std::vector<std::string> appAppleIDs = {"1000000001", "1000000002", "1000000003",
                                                      "1000000004", "1000000005", "1000000006"};
 

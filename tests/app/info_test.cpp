@@ -201,11 +201,9 @@ TEST_P(AutorLinks, OpenAWebViewThatGoesBeforeTheSwitchBack) {
 }
 
 const LinkCase linkCases[] = {
-    {"MakerSiteLeftByHeaderBack", "lumivara.example.org  >", "https://lumivara.example.org/",
-     "tap 25 15"},
-    {"AuthorSiteLeftByBackKey", "jonas-lindquart.example.com",
-     "https://jonas-lindquart.example.com/", "back"},
-    {"MakerSiteLeftByBackKey", "lumivara.example.org  >", "https://lumivara.example.org/", "back"},
+    {"MakerSiteLeftByHeaderBack", "example.org  >", "https://example.org/lumivara/", "tap 25 15"},
+    {"AuthorSiteLeftByBackKey", "example.com", "https://example.com/jonas-lindquart/", "back"},
+    {"MakerSiteLeftByBackKey", "example.org  >", "https://example.org/lumivara/", "back"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Autor, AutorLinks, ::testing::ValuesIn(linkCases),
@@ -217,8 +215,7 @@ TEST(Autor, PageShowsPortraitLinksAndTheTextBelowThem) {
   EXPECT_EQ(field(portrait, "x"), "10");
   EXPECT_EQ(field(portrait, "y"), "100");
   EXPECT_EQ(labelledButtons(out),
-            (std::vector<std::string>{"\"lumivara.example.org  >\"@170",
-                                      "\"jonas-lindquart.example.com\"@210"}));
+            (std::vector<std::string>{"\"example.org  >\"@170", "\"example.com\"@210"}));
   EXPECT_FALSE(out.with("\"text\":\"Sobre el Autor\"").empty());
   // The Spanish author text, one block per line from 10 points into the area at 250.
   std::ifstream in(std::string(LUMIVARA_RESOURCE_DIR) + "/autor-es_ES.txt");
@@ -272,8 +269,8 @@ struct StoreTouch {
 TEST(Weitereapps, OnlyTheTitleStartAndIconOpenTheStorePage) {
   // Row 1 from 80 (title 80..102.5, icon from 107.5, description from x 125), row 2 from 240.
   const StoreTouch cases[] = {
-      {"Icon", "tap app1.png\n", "org.example.morgenrunde"},
-      {"TitleStart", "tap 20 90\n", "org.example.morgenrunde"},
+      {"Icon", "tap app1.png\n", "org.example.abendruh"},
+      {"TitleStart", "tap 20 90\n", "org.example.abendruh"},
       {"SecondRowIcon", "tap app2.png\n", "org.example.atempause"},
       {"Description", "tap 200 130\n", ""},
       {"TitleEnd", "tap 150 90\n", ""},
@@ -477,7 +474,7 @@ TEST(Addresses, AllFictionalAndHttps) {
     if (l.kind == "weblink") urls.push_back(l.target);
   for (const auto& u : urls) EXPECT_TRUE(std::regex_match(u, site)) << u;
   for (const auto& s : {a::makerSite, a::authorSite})
-    EXPECT_EQ(std::string(s.url), std::string("https://") + s.domain + "/");
+    EXPECT_EQ(std::string(s.url).rfind(std::string("https://") + s.domain + "/", 0), 0u) << s.url;
   for (const auto& p : a::appPackages) EXPECT_EQ(p.rfind("org.example.", 0), 0u) << p;
   // An in-app link names a screen of the app.
   for (const auto& l : lv::app::buecher().button) {

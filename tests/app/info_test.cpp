@@ -319,27 +319,29 @@ constexpr const char* kToBooks =
     "wait 150\n";
 
 // The elements laid out in the books page's scroll area (from 60 down), as "text@top+height".
-std::vector<std::string> pageElements(const Output& out, std::size_t from, std::size_t to) {
+std::vector<std::string> pageElements(const Output& out) {
   std::vector<std::string> v;
-  for (std::size_t i = from; i < to; ++i) {
-    const std::string& l = out.lines[i];
-    if (l.find("\"kind\":\"scroll\"") != std::string::npos) continue;
+  auto l = std::find_if(out.lines.begin(), out.lines.end(), [](const std::string& line) {
+    return line.find("\"kind\":\"scroll\"") != std::string::npos;
+  });
+  if (l == out.lines.end()) return v;
+  for (++l; l != out.lines.end(); ++l) {
     std::string what =
-        l.find("\"kind\":\"image\"") != std::string::npos ? field(l, "image") : field(l, "text");
-    v.push_back(what + "@" + field(l, "y") + "+" + field(l, "h"));
+        l->find("\"kind\":\"image\"") != std::string::npos ? field(*l, "image") : field(*l, "text");
+    v.push_back(what + "@" + field(*l, "y") + "+" + field(*l, "h"));
   }
   return v;
 }
 
 TEST(Multitext, LaysTheDataOutKindByKind) {
   auto books = fixtureBooks();
-  auto out = run(std::string(kToBooks) + "show\n", "de_DE", "Android", &books);
-  auto start = std::find_if(out.lines.begin(), out.lines.end(), [](const std::string& l) {
-    return l.find("\"kind\":\"scroll\"") != std::string::npos;
-  });
-  ASSERT_NE(start, out.lines.end());
-  auto elements =
-      pageElements(out, static_cast<std::size_t>(start - out.lines.begin()), out.lines.size());
+  // Laid out again from the top on a second visit.
+  auto out = run(std::string(kToBooks) + "show\nscreen\ntap <\nwait 150\ntap Meine Bücher\n" +
+                     "wait 150\nshow\n",
+                 "de_DE", "Android", &books);
+  auto [first, second] = splitAtScreen(out);
+  auto elements = pageElements(first);
+  EXPECT_EQ(pageElements(second), elements);
   // Texts are 22.5 high at 18 points, the subheading 27.5 at 22. The first text starts at
   // randoben (10, so 70 on the screen); a text follows 10 below the element before it, a sub
   // 30 below; "video" makes nothing and shifts nothing; a button begins 20 below the element

@@ -21,9 +21,9 @@ inline int dayCount(const std::string& language) {
 }
 
 // Titles of the music tracks 1 to 5, the same in every language.
-inline const std::array<std::string, 5> musikTitel = {
-    "Zurozeda Daruvadude", "Vud Ezu vo Vudezazudi", "Videzav Azarureriv", "Rozod Ovizedar",
-    "Vazod Irurazedaz"};
+inline const std::array<std::string, 5> musikTitel = {"Zurozeda Daruvadude",
+                                                      "Vud Ezu vo Vudezazudi", "Videzav Azarureriv",
+                                                      "Rozod Ovizedar", "Vazod Irurazedaz"};
 
 // The books page's link buttons.
 inline constexpr float buttonSchriftGroesse = 18;

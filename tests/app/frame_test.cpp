@@ -77,8 +77,8 @@ TEST(Catalogue, NamesAndFileExists) {
   EXPECT_TRUE(lv::app::fileExists(real, "64-de_DE.txt"));
   EXPECT_FALSE(lv::app::fileExists(real, "65-de_DE.txt"));
   // Nothing outside the folder resolves, however the name is written.
-  for (const char* escape : {"../README.md", "..", ".", "/etc/passwd", "sub/1-de_DE.txt",
-                             "..\\README.md"})
+  for (const char* escape :
+       {"../README.md", "..", ".", "/etc/passwd", "sub/1-de_DE.txt", "..\\README.md"})
     EXPECT_FALSE(lv::app::fileExists(real, escape)) << escape;
   try {
     lv::app::fileExists(real, "");
@@ -164,7 +164,9 @@ TEST(TextPages, HelpPageScrollAreaAndBackKey) {
   // Scroll areas: helpscreens from 80 with a margin of 60; a long text scrolls, never sideways.
   auto o = lvtest::defaultOptions();
   auto out = lvtest::runScript(
-      "start\ntap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\nshow\nback\nscreen\n", o);
+      "start\ntap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n"
+      "show\nback\nscreen\n",
+      o);
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto scroll = out.last("\"kind\":\"scroll\"");
   EXPECT_EQ(lvtest::field(scroll, "y"), "80");

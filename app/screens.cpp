@@ -1,8 +1,8 @@
 #include "app/screens.h"
 
 #include "app/course/course.h"
-#include "app/frame/standin.h"
 #include "app/frame/textpage.h"
+#include "app/info/info.h"
 #include "app/options/options.h"
 
 namespace lv::app {
@@ -23,11 +23,6 @@ std::unique_ptr<Scene> built(AppContext& ctx, const std::string&) {
   return Make(ctx);
 }
 
-// Screens not built yet show their name and their ways on and back.
-std::unique_ptr<Scene> standIn(AppContext& ctx, const std::string& name) {
-  return makeStandIn(ctx, name);
-}
-
 }  // namespace
 
 const std::vector<ScreenEntry>& screenTable() {
@@ -44,11 +39,11 @@ const std::vector<ScreenEntry>& screenTable() {
       {"musik", built<makeMusik>, to("einstellungen")},
       {"statistik", built<makeStatistik>, to("einstellungen")},
       {"bewerten", built<makeBewerten>, to("einstellungen")},
-      {"help", standIn, to("menu")},
+      {"help", built<makeHelp>, to("menu")},
       {"helpscreens", built<makeHelpscreens>, to("help")},
-      {"autor", standIn, to("help")},
-      {"weitereapps", standIn, to("help")},
-      {"multitext", standIn, to("help")},
+      {"autor", built<makeAutor>, to("help")},
+      {"weitereapps", built<makeWeitereapps>, to("help")},
+      {"multitext", built<makeMultitext>, to("help")},
   };
   return table;
 }

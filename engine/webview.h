@@ -17,6 +17,8 @@ class WebViewNode : public Node {
   const char* kind() const override { return "webview"; }
   Size size() const override { return {where_.w, where_.h}; }
   void sceneLeaving() override { close(); }
+  // While it shows, the page takes the touches on its rectangle, not what lies below it.
+  bool handlesTouch() const override { return open(); }
   // Removes the view now; the node stays, empty.
   void close();
   bool open() const { return id_ != 0; }

@@ -217,6 +217,7 @@ struct ScenarioRunner::World {
         std::make_unique<Services>(Services{clock, metrics, resources, *store, audio, system});
     engine = std::make_unique<Engine>(*services);
     app = std::make_unique<app::Lumivara>(*engine);
+    app->context().buecher = options.buecher;
     app->start();
   }
 

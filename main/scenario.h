@@ -9,6 +9,10 @@
 
 #include "engine/types.h"
 
+namespace lv::app {
+struct Buecher;
+}
+
 namespace lv::sim {
 
 struct ScenarioOptions {
@@ -19,6 +23,8 @@ struct ScenarioOptions {
   std::optional<std::string> uiLanguage;  // defaults to the locale
   std::string osVersion = "14.2";
   LocalTime clock{2026, 3, 5, 8, 0, 0};
+  // In-process runs only: books data for the books page in place of the shipped books.
+  const app::Buecher* buecher = nullptr;
 };
 
 // Parses "YYYY-MM-DD" with an optional " HH:MM:SS"; nothing when malformed or out of range.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/addresses.h"
 #include "engine/types.h"
 
 namespace lv::app::content {
@@ -29,24 +30,22 @@ inline constexpr float buttonSchriftGroesse = 18;
 inline constexpr Color menuButtonsColor{99 / 255.f, 166 / 255.f, 77 / 255.f, 1};
 
 // The maker's other apps, for the more-apps page. The publisher has none yet: these entries
-// are placeholders on the reserved example domains, to be replaced by a publisher's own.
-inline const std::vector<std::string> apps = {"Stille Morgenrunde",      "Atempause im Alltag",
-                                              "Sternenhimmel-Reise",     "Waldbaden zu Hause",
-                                              "Schlafinsel Abendruh",    "Klangschalen-Werkstatt",
-                                              "Tagebuch der Dankbarkeit"};
+// are placeholders, to be replaced by a publisher's own.
+// Entry i goes with the icon "app" + i + ".png".
+inline const std::vector<std::string> apps = {"Schlafinsel Abendruh",     "Atempause im Alltag",
+                                              "Tagebuch der Dankbarkeit", "Achtsame Teepause",
+                                              "Waldbaden zu Hause",       "Yoga für jeden Morgen",
+                                              "Stille Morgenrunde"};
 inline const std::vector<std::string> appsText = {
-    "Ein Beispieleintrag: kurze Morgenübungen für einen ruhigen Start in den Tag.",
-    "Ein Beispieleintrag: drei Minuten Atemübung für jede Pause zwischendurch.",
-    "Ein Beispieleintrag: Fantasiereisen unter dem Sternenhimmel zum Entspannen.",
-    "Ein Beispieleintrag: Naturklänge und kleine Achtsamkeitsübungen für zu Hause.",
     "Ein Beispieleintrag: sanfte Abendmeditationen, die beim Einschlafen helfen.",
-    "Ein Beispieleintrag: Klänge von Schalen und Gongs zum Lauschen und Üben.",
-    "Ein Beispieleintrag: jeden Abend drei Dinge notieren, für die du dankbar bist."};
-inline const std::vector<std::string> appsURL = {
-    "org.example.morgenrunde", "org.example.atempause", "org.example.sternenreise",
-    "org.example.waldbaden",   "org.example.abendruh",  "org.example.klangschalen",
-    "org.example.dankbarkeit"};
-inline const std::vector<std::string> appsAppleID = {"1000000001", "1000000002", "1000000003",
-                                                     "1000000004", "1000000005", "1000000006"};
+    "Ein Beispieleintrag: drei Minuten Atemübung für jede Pause zwischendurch.",
+    "Ein Beispieleintrag: jeden Abend drei Dinge notieren, für die du dankbar bist.",
+    "Ein Beispieleintrag: eine Tasse Tee, ganz bewusst getrunken, als kleine Übung.",
+    "Ein Beispieleintrag: Naturklänge und kleine Achtsamkeitsübungen für zu Hause.",
+    "Ein Beispieleintrag: sanfte Yogafolgen für Rücken, Schultern und freien Atem.",
+    "Ein Beispieleintrag: kurze Morgenübungen für einen ruhigen Start in den Tag."};
+// Their store identifiers live with every other address the app opens.
+inline const std::vector<std::string>& appsURL = addresses::appPackages;
+inline const std::vector<std::string>& appsAppleID = addresses::appAppleIDs;
 
 }  // namespace lv::app::content

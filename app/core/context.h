@@ -8,6 +8,8 @@
 
 namespace lv::app {
 
+struct Buecher;  // app/info/buecher.h
+
 struct AppContext {
   AppContext(Engine& e, AppState& st, Navigator& n)
       : engine(e),
@@ -26,6 +28,8 @@ struct AppContext {
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }
+  // Books data in place of the shipped books, for a fixture; null: the shipped books.
+  const Buecher* buecher = nullptr;
 };
 
 }  // namespace lv::app

@@ -168,7 +168,8 @@ struct PageCase {
 
 TEST(TextPages, ScrolledToItsEndTheLastLineStandsOnTheScreen) {
   const PageCase cases[] = {
-      {"helpscreens", "tap Einführung & Info\nwait 150\ntap helpscreens >\nwait 150\n", 80, 60},
+      {"helpscreens", "tap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n", 80,
+       60},
       // The first use: the meditate entry opens the interstitial.
       {"zwischentext", "tap 160 390\nwait 150\n", 100, 20},
   };
@@ -242,7 +243,8 @@ TEST(TextPages, HelpPageScrollAreaAndBackKey) {
   // Scroll areas: helpscreens from 80 with a margin of 60; a long text scrolls, never sideways.
   auto o = lvtest::defaultOptions();
   auto out = lvtest::runScript(
-      "start\ntap Einführung & Info\nwait 150\ntap helpscreens >\nwait 150\nshow\nback\nscreen\n",
+      "start\ntap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n"
+      "show\nback\nscreen\n",
       o);
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto scroll = out.last("\"kind\":\"scroll\"");

@@ -50,8 +50,8 @@ const Walk walks[] = {
                 "back\nscreen\n",
      {"einleitungstart", "meditation", "archiv"}},
     {"HelpPagesBackToHelp",
-     "start\ntap Einführung & Info\nwait 150\ntap autor >\nwait 150\nback\nscreen\n"
-     "tap multitext >\nwait 150\nback\nscreen\nback\nscreen\n",
+     "start\ntap Einführung & Info\nwait 150\ntap Über den Autor\nwait 150\nback\nscreen\n"
+     "wait 150\ntap Meine Bücher\nwait 150\nback\nscreen\nwait 150\nback\nscreen\n",
      {"help", "help", "menu"}},
 };
 

@@ -50,7 +50,7 @@ TEST(Wheel, ScrollsTheAreaUnderThePointerAndStopsAtBothEnds) {
         {"160 300 100000", "end"},
         {"160 300 -100000", "210"}}},
       {"help page",
-       "tap Einführung & Info\nwait 150\ntap helpscreens >\nwait 150\n",
+       "tap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n",
        480,
        60,
        {{"160 300 3", "30"},

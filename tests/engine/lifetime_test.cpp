@@ -69,6 +69,25 @@ TEST_F(Lifetimes, AWebViewGoesAtTheVeryStartOfLeaving) {
   EXPECT_TRUE(system.webViews().empty());
 }
 
+TEST_F(Lifetimes, AnOpenWebViewTakesTheTouchesOnItsRectangle) {
+  go("calm");
+  lv::Group& view = engine.scenes().current()->view();
+  int presses = 0;
+  auto& under = view.make<lv::Button>(metrics, 100, 40, "unter", lv::ButtonLook{});
+  under.y = 100;
+  under.onRelease = [&] { ++presses; };
+  auto& web = view.make<lv::WebViewNode>(system, "https://example.org/", lv::Box{0, 30, 320, 450});
+  tapAt({50, 120});
+  EXPECT_EQ(presses, 0);
+  web.close();
+  tapAt({50, 120});
+  EXPECT_EQ(presses, 1);
+  // A view that never opened covers nothing either.
+  view.make<lv::WebViewNode>(system, "http://example.org/", lv::Box{0, 30, 320, 450});
+  tapAt({50, 120});
+  EXPECT_EQ(presses, 2);
+}
+
 TEST(WebViewNode, LoadsOnlyHttpsAddresses) {
   const std::pair<const char*, bool> cases[] = {{"https://example.org/buch", true},
                                                 {"http://example.org/", false},

@@ -356,13 +356,12 @@ def morvenlay():
     d += lin("jumper", [(0, "#CF7B55"), (1, TERRA_D)])
     d += _grain(w, h, alpha=0.35, bias=-0.15)
     hair = "#8C4A2F"
+    beard = "#7A4230"
     body = (
         f'<rect width="{w}" height="{h}" fill="url(#bg)"/>\n'
-        # hair behind the head and the bun
-        + f'<ellipse cx="60" cy="60" rx="33" ry="36" fill="{hair}"/>'
-        f'<circle cx="60" cy="22" r="12" fill="{hair}"/>'
-        f'<circle cx="56" cy="19" r="4" fill="#A55C3C" opacity="0.6"/>\n'
-        # shoulders, scarf, neck
+        # short hair behind the head
+        + f'<ellipse cx="60" cy="54" rx="30" ry="30" fill="{hair}"/>\n'
+        # shoulders, collar, neck
         + '<path d="M6 140 Q12 106 46 100 L74 100 Q108 106 114 140 Z" '
         'fill="url(#jumper)"/>'
         f'<path d="M46 98 L60 116 L74 98 L70 94 L50 94 Z" fill="{OCHRE}"/>'
@@ -370,12 +369,14 @@ def morvenlay():
         # ears and face
         + f'<ellipse cx="34" cy="64" rx="5" ry="8" fill="{SKIN_D}"/>'
         f'<ellipse cx="86" cy="64" rx="5" ry="8" fill="{SKIN_D}"/>'
-        f'<circle cx="34" cy="73" r="1.8" fill="{GOLD}"/>'
-        f'<circle cx="86" cy="73" r="1.8" fill="{GOLD}"/>'
         '<ellipse cx="60" cy="62" rx="26" ry="31" fill="url(#face)"/>\n'
-        # swept fringe
-        + f'<path d="M34 58 Q34 30 60 28 Q86 30 86 54 Q74 40 58 42 '
-        f'Q44 44 34 58 Z" fill="{hair}"/>\n'
+        # short swept hair over the forehead
+        + f'<path d="M34 56 Q32 28 60 26 Q88 28 86 54 Q80 38 62 38 '
+        f'Q44 38 34 56 Z" fill="{hair}"/>\n'
+        # a short full beard along the jaw, with a moustache
+        + f'<path d="M34 62 Q35 92 60 96 Q85 92 86 62 Q82 76 72 79 '
+        f'Q60 75 48 79 Q38 76 34 62 Z" fill="{beard}"/>'
+        f'<path d="M48 78 Q60 71 72 78 Q60 76 48 78 Z" fill="{beard}"/>\n'
         # glasses, eyes, brows, nose, smile
         + '<g fill="none" stroke="#5A3A2A" stroke-width="1.6">'
         '<circle cx="49" cy="62" r="8"/><circle cx="71" cy="62" r="8"/>'
@@ -387,17 +388,17 @@ def morvenlay():
         '<path d="M65 50 Q71 47 78 50"/></g>'
         '<path d="M60 66 Q58 73 61 75" fill="none" stroke="#B07A5E" '
         'stroke-width="1.3" stroke-linecap="round"/>'
-        '<path d="M51 81 Q60 87 69 81" fill="none" stroke="#8E4A3A" '
+        '<path d="M52 82 Q60 87 68 82" fill="none" stroke="#E8B89C" '
         'stroke-width="1.8" stroke-linecap="round"/>'
-        f'<circle cx="44" cy="74" r="4.5" fill="{ROSE}" opacity="0.5"/>'
-        f'<circle cx="76" cy="74" r="4.5" fill="{ROSE}" opacity="0.5"/>\n'
+        f'<circle cx="44" cy="71" r="4" fill="{ROSE}" opacity="0.45"/>'
+        f'<circle cx="76" cy="71" r="4" fill="{ROSE}" opacity="0.45"/>\n'
         + _tex(w, h)
     )
     return svg(w, h, body, d)
 
 
 # ------------------------------------------------------------ book covers
-AUTHOR = "Morven Lay"
+AUTHOR = "Jonas Lindquart"
 
 
 def _cover(top, bottom, lines, motif, ink=CREAM):

@@ -1,0 +1,159 @@
+// meditationstart: one meditation session. The start gong, intermediate gongs that cut the
+// session into equal parts, two turning rings, optional looping music, the brightness slider,
+// and at the end the end gong and the minutes added to the total.
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/resources.h"
+#include "app/core/settingsbox.h"
+#include "app/course/course.h"
+#include "app/course/sessionframe.h"
+
+namespace lv::app {
+
+namespace {
+
+constexpr const char* kName = "meditationstart";
+constexpr int kGongChannel = 1;   // intermediate gongs, each cutting off the one before
+constexpr int kFrameChannel = 2;  // start and end gong
+constexpr int kMusicChannel = 3;
+constexpr float kFrameGongVolume = 0.5f;
+constexpr int kMusicFadeInMs = 3000;
+constexpr int kMusicFadeOutMs = 2000;
+constexpr Millis kMusicShortestMs = 1000;
+constexpr Point kRingCentre{kScreenWidth / 2, 330};
+
+class Meditationstart : public Screen {
+ public:
+  explicit Meditationstart(AppContext& ctx)
+      : Screen(ctx),
+        dimmer_(ctx.state.meinGamma.value_or(kDefaultGamma)),
+        frame_(ctx, view(), dimmer_) {}
+
+  void create() override {
+    ctx.services.system.setIdleTimerEnabled(false);
+    const AppState& st = ctx.state;
+    // The lesson's steppers keep both in range; the clamps keep the gong interval above 1 ms.
+    minutes_ = std::clamp(st.medDauer.value_or(5), 1, 120);
+    gongs_ = std::clamp(st.gongAnzahl.value_or(1), 0, 120);
+    music_ = st.spielMusik.value_or(0) == 1;
+    musicFile_ = res::musicFile(decimalText(st.musik.value_or(StoreValue(1.0))),
+                                ctx.services.system.systemInfo().platformName);
+    frame_.addBackdrop();
+
+    AudioDevice& audio = ctx.services.audio;
+    audio.setVolume(kFrameChannel, kFrameGongVolume);
+    // One decoded gong serves the start gong and every intermediate gong.
+    gongSound_ = audio.load(res::gongFile(decimalText(st.gong.value_or(StoreValue(1.0)))), false);
+    audio.play(gongSound_, kFrameChannel, 0, 0, {});
+  }
+
+  void didShow() override {
+    frame_.addPicture();
+    startSeconds_ = ctx.services.clock.wallSeconds();
+    const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
+    Animator& anim = ctx.engine.animator();
+    anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
+    endTimer_ = after(length, [this] { naturalEnd(); });
+    if (gongs_ > 0) {
+      // Rounded to the nearest millisecond; never exactly half-way within the ranges.
+      const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));
+      anim.rotate(addRing(res::smallRing, {70, 70}), 0, 360.f * static_cast<float>(gongs_),
+                  ctx.engine.now(), interval * gongs_);
+      gongTimer_ = every(interval, gongs_, [this](int) { intermediateGong(); });
+    }
+    frame_.addSlider();
+    frame_.addCancel([this] { cancel(); });
+    if (music_) {
+      ctx.services.audio.setVolume(kMusicChannel, 1);
+      startMusic();
+    }
+  }
+
+  void destroy() override {
+    cancelTimer(endTimer_);
+    cancelTimer(gongTimer_);
+    ctx.services.system.setIdleTimerEnabled(true);
+    AudioDevice& audio = ctx.services.audio;
+    ctx.sounds.fadeOutAndRelease(kMusicChannel, kMusicFadeOutMs, musicSound_);
+    // A gong still sounding rings on: its channel keeps the sound until it ends.
+    audio.release(gongSound_);
+    audio.release(endSound_);
+    ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
+    ctx.box.save();
+  }
+
+ private:
+  ImageNode& addRing(const std::string& file, Size fallback) {
+    auto& ring = view().make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, fallback));
+    ring.anchorX = ring.anchorY = 0.5f;
+    ring.x = kRingCentre.x;
+    ring.y = kRingCentre.y;
+    return dimmer_.add(ring, dim::controls);
+  }
+
+  bool current() const { return ctx.nav.current() == kName; }
+
+  void intermediateGong() {
+    if (!current()) return;
+    ctx.services.audio.stop(kGongChannel);
+    ctx.services.audio.play(gongSound_, kGongChannel, 0, 0, {});
+  }
+
+  void startMusic() {
+    AudioDevice& audio = ctx.services.audio;
+    audio.release(musicSound_);
+    musicSound_ = audio.load(musicFile_, true);
+    // A piece that cannot be loaded plays nothing and reports no end: the session stays
+    // silent. One that ends at once (no audio output, nothing decodable) is not started
+    // again, so that it cannot spin.
+    const Millis startedAt = ctx.engine.now();
+    ctx.sounds.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, guard([this, startedAt](int) {
+                      if (current() && ctx.engine.now() - startedAt >= kMusicShortestMs)
+                        startMusic();
+                    }));
+  }
+
+  void credit(int minutes) {
+    ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
+  }
+
+  void cancel() {
+    cancelTimer(endTimer_);
+    cancelTimer(gongTimer_);
+    // The wall clock may have been set back or forward meanwhile: never credit less than
+    // nothing nor more than the session.
+    const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
+    const long long rounded = std::llround(elapsed / 60.0);
+    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)));
+    ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
+    ctx.box.save();
+    ctx.nav.gotoScreen("menu", moves::cancelSession());
+  }
+
+  void naturalEnd() {
+    if (!current()) return;
+    endSound_ = ctx.services.audio.load(res::endGong, false);
+    ctx.services.audio.play(endSound_, kFrameChannel, 0, 0, {});
+    credit(minutes_);
+    ctx.box.save();
+    ctx.nav.gotoScreen("menu", Transition::none());
+  }
+
+  Dimmer dimmer_;
+  SessionFrame frame_;
+  int minutes_ = 5, gongs_ = 1;
+  bool music_ = false;
+  std::string musicFile_;
+  std::int64_t startSeconds_ = 0;
+  TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;
+  AudioDevice::Handle gongSound_ = 0, endSound_ = 0, musicSound_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeMeditationstart(AppContext& ctx) {
+  return std::make_unique<Meditationstart>(ctx);
+}
+
+}  // namespace lv::app

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define LUMIVARA_HAS_RUSAGE 1
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -35,12 +39,16 @@ const char* const kDesktopUsage =
     "  --os-version TEXT   the operating-system version the app sees\n"
     "  --screenshot FILE   writes the first frame drawn once nothing moves as PNG, then exits\n"
     "  --exit-after-first-frame   exits as soon as the first frame is shown (for timing)\n"
-    "  --idle-report MS    runs for MS ms after start, then prints\n"
-    "                      {\"frames\":N,\"idleFrames\":M,\"idleFromMs\":F} and exits: N frames "
-    "were\n"
-    "                      drawn in all, M of them from F ms after start on\n"
+    "  --idle-report MS    runs for MS ms after start, then prints {\"frames\":N,\n"
+    "                      \"idleFrames\":M,\"idleFromMs\":F,\"idleCpuSeconds\":C,\n"
+    "                      \"peakMemoryKiB\":K} and exits: N frames were drawn in all, M of\n"
+    "                      them from F ms after start on, using C s of CPU from then on;\n"
+    "                      K is the peak resident memory\n"
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
-    "  --help              this text\n"
+    "  --redraw-every-frame   draws a frame every 16 ms whether anything changed or not\n"
+    "                      (the naive loop the benchmark compares with)\n"
+    "    " --help this text\n
+    "
     "\n"
     "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
     "The window's size and place are kept in window.ini beside the settings database.\n";
@@ -129,6 +137,35 @@ bool saveContent(SDL_Renderer* renderer, const Letterbox& box, const std::string
   return ok;
 }
 
+// CPU seconds used by the whole process so far (every thread, the mixer's included), and its
+// peak resident memory in KiB; negative where the system does not tell.
+double cpuSeconds() {
+#ifdef LUMIVARA_HAS_RUSAGE
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) != 0) return -1;
+  auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return s(u.ru_utime) + s(u.ru_stime);
+#else
+  return -1;
+#endif
+}
+
+long peakMemoryKiB() {
+#ifdef LUMIVARA_HAS_RUSAGE
+  rusage u{};
+  // Linux reports KiB; macOS bytes.
+#if defined(__APPLE__)
+  return getrusage(RUSAGE_SELF, &u) == 0 ? static_cast<long>(u.ru_maxrss / 1024) : -1;
+#else
+  return getrusage(RUSAGE_SELF, &u) == 0 ? static_cast<long>(u.ru_maxrss) : -1;
+#endif
+#else
+  return -1;
+#endif
+}
+
 // Everything one run owns, torn down in reverse order before SDL quits.
 class DesktopRun {
  public:
@@ -194,6 +231,7 @@ class DesktopRun {
   WindowState normal_;  // the last size and place seen while neither maximized nor full screen
   Millis lastFrame_ = -kFrameMs;
   long frames_ = 0, idleFrames_ = 0;
+  std::optional<double> idleCpuFrom_;  // CPU seconds when the idle part began
 };
 
 Point DesktopRun::toLogical(float windowX, float windowY) const {
@@ -352,7 +390,7 @@ int DesktopRun::run() {
 
     Millis now = clock_.now();
     // A hidden window draws nothing; time keeps running on timers, not on frames.
-    bool wanted = (engine_.needsRedraw() || windowDirty_) && !hidden_;
+    bool wanted = (engine_.needsRedraw() || windowDirty_ || options_.redrawEveryFrame) && !hidden_;
     if (wanted && now >= lastFrame_ + kFrameMs) {
       drawFrame();
       windowDirty_ = false;
@@ -380,11 +418,20 @@ int DesktopRun::run() {
       timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
     };
     if (!hidden_) {
-      if (engine_.needsRedraw() || windowDirty_) until(lastFrame_ + kFrameMs);
+      if (engine_.needsRedraw() || windowDirty_ || options_.redrawEveryFrame)
+        until(lastFrame_ + kFrameMs);
       if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
     }
     if (auto deadline = engine_.nextDeadline()) until(*deadline);
-    if (options_.idleReportMs >= 0) until(options_.idleReportMs);
+    if (options_.idleReportMs >= 0) {
+      until(options_.idleReportMs);
+      if (!idleCpuFrom_) {
+        if (clock_.now() >= options_.idleFromMs)
+          idleCpuFrom_ = cpuSeconds();
+        else
+          until(options_.idleFromMs);
+      }
+    }
 
     SDL_Event e;
     bool got = timeout < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
@@ -395,8 +442,12 @@ int DesktopRun::run() {
     if (options_.idleReportMs >= 0 && clock_.now() >= options_.idleReportMs) break;
   }
   if (options_.idleReportMs >= 0) {
+    double idleCpu = idleCpuFrom_ && *idleCpuFrom_ >= 0 ? cpuSeconds() - *idleCpuFrom_ : -1;
+    char cpu[32];
+    std::snprintf(cpu, sizeof cpu, "%.3f", idleCpu);
     std::cout << "{\"frames\":" << frames_ << ",\"idleFrames\":" << idleFrames_
-              << ",\"idleFromMs\":" << options_.idleFromMs << "}" << std::endl;
+              << ",\"idleFromMs\":" << options_.idleFromMs << ",\"idleCpuSeconds\":" << cpu
+              << ",\"peakMemoryKiB\":" << peakMemoryKiB() << "}" << std::endl;
   }
   return 0;
 }
@@ -448,6 +499,8 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
       ok = number(o.idleReportMs);
     } else if (a == "--idle-from") {
       ok = number(o.idleFromMs);
+    } else if (a == "--redraw-every-frame") {
+      o.redrawEveryFrame = true;
     } else {
       message = "unknown option " + a;
       ok = false;

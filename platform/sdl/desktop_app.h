@@ -26,6 +26,8 @@ struct DesktopOptions {
   bool exitAfterFirstFrame = false;
   int idleReportMs = -1;  // run this long, print the frame counts, exit
   int idleFromMs = 3000;  // frames from this moment on count as idle frames
+  // The naive loop the benchmark compares with: a frame every frame interval, changed or not.
+  bool redrawEveryFrame = false;
 };
 
 extern const char* const kDesktopUsage;

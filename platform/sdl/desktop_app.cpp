@@ -47,8 +47,7 @@ const char* const kDesktopUsage =
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
     "  --redraw-every-frame   draws a frame every 16 ms whether anything changed or not\n"
     "                      (the naive loop the benchmark compares with)\n"
-    "    " --help this text\n
-    "
+    "  --help              this text\n"
     "\n"
     "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
     "The window's size and place are kept in window.ini beside the settings database.\n";

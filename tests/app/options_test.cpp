@@ -337,6 +337,21 @@ TEST(Gongs, ChoosingSevenStoresItOnceTheScreenHasGone) {
   }
 }
 
+TEST(Gongs, TheNextSessionRingsTheChosenGong) {
+  // Chosen, left by the back key, then a session with the introduction off: its start gong
+  // is the chosen one.
+  auto out = runSeeded({{"gesamtMinuten", 10.0}, {"tag", 2.0}, {"einleitungen", 0.0}},
+                       std::string(kToGongs) + tapGong(7) +
+                           "back\nback\ntap Ich will meditieren!\nwait 150\naudio\n"
+                           "tap starten1-de_DE.png\nwait 400\nscreen\naudio\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  ASSERT_EQ(out.last("\"screen\""), "{\"screen\":\"meditationstart\"}");
+  auto plays = out.with("\"op\":\"play\"");
+  ASSERT_FALSE(plays.empty());
+  EXPECT_EQ(field(plays.back(), "file"), "\"gong7.mp3\"");
+  EXPECT_EQ(field(plays.back(), "channel"), "2");
+}
+
 TEST(Gongs, QuickChoicesSoundOverEachOtherAndRingOutAfterLeaving) {
   auto out = run(std::string(kToGongs) + "audio\n" + tapGong(2) + "wait 100\n" + tapGong(5) +
                  "wait 100\n" + tapGong(8) + "show\ntap <\nwait 150\n" + tapGong(8) +

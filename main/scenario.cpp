@@ -17,7 +17,7 @@
 #include "app/lumivara.h"
 #include "app/screens.h"
 #include "engine/engine.h"
-#include "main/inspector.h"
+#include "main/elements.h"
 #include "main/json.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sim/sim_loop.h"

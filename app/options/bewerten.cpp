@@ -30,12 +30,8 @@ class Bewerten : public Screen {
 
   void didShow() override {
     const std::string& lang = *ctx.state.language;
-    auto bar = headerBar(ctx, view(), translate("Diese App bewerten", lang), "einstellungen");
-    auto& picture = addImage(view(), res::rateImage);
-    picture.x = (kScreenWidth - picture.w) / 2;
-    picture.y = bar.height;
-    picture.alpha = 0;
-    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+    auto& picture =
+        addTitleAndPicture(ctx, view(), translate("Diese App bewerten", lang), res::rateImage);
 
     auto& text = addText(view(), translate("bewerten-einführungstext", lang), 16, ctx.bodyText(),
                          false, 266);

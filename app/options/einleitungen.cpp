@@ -15,12 +15,8 @@ class Einleitungen : public Screen {
   void create() override {
     const std::string& lang = *ctx.state.language;
     addImage(view(), res::background);
-    auto bar = headerBar(ctx, view(), translate("Audio-Einleitung", lang), "einstellungen");
-    auto& picture = addImage(view(), res::introImage);
-    picture.x = (kScreenWidth - picture.w) / 2;
-    picture.y = bar.height;
-    picture.alpha = 0;
-    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+    auto& picture =
+        addTitleAndPicture(ctx, view(), translate("Audio-Einleitung", lang), res::introImage);
 
     const float top = picture.y + picture.h + 15;
     auto& box =

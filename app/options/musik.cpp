@@ -23,12 +23,7 @@ class Musik : public Screen {
   void create() override {
     const std::string& lang = *ctx.state.language;
     addImage(view(), res::background);
-    auto bar = headerBar(ctx, view(), translate("Musik", lang), "einstellungen");
-    auto& picture = addImage(view(), res::musicImage);
-    picture.x = (kScreenWidth - picture.w) / 2;
-    picture.y = bar.height;
-    picture.alpha = 0;
-    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+    auto& picture = addTitleAndPicture(ctx, view(), translate("Musik", lang), res::musicImage);
 
     const float top = picture.y + picture.h + 15;
     auto& box = view().make<Switch>(Switch::Style::Checkbox, ctx.state.spielMusik == 1);

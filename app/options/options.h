@@ -14,6 +14,11 @@ std::unique_ptr<Scene> makeEinleitungen(AppContext& ctx);
 std::unique_ptr<Scene> makeStatistik(AppContext& ctx);
 std::unique_ptr<Scene> makeBewerten(AppContext& ctx);
 
+// The title bar of an option sub-screen with its picture centred under it, fading in over
+// 500 ms; returns the picture, below which the screen goes on.
+ImageNode& addTitleAndPicture(AppContext& ctx, Group& view, const std::string& title,
+                              const std::string& image);
+
 // The decimal text of a whole number with its digits grouped in threes by "." in every
 // language: 1234567 gives "1.234.567". A negative number counts as 0.
 std::string fixScore(long long n);

@@ -18,12 +18,8 @@ class Sound : public Screen {
   void create() override {
     const std::string& lang = *ctx.state.language;
     addImage(view(), res::background);
-    auto bar = headerBar(ctx, view(), translate("Achtsamkeits-Gongs", lang), "einstellungen");
-    auto& picture = addImage(view(), res::gongImage);
-    picture.x = (kScreenWidth - picture.w) / 2;
-    picture.y = bar.height;
-    picture.alpha = 0;
-    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+    auto& picture =
+        addTitleAndPicture(ctx, view(), translate("Achtsamkeits-Gongs", lang), res::gongImage);
     auto& intro =
         addText(view(), translate("einleitungstext-sound", lang), 16, ctx.bodyText(), false, 280);
     intro.x = 20;

@@ -49,12 +49,7 @@ class Statistik : public Screen {
   void create() override {
     const std::string& lang = *ctx.state.language;
     addImage(view(), res::background);
-    auto bar = headerBar(ctx, view(), translate("Statistik", lang), "einstellungen");
-    auto& picture = addImage(view(), res::statsImage);
-    picture.x = (kScreenWidth - picture.w) / 2;
-    picture.y = bar.height;
-    picture.alpha = 0;
-    ctx.engine.animator().fadeIn(picture, ctx.engine.now(), 500);
+    auto& picture = addTitleAndPicture(ctx, view(), translate("Statistik", lang), res::statsImage);
 
     auto& sentence = addText(view(), statisticsSentence(ctx.box.gesamtMinuten(), lang), 16,
                              ctx.bodyText(), false, 280);

@@ -1,4 +1,4 @@
-#include "main/inspector.h"
+#include "main/elements.h"
 
 #include <functional>
 

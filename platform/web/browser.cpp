@@ -97,6 +97,9 @@ EM_JS(void, lv_frame_shown, (), {
   Module.lvFrames = (Module.lvFrames || 0) + 1;
   if (Module.lvFrames === 1 && self.performance && performance.mark) performance.mark("lumivara-first-frame");
 });
+EM_JS(void, lv_screen_shown, (const char* name), {
+  document.body.dataset.screen = UTF8ToString(name);
+});
 // clang-format on
 
 std::string take(char* text) {
@@ -131,6 +134,7 @@ void placeFrame(int id, float x, float y, float w, float h) { lv_place_frame(id,
 void removeFrame(int id) { lv_remove_frame(id); }
 void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
 void frameShown() { lv_frame_shown(); }
+void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
 void setAudioRunning(bool running) { lv_set_audio_running(running ? 1 : 0); }
 
 }  // namespace lv::web

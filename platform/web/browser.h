@@ -43,6 +43,9 @@ void openTab(const std::string& url);
 // Counts a frame shown (Module.lvFrames); the first one is marked in the page's timeline.
 void frameShown();
 
+// The name of the screen shown, for the page (its body's data-screen attribute).
+void screenShown(const std::string& name);
+
 // Suspends or resumes the page's audio output.
 void setAudioRunning(bool running);
 

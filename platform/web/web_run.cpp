@@ -95,6 +95,7 @@ class WebRun {
   bool mouseDown_ = false;
   std::optional<SDL_FingerID> finger_;
   Millis lastFrame_ = -kFrameMs;
+  std::string shownScreen_;
 };
 
 float WebRun::pixelRatio() const {
@@ -222,6 +223,10 @@ int WebRun::run() {
       engine_.draw(canvas_);
       SDL_RenderPresent(renderer_);
       frameShown();
+      if (engine_.scenes().currentName() != shownScreen_) {
+        shownScreen_ = engine_.scenes().currentName();
+        screenShown(shownScreen_);
+      }
       system_.placeViews(canvas_.letterbox(), pixelRatio());
       windowDirty_ = false;
       lastFrame_ = now;

@@ -18,7 +18,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: setup run test build bench assets-setup clean web web-setup web-npm test-web-setup \
-        serve-web test-web
+        serve-web test-web bench-web
 
 # Installs only what dpkg does not list as installed, so a set-up machine needs no network.
 define install_missing
@@ -80,6 +80,10 @@ test-web-setup: web-setup
 PORT ?= 8080
 serve-web: web
 	node web/serve.mjs build-web $(PORT)
+
+# Bytes and time to the first frame, idle CPU against a page drawing at 60 fps (headless chromium).
+bench-web: web test-web-setup
+	node web/test/measure.mjs --site build-web
 
 # Only the browser test (part of `make test` as well).
 test-web: setup web test-web-setup

@@ -28,18 +28,27 @@ export function serve(folder, port = 0, log = () => {}) {
       res.writeHead(403).end();
       return;
     }
-    let size;
+    let size, modified;
     try {
       const s = statSync(file);
       if (!s.isFile()) throw new Error("not a file");
       size = s.size;
+      modified = new Date(Math.floor(s.mtimeMs / 1000) * 1000);
     } catch {
       res.writeHead(404).end();
       return;
     }
+    // Revalidation as static hosts do it, so a browser's second look costs no transfer.
+    const since = Date.parse(req.headers["if-modified-since"] || "");
+    if (!Number.isNaN(since) && since >= modified.getTime()) {
+      log(req.method, path, 0);
+      res.writeHead(304, {"Last-Modified": modified.toUTCString(), "Cache-Control": "no-cache"}).end();
+      return;
+    }
     log(req.method, path, size);
     res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream",
-                        "Content-Length": size, "Cache-Control": "no-cache"});
+                        "Content-Length": size, "Cache-Control": "no-cache",
+                        "Last-Modified": modified.toUTCString()});
     if (req.method === "HEAD") res.end();
     else createReadStream(file).pipe(res);
   });

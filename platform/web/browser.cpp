@@ -16,6 +16,11 @@ EM_JS(char*, lv_browser_language, (), {
 EM_JS(int, lv_viewport_width, (), { return Math.max(1, Math.round(window.innerWidth)); });
 EM_JS(int, lv_viewport_height, (), { return Math.max(1, Math.round(window.innerHeight)); });
 
+EM_JS(void, lv_set_canvas_css_size, (int width, int height), {
+  Module.canvas.style.width = width + "px";
+  Module.canvas.style.height = height + "px";
+});
+
 EM_ASYNC_JS(void, lv_wait_for_page, (int timeoutMs), {
   await new Promise(function(resolve) {
     var timer = timeoutMs >= 0 ? setTimeout(resolve, timeoutMs) : null;
@@ -119,6 +124,7 @@ void viewportSize(int& width, int& height) {
   width = lv_viewport_width();
   height = lv_viewport_height();
 }
+void setCanvasCssSize(int width, int height) { lv_set_canvas_css_size(width, height); }
 void waitForPage(int timeoutMs) { lv_wait_for_page(timeoutMs); }
 bool takeBackRequest() { return lv_take_back_request() != 0; }
 void rearmBack() { lv_rearm_back(); }

@@ -12,6 +12,8 @@ bool touchScreen();
 std::string browserLanguage();
 // The page's viewport in CSS pixels.
 void viewportSize(int& width, int& height);
+// The canvas's size on the page in CSS pixels (its pixels are set apart from it, by SDL).
+void setCanvasCssSize(int width, int height);
 
 // Blocks (yielding to the page) until an input event, a wake-up or the timeout (ms; < 0: none).
 void waitForPage(int timeoutMs);

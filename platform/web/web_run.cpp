@@ -96,6 +96,7 @@ class WebRun {
   std::optional<SDL_FingerID> finger_;
   Millis lastFrame_ = -kFrameMs;
   std::string shownScreen_;
+  bool cssSized_ = false;
 };
 
 float WebRun::pixelRatio() const {
@@ -211,8 +212,10 @@ int WebRun::run() {
     int vw = 1, vh = 1, ww = 1, wh = 1;
     viewportSize(vw, vh);
     SDL_GetWindowSize(window_, &ww, &wh);
-    if (vw != ww || vh != wh) {
+    if (vw != ww || vh != wh || !cssSized_) {
       SDL_SetWindowSize(window_, vw, vh);
+      setCanvasCssSize(vw, vh);
+      cssSized_ = true;
       windowDirty_ = true;
     }
 

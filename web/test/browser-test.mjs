@@ -231,6 +231,19 @@ try {
   check(await differingShare(page, afterRestart, sixMinutes) === 0 &&
         await differingShare(page, afterRestart, fiveMinutes) > 0.01,
         "the changed duration is kept across a browser restart");
+
+  // A landscape phone at twice the pixel density: the canvas has the device's pixels, the
+  // content is letterboxed in the middle, and a tap still finds its button.
+  await page.setViewport({width: 600, height: 400, deviceScaleFactor: 2, hasTouch: true});
+  const sized = await page.waitForFunction(() => Module.canvas.width === 1200 && Module.canvas.height === 800,
+                                           {timeout: 5000}).then(() => true, () => false);
+  check(sized, "the canvas follows the viewport at the pixel ratio",
+        await page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`));
+  await settled(page);
+  const scale = Math.min(600 / 320, 400 / 480);
+  await page.touchscreen.tap((600 - 320 * scale) / 2 + 60 * scale, 15 * scale);  // "< back"
+  check(await waitForScreen(page, "menu"), "a tap in the letterboxed content finds its button",
+        await screen(page));
 } catch (e) {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {

@@ -33,7 +33,10 @@ EM_JS(int, lv_take_back_request, (), {
   Module.lvBackRequests = 0;
   return asked;
 });
-EM_JS(void, lv_rearm_back, (), { history.pushState({lumivara: "app"}, ""); });
+EM_JS(void, lv_rearm_back, (), {
+  Module.lvLeaving = false;
+  history.pushState({lumivara: "app"}, "");
+});
 EM_JS(void, lv_leave_page, (), { Module.lvLeaving = true; history.back(); });
 
 EM_JS(void, lv_set_wake_lock, (int held), {

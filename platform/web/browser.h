@@ -19,7 +19,8 @@ void setCanvasCssSize(int width, int height);
 void waitForPage(int timeoutMs);
 // Whether the back gesture or button was used since the last call.
 bool takeBackRequest();
-// After a back request the app did not quit: the history entry it used is put back.
+// Puts the app's history entry back: after a back request the app did not quit on, or when
+// the app is used again after quitting did not leave the page.
 void rearmBack();
 // Leaves the page as the browser's back button would.
 void leavePage();

@@ -40,9 +40,10 @@ std::string preferenceFolder() {
   return path;
 }
 
-// The browser's keys that act as the hardware back key.
+// The keys that act as the hardware back key, as on the desktop.
 bool isBackKey(const SDL_Keysym& k) {
-  return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_AC_BACK;
+  return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_BACKSPACE ||
+         k.scancode == SDL_SCANCODE_AC_BACK;
 }
 
 class WebRun {
@@ -72,6 +73,7 @@ class WebRun {
     engine_.touch(phase, toLogical(windowX, windowY));
   }
   void back();
+  void leave();
   float pixelRatio() const;
 
   const sdl::AppFactory& startApp_;
@@ -97,6 +99,7 @@ class WebRun {
   Millis lastFrame_ = -kFrameMs;
   std::string shownScreen_;
   bool cssSized_ = false;
+  bool left_ = false;
 };
 
 float WebRun::pixelRatio() const {
@@ -122,7 +125,21 @@ void WebRun::back() {
   engine_.key(k);
 }
 
+void WebRun::leave() {
+  // At the start screen the back key quits: the page is left as the back button would. With
+  // nothing before it (an installed app) the page stays; the app then goes on, and the next
+  // back gesture is the browser's own, which closes it.
+  leavePage();
+  left_ = true;
+}
+
 void WebRun::handle(const SDL_Event& e) {
+  bool pressed = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN;
+  if (left_ && pressed) {
+    // Used again after quitting: the back gesture is the app's again.
+    rearmBack();
+    left_ = false;
+  }
   switch (e.type) {
     case SDL_QUIT:
       running_ = false;
@@ -194,17 +211,12 @@ int WebRun::run() {
     if (takeBackRequest()) {
       back();
       engine_.update();
-      // At the start screen the back key quits: the page is left as the back button would.
-      if (system_.takeQuitRequest()) {
-        leavePage();
-        return 0;
-      }
-      rearmBack();
+      if (!system_.takeQuitRequest())
+        rearmBack();
+      else
+        leave();
     }
-    if (system_.takeQuitRequest()) {
-      leavePage();
-      return 0;
-    }
+    if (system_.takeQuitRequest()) leave();
     if (!running_) break;
     audio_.update(static_cast<std::uint64_t>(clock_.now()));
 

@@ -5,7 +5,7 @@
 
 namespace lv::web {
 
-// Runs until the app quits (the page is then left); returns the exit code.
+// Runs as long as the page shows the app (a quit leaves the page); returns the exit code.
 int runWeb(const sdl::AppFactory& startApp);
 
 }  // namespace lv::web

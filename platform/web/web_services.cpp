@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/sdl/sdl_system.h"
-#include "platform/web/browser_info.h"
 #include "platform/web/browser.h"
+#include "platform/web/browser_info.h"
 
 namespace lv::web {
 
@@ -40,8 +40,8 @@ bool WebSystem::takeQuitRequest() {
 }
 
 void WebSystem::placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel) {
-  bool same = placedRatio_ == pixelsPerCssPixel && placedFor_.x == box.x &&
-              placedFor_.y == box.y && placedFor_.w == box.w && placedFor_.h == box.h;
+  bool same = placedRatio_ == pixelsPerCssPixel && placedFor_.x == box.x && placedFor_.y == box.y &&
+              placedFor_.w == box.w && placedFor_.h == box.h;
   if (same || pixelsPerCssPixel <= 0) return;
   placedFor_ = box;
   placedRatio_ = pixelsPerCssPixel;

@@ -1,8 +1,8 @@
 // The web build in a real browser: Debian's chromium, headless, driven by puppeteer-core on a
 // 127.0.0.1 server. Checks the first settled frame against the desktop app's screenshot of the
 // same (new) store, a tap path to the lesson and back, a setting kept across a browser restart
-// with the same profile, the sound after a tap that plays one, the back button, and that the
-// idle start screen draws no frames.
+// with the same profile, the sound after a tap that plays one, the back button, that the idle
+// start screen draws no frames, the canvas at another size and pixel ratio, and an offline start.
 //
 // node browser-test.mjs --site DIR --desktop FILE [--chromium FILE]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
@@ -244,6 +244,16 @@ try {
   await page.touchscreen.tap((600 - 320 * scale) / 2 + 60 * scale, 15 * scale);  // "< back"
   check(await waitForScreen(page, "menu"), "a tap in the letterboxed content finds its button",
         await screen(page));
+
+  // Offline: the service worker has kept the app, so it starts without the network.
+  await page.setViewport({width, height, deviceScaleFactor: 1});
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.setOfflineMode(true);
+  await page.reload();
+  const offline = await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000})
+    .then(() => true, () => false);
+  check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
+  await page.setOfflineMode(false);
 } catch (e) {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {

@@ -7,7 +7,7 @@
 // node browser-test.mjs --site DIR --desktop FILE [--chromium FILE]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
 import {spawnSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
@@ -122,10 +122,17 @@ function differingShare(page, a, b) {
 
 try {
   // The desktop's first settled frame of a new store, as the browser will see the app.
+  // Its fonts are the page's (DejaVu), whatever else the machine has installed.
   const desktopShot = join(work, "desktop.png");
+  const fontsConf = join(work, "fonts.conf");
+  writeFileSync(fontsConf, `<?xml version="1.0"?><fontconfig>
+    <dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>${join(work, "fontcache")}</cachedir>
+    <include ignore_missing="yes">/etc/fonts/conf.d</include>
+    </fontconfig>`);
   const run = spawnSync(desktop, ["--store", join(work, "desktop.sqlite"), "--locale", "en_US",
                                   "--platform", "Linux", "--screenshot", desktopShot],
-                        {env: {...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy"},
+                        {env: {...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy",
+                               FONTCONFIG_FILE: fontsConf},
                          timeout: 60000});
   check(run.status === 0 && existsSync(desktopShot), "desktop screenshot",
         run.status === 0 ? "" : String(run.stderr));

@@ -77,6 +77,7 @@
     if (!Module.lvGestured) {
       Module.lvGestured = true;
       context.resume().then(function () {
+        Module.lvAudioUnlocked = true;
         if (!Module.lvAudioWanted) context.suspend();
       }, function () {});
     } else if (Module.lvAudioWanted && context.state !== "running") {

@@ -55,7 +55,7 @@ async function launch() {
     userDataDir: profile,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-           "--autoplay-policy=no-user-gesture-required", "--no-first-run",
+           "--autoplay-policy=user-gesture-required", "--no-first-run",
            "--disable-background-timer-throttling", "--disable-renderer-backgrounding"],
   });
   const page = (await browser.pages())[0] || await browser.newPage();
@@ -159,9 +159,13 @@ try {
   check(await frames(page) === idleFrom, "idle start screen draws no frames",
         `${(await frames(page)) - idleFrom} frames in 2 s`);
 
+  const audioBefore = await page.evaluate(() => Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  check(audioBefore === "suspended", "audio waits for the first gesture", audioBefore);
+
   // To the lesson by mouse and by touch, as a desktop browser and a phone would.
   await page.mouse.click(160, 390);  // "I want to meditate!"
   check(await waitForScreen(page, "zwischentext"), "tap leads to the interstitial", await screen(page));
+  check(await page.evaluate(() => !!Module.lvAudioUnlocked), "the first tap unlocks the page's audio");
   await page.touchscreen.tap(240, 15);  // "continue >"
   check(await waitForScreen(page, "meditation"), "tap leads to the lesson", await screen(page));
   await page.mouse.click(60, 15);  // "< back"

@@ -81,3 +81,21 @@ target_link_options(lumivara PRIVATE
   "--pre-js=${web}/page.js"
   "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
 set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${stage_stamp}")
+
+# The platform's pieces no screen uses yet, for the browser test: a page of its own beside
+# the build tree, never in the site. Its sounds are the site's.
+set(check_dir "${CMAKE_BINARY_DIR}/check")
+add_executable(web_platform_check tests/webpage/platform_check.cpp)
+target_link_libraries(web_platform_check PRIVATE lv_web)
+set_target_properties(web_platform_check PROPERTIES OUTPUT_NAME platform_check SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY "${check_dir}")
+target_link_options(web_platform_check PRIVATE
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  -sENVIRONMENT=web -lidbfs.js "--pre-js=${web}/page.js")
+set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js")
+add_custom_command(TARGET web_platform_check POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/webpage/index.html
+          ${check_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${site}/sounds ${check_dir}/sounds)
+add_dependencies(web_platform_check web_stage)

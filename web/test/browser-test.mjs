@@ -4,10 +4,14 @@
 // with the same profile, the sound after a tap that plays one, the back button, that the idle
 // start screen draws no frames, the canvas at another size and pixel ratio, and an offline start.
 //
-// node browser-test.mjs --site DIR --desktop FILE [--chromium FILE]
+// With --check, the web platform's pieces that no screen uses yet run on a page of their own:
+// web views, wake lock, store pages, a sound fetched when first needed, and the audio output
+// heard through an analyser.
+//
+// node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
 import {spawnSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
@@ -20,6 +24,7 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) 
 const site = args.site;
 const desktop = args.desktop;
 const chromium = args.chromium || "/usr/bin/chromium";
+const checkPage = args.check;  // the platform check's page (optional)
 
 function skip(why) {
   console.log(`SKIPPED: ${why}`);
@@ -118,6 +123,97 @@ function differingShare(page, a, b) {
     }
     return differing / (x.width * x.height);
   }, a, b);
+}
+
+// The loudest RMS level of the page's audio output over ms, read by an analyser on it.
+function loudness(page, ms) {
+  return page.evaluate(async (ms) => {
+    const data = new Float32Array(Module.lvAnalyser.fftSize);
+    let peak = 0;
+    for (const end = Date.now() + ms; Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 40));
+      Module.lvAnalyser.getFloatTimeDomainData(data);
+      let sum = 0;
+      for (const v of data) sum += v * v;
+      peak = Math.max(peak, Math.sqrt(sum / data.length));
+    }
+    return peak;
+  }, ms);
+}
+
+async function platformCheck() {
+  const checkServer = await serve(checkPage, 0);
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.opened = [];
+      window.open = (url) => { window.opened.push(url); return null; };
+      window.wakeLocks = [];
+      Object.defineProperty(navigator, "wakeLock", {value: {request: (type) => {
+        const lock = {type, released: false, addEventListener() {},
+                      release() { lock.released = true; return Promise.resolve(); }};
+        window.wakeLocks.push(lock);
+        return Promise.resolve(lock);
+      }}});
+    });
+    await page.goto(`http://127.0.0.1:${checkServer.address().port}/`);
+    const reached = (step, timeout = 15000) =>
+      page.waitForFunction((s) => window.Module && Module.lvCheck && Module.lvCheck[s], {timeout}, step)
+        .then(() => page.evaluate((s) => Module.lvCheck[s], step), () => null);
+
+    const views = await reached("views");
+    const frames = views ? views.frames : [];
+    check(frames.length === 2 && frames[0].src === "https://example.org/page" &&
+          // (40 + 10 * 2) / 2 = 30 CSS pixels right of the canvas, which is 8 from the page's edge
+          frames[0].left === "38px" && frames[0].top === "28px" && frames[0].width === "100px" &&
+          frames[0].height === "50px", "a web view is an element at its place over the canvas",
+          JSON.stringify(frames[0]));
+    check(frames.length === 2 && frames[1].src === "about:blank", "a web view loads only https",
+          frames[1] && frames[1].src);
+    const removed = await reached("removed");
+    check(removed && removed.frames.length === 1 && removed.frames[0].src === "about:blank",
+          "removing a web view removes its element");
+    const awake = await reached("awake"), asleep = await reached("asleep");
+    const locks = await page.evaluate(() => window.wakeLocks.map((l) => l.released));
+    check(awake && awake.wakeWanted && asleep && !asleep.wakeWanted && locks.length === 1 && locks[0],
+          "the idle timer off holds the wake lock, on releases it", JSON.stringify(locks));
+    await reached("store");
+    const opened = await page.evaluate(() => window.opened);
+    check(opened.length === 1 && opened[0] === "https://example.org/store",
+          "a store page opens in a new tab, nothing else does", JSON.stringify(opened));
+    const fetched = await reached("fetched");
+    check(fetched && Number(fetched.detail) === statSync(join(site, "sounds", "gong1.mp3")).size,
+          "a sound is fetched when first needed", fetched && fetched.detail);
+
+    await reached("loaded");
+    await page.evaluate(() => {
+      const sdl = Module.SDL2;
+      Module.lvAnalyser = sdl.audioContext.createAnalyser();
+      Module.lvAnalyser.fftSize = 2048;
+      sdl.audio.scriptProcessorNode.connect(Module.lvAnalyser);
+    });
+    await page.mouse.click(100, 100);  // the gesture that lets audio start
+    check(!!(await reached("gong")), "the sound plays after the gesture");
+    const gongLevel = await loudness(page, 1500);
+    check(gongLevel > 0.01, "the short sound is heard", `RMS ${gongLevel.toFixed(4)}`);
+    const ended = await reached("gong ended", 20000);
+    check(ended && ended.detail === "yes", "its end is reported");
+    const silent = await reached("silent");
+    check(silent && silent.audio === "suspended", "the output is suspended while nothing plays",
+          silent && silent.audio);
+    await page.evaluate(() => { Module.lvProceed = "music"; });
+    await reached("music");
+    const musicLevel = await loudness(page, 2500);
+    check(musicLevel > 0.003, "a streamed piece, decoded in the audio callback, is heard",
+          `RMS ${musicLevel.toFixed(4)}`);
+    await page.evaluate(() => { Module.lvProceed = "stop"; });
+    const stopped = await reached("stopped");
+    check(stopped && stopped.audio === "suspended", "stopping it suspends the output again",
+          stopped && stopped.audio);
+    await page.close();
+  } finally {
+    checkServer.close();
+  }
 }
 
 try {
@@ -265,6 +361,9 @@ try {
     .then(() => true, () => false);
   check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
   await page.setOfflineMode(false);
+
+  if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
+  else console.log("note: no platform check page; its checks are left out");
 } catch (e) {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {

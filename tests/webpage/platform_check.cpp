@@ -77,15 +77,15 @@ int main() {
 
   // A stand-in of length zero, as the page build makes for every sound.
   std::filesystem::create_directories("/resources");
-  for (const char* name : {"gong1.mp3", "musik1.ogg"})
+  for (const char* name : {"gong5.mp3", "musik1.ogg"})
     std::ofstream(std::string("/resources/") + name);
   lv::web::WebResources resources("/resources", "sounds/");
-  auto path = resources.resolve("gong1.mp3");
+  auto path = resources.resolve("gong5.mp3");
   std::error_code ec;
   step("fetched", std::to_string(path ? std::filesystem::file_size(*path, ec) : 0));
 
   lv::web::WebAudioOutput out(resources);
-  auto gong = out.mixer().load("gong1.mp3", false);
+  auto gong = out.mixer().load("gong5.mp3", false);
   auto music = out.mixer().load("musik1.ogg", true);
   step("loaded");
   // Browsers start audio with a gesture only: the test taps the page.

@@ -182,7 +182,7 @@ async function platformCheck() {
     check(opened.length === 1 && opened[0] === "https://example.org/store",
           "a store page opens in a new tab, nothing else does", JSON.stringify(opened));
     const fetched = await reached("fetched");
-    check(fetched && Number(fetched.detail) === statSync(join(site, "sounds", "gong1.mp3")).size,
+    check(fetched && Number(fetched.detail) === statSync(join(site, "sounds", "gong5.mp3")).size,
           "a sound is fetched when first needed", fetched && fetched.detail);
 
     await reached("loaded");

@@ -57,7 +57,9 @@ for pin in $(grep -v '^#' "$pins_file"); do
   apt-get "${apt_opts[@]}" -qq source --download-only "$pin" >"$work/logs/fetch-$name.log" 2>&1 || true
   dsc=$(ls "${name}_${version#*:}.dsc" 2>/dev/null) || {
     cat "$work/logs/fetch-$name.log" >&2
-    log "$name $version could not be fetched"
+    # Debian keeps only the newest version of a suite: a superseded pin has to be moved on.
+    offered=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/{print $2}' | sort -u | tr '\n' ' ')
+    log "$name $version could not be fetched; Debian offers: ${offered:-nothing}. Update $pins_file."
     exit 1
   }
   awk '/^Checksums-Sha256:/{on=1;next} /^[^ ]/{on=0} on&&NF==3{print $1"  "$3}' "$dsc" |

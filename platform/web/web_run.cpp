@@ -272,7 +272,7 @@ int WebRun::run() {
 
 int runWeb(const sdl::AppFactory& startApp) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
-  // Keys go to the page, so the browser's own shortcuts still work.
+  // Keys are read on the canvas only: what is typed into a web view is not the app's.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::cerr << "lumivara: " << SDL_GetError() << "\n";

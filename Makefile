@@ -10,6 +10,9 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-
             libsqlite3-dev libgtest-dev xvfb xauth clang-format \
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time
+# The web build and its browser test: emscripten, the tools that unpack and prepare the
+# libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node.
+WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core
 ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 
@@ -17,7 +20,8 @@ SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup run test build package bench format assets-setup clean
+.PHONY: setup run test build package bench format assets-setup clean web web-setup web-npm \
+        test-web-setup serve-web test-web bench-web
 
 # Installs only what dpkg does not list as installed, so a set-up machine needs no network.
 define install_missing
@@ -43,7 +47,7 @@ run: build
 
 # Every test, then the lifetime-sensitive ones again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the sound-file checks are left out there: they test no lifetime).
-test: setup
+test: setup web test-web-setup
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	cmake --preset asan
@@ -73,9 +77,45 @@ bench: setup
 	cmake --build --preset bench -j $(JOBS)
 	bench/run.sh build-bench
 
+# The app for browsers in build-web/. The C libraries are built once per machine into
+# ${XDG_CACHE_HOME:-~/.cache}/lumivara-web/ (web/build-libs.sh), again when web/pins.txt changes.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web-setup:
+	$(call install_missing,$(WEB_PACKAGES))
+	@# Node from outside Debian brings its own npm; Debian's node needs Debian's.
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory web-npm
+
+web-npm:
+	$(call install_missing,npm)
+
+web: web-setup
+	@prefix=$$(JOBS=$(JOBS) web/build-libs.sh) && \
+	  $(WEB_ENV) emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release \
+	    -DLUMIVARA_WEB_PREFIX="$$prefix" -DLUMIVARA_WEB_SITE="$(CURDIR)/build-web" >/dev/null && \
+	  $(WEB_ENV) cmake --build build-emscripten -j $(JOBS)
+
+# puppeteer-core for the browser test, at the version of web/test/package-lock.json.
+test-web-setup: web-setup
+	@[ -d web/test/node_modules/puppeteer-core ] || \
+	  (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+
+PORT ?= 8080
+serve-web: web
+	node web/serve.mjs build-web $(PORT)
+
+# Bytes and time to the first frame, idle CPU against a page drawing at 60 fps (headless chromium).
+bench-web: web test-web-setup
+	node web/test/measure.mjs --site build-web
+
+# Only the browser test (part of `make test` as well).
+test-web: setup web test-web-setup
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS) --target lumivara
+	ctest --preset ci -R '^web_browser$$'
+
 # The tools that regenerate images and sounds; never needed to build or test.
 assets-setup:
 	$(call install_missing,$(ASSET_PACKAGES))
 
 clean:
-	rm -rf build build-ci build-asan build-bench build-pkg
+	rm -rf build build-ci build-asan build-bench build-pkg build-emscripten build-web

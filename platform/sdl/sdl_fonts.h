@@ -1,5 +1,6 @@
-// The desktop's fonts: the system sans-serif (regular and bold) found through fontconfig, opened
-// with SDL_ttf at any pixel size, and the text metrics the engine wraps with.
+// The SDL platform's fonts: regular and bold faces (on the desktop the system sans-serif found
+// through fontconfig, in the browser bundled files) opened with SDL_ttf at any pixel size, and
+// the text metrics the engine wraps with.
 #pragma once
 #include <list>
 #include <map>
@@ -18,7 +19,8 @@ struct FontFiles {
   std::string bold;
 };
 
-// Asks fontconfig for the sans-serif faces, falling back to the usual DejaVu paths.
+// Asks fontconfig for the sans-serif faces, falling back to the usual DejaVu paths (desktop
+// only: system_fonts.cpp).
 FontFiles findSystemFonts();
 
 class SdlFonts {

@@ -1,0 +1,102 @@
+# The web build: the app as WebAssembly with emscripten (emcmake), on the C libraries that
+# web/build-libs.sh builds into LUMIVARA_WEB_PREFIX. Writes the page to LUMIVARA_WEB_SITE.
+
+set(LUMIVARA_WEB_PREFIX "" CACHE PATH "install prefix of the web build's C libraries")
+set(LUMIVARA_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "where the page is written")
+if(NOT EXISTS "${LUMIVARA_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "LUMIVARA_WEB_PREFIX must name the libraries built by web/build-libs.sh")
+endif()
+set(site "${LUMIVARA_WEB_SITE}")
+set(web "${CMAKE_SOURCE_DIR}/web")
+set(fonts_dir /usr/share/fonts/truetype/dejavu)
+
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+
+# One library of the prefix, with the libraries it needs after it.
+function(lv_web_import name file)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${LUMIVARA_WEB_PREFIX}/lib/${file}"
+    INTERFACE_INCLUDE_DIRECTORIES "${LUMIVARA_WEB_PREFIX}/include")
+  if(ARGN)
+    set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES ${ARGN})
+  endif()
+endfunction()
+lv_web_import(web_ogg libogg.a)
+lv_web_import(web_vorbis libvorbis.a web_ogg)
+lv_web_import(web_vorbisfile libvorbisfile.a web_vorbis)
+lv_web_import(web_mpg123 libmpg123.a)
+lv_web_import(web_sqlite libsqlite3.a)
+lv_web_import(web_freetype libfreetype.a)
+lv_web_import(web_sdl2 libSDL2.a)
+lv_web_import(web_sdl2_image libSDL2_image.a web_sdl2)
+lv_web_import(web_sdl2_ttf libSDL2_ttf.a web_sdl2 web_freetype)
+
+lv_library(lv_engine engine)
+lv_library(lv_common platform/common)
+target_link_libraries(lv_common PUBLIC lv_engine)
+lv_library(lv_sqlite platform/sqlite)
+target_link_libraries(lv_sqlite PUBLIC lv_engine web_sqlite)
+lv_library(lv_audio platform/audio)
+target_link_libraries(lv_audio PUBLIC lv_engine web_mpg123 web_vorbisfile)
+file(GLOB_RECURSE app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+add_library(lv_app STATIC ${app_srcs})
+target_include_directories(lv_app PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lv_app PUBLIC lv_engine)
+target_compile_definitions(lv_app PRIVATE LUMIVARA_IOS_APP_STORE_ID="${LUMIVARA_IOS_APP_STORE_ID}")
+
+# The SDL platform without the desktop's own pieces (fontconfig, the desktop window's loop),
+# and the page's services beside it.
+file(GLOB sdl_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app)\\.cpp$")
+add_library(lv_web STATIC ${sdl_srcs})
+target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PREFIX}/include/SDL2")
+target_link_libraries(lv_web PUBLIC lv_common lv_sqlite lv_audio web_sdl2_image web_sdl2_ttf)
+
+# The files the page loads before the app starts: texts, images and the fonts. Each sound is
+# a file of length zero there, fetched from sounds/ when first played.
+file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+set(stage "${CMAKE_BINARY_DIR}/stage")
+set(stage_stamp "${CMAKE_BINARY_DIR}/stage.stamp")
+add_custom_command(OUTPUT ${stage_stamp}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/resources -DSTAGE=${stage}
+          -DSITE=${site} -DFONTS=${fonts_dir} -DWEB=${web} -P ${web}/stage.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
+  DEPENDS ${resources} ${web}/stage.cmake ${web}/index.html ${web}/manifest.webmanifest
+          ${web}/service-worker.js ${web}/icons/icon-192.png ${web}/icons/icon-512.png
+  COMMENT "Staging the page's files")
+add_custom_target(web_stage DEPENDS ${stage_stamp})
+
+add_executable(lumivara main/web_main.cpp)
+add_dependencies(lumivara web_stage)
+target_link_libraries(lumivara PRIVATE lv_app lv_web)
+set_target_properties(lumivara PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}")
+# make would mangle the '$' of these names on a command line: they go through a file.
+file(WRITE "${CMAKE_BINARY_DIR}/link-flags.rsp"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
+target_link_options(lumivara PRIVATE
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
+  "--pre-js=${web}/page.js"
+  "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
+set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${stage_stamp}")
+
+# The platform's pieces no screen uses yet, for the browser test: a page of its own beside
+# the build tree, never in the site. Its sounds are the site's.
+set(check_dir "${CMAKE_BINARY_DIR}/check")
+add_executable(web_platform_check tests/webpage/platform_check.cpp)
+target_link_libraries(web_platform_check PRIVATE lv_web)
+set_target_properties(web_platform_check PROPERTIES OUTPUT_NAME platform_check SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY "${check_dir}")
+target_link_options(web_platform_check PRIVATE
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  -sENVIRONMENT=web -lidbfs.js "--pre-js=${web}/page.js")
+set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js")
+add_custom_command(TARGET web_platform_check POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/webpage/index.html
+          ${check_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${site}/sounds ${check_dir}/sounds)
+add_dependencies(web_platform_check web_stage)

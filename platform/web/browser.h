@@ -1,0 +1,55 @@
+// What the web platform asks of the page it runs in: the few calls into the browser's own
+// interfaces (history, wake lock, IndexedDB, fetch, elements over the canvas).
+#pragma once
+#include <string>
+
+namespace lv::web {
+
+// The browser's user-agent text and whether the device has a touch screen, as the page sees them.
+std::string userAgent();
+bool touchScreen();
+// The first of the browser's preferred languages, "de-DE" as the page reports it.
+std::string browserLanguage();
+// The page's viewport in CSS pixels.
+void viewportSize(int& width, int& height);
+// The canvas's size on the page in CSS pixels (its pixels are set apart from it, by SDL).
+void setCanvasCssSize(int width, int height);
+
+// Blocks (yielding to the page) until an input event, a wake-up or the timeout (ms; < 0: none).
+void waitForPage(int timeoutMs);
+// Whether the back gesture or button was used since the last call.
+bool takeBackRequest();
+// Puts the app's history entry back: after a back request the app did not quit on, or when
+// the app is used again after quitting did not leave the page.
+void rearmBack();
+// Leaves the page as the browser's back button would.
+void leavePage();
+
+// The screen wake lock: held while the app keeps the screen awake.
+void setScreenWakeLock(bool held);
+
+// Copies the preference folder's files into IndexedDB (in the background).
+void persistPreferences();
+// Mounts the IndexedDB-kept folder at path and waits until its saved files are there.
+void mountPreferences(const std::string& path);
+
+// Fetches a file of the page's origin into the in-memory file system; false on failure.
+bool fetchInto(const std::string& url, const std::string& path);
+
+// An element over the canvas: created, moved (CSS pixels), removed.
+void showFrame(int id, const std::string& url);
+void placeFrame(int id, float x, float y, float w, float h);
+void removeFrame(int id);
+// Opens an address in a new tab.
+void openTab(const std::string& url);
+
+// Counts a frame shown (Module.lvFrames); the first one is marked in the page's timeline.
+void frameShown();
+
+// The name of the screen shown, for the page (its body's data-screen attribute).
+void screenShown(const std::string& name);
+
+// Suspends or resumes the page's audio output.
+void setAudioRunning(bool running);
+
+}  // namespace lv::web

@@ -1,0 +1,64 @@
+#include "platform/web/web_audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "platform/audio/decoder.h"
+#include "platform/web/browser.h"
+
+namespace lv::web {
+
+WebAudioOutput::WebAudioOutput(const ResourceFolder& resources)
+    : mixer_(resources, sdl::SdlAudio::Drive::Manual) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kPlaybackRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kPlaybackChannels;
+  want.samples = 2048;
+  want.callback = &WebAudioOutput::callback;
+  want.userdata = this;
+  SDL_AudioSpec got{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  setAudioRunning(false);
+}
+
+WebAudioOutput::~WebAudioOutput() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void WebAudioOutput::callback(void* self, std::uint8_t* stream, int len) {
+  auto& mixer = static_cast<WebAudioOutput*>(self)->mixer_;
+  // No feeder thread in the page: the streams are decoded here, just before they are mixed.
+  mixer.feed();
+  mixer.mix(reinterpret_cast<float*>(stream),
+            len / static_cast<int>(sizeof(float) * kPlaybackChannels));
+}
+
+bool WebAudioOutput::playing() const {
+  for (int c = 1; c <= mixer_.channelCount(); ++c)
+    if (mixer_.isPlaying(c)) return true;
+  return false;
+}
+
+void WebAudioOutput::update(std::uint64_t nowMs) {
+  bool wanted = playing();
+  if (!device_) {
+    if (wanted && nowMs > lastMixMs_) {
+      std::vector<float> scratch(static_cast<std::size_t>(nowMs - lastMixMs_) * kPlaybackRate /
+                                 1000 * kPlaybackChannels);
+      mixer_.feed();
+      mixer_.mix(scratch.data(), static_cast<int>(scratch.size() / kPlaybackChannels));
+    }
+    lastMixMs_ = nowMs;
+    return;
+  }
+  if (wanted == running_) return;
+  running_ = wanted;
+  SDL_PauseAudioDevice(device_, wanted ? 0 : 1);
+  setAudioRunning(wanted);
+}
+
+}  // namespace lv::web

@@ -1,0 +1,88 @@
+// The services of the browser page around the desktop's SDL pieces: system services on the
+// page (wake lock, elements over the canvas, new tabs), the store written through to
+// IndexedDB after each save, and resources whose sounds are fetched when first needed.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/services.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sqlite/sqlite_store.h"
+
+namespace lv::web {
+
+class WebSystem : public SystemServices {
+ public:
+  explicit WebSystem(SystemInfo info) : info_(std::move(info)) {}
+  ~WebSystem() override;
+
+  SystemInfo systemInfo() const override { return info_; }
+  void hideStatusBar() override {}
+  void setIdleTimerEnabled(bool enabled) override;
+  int showWebView(const std::string& url, const Box& where) override;
+  void removeWebView(int id) override;
+  void openStorePage(const std::map<std::string, std::string>& request) override;
+  void requestQuit() override { quit_ = true; }
+
+  bool takeQuitRequest();
+  // Puts the views over the canvas where its content lies (CSS pixels per logical point).
+  void placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel);
+
+ private:
+  struct View {
+    int id;
+    Box box;
+  };
+  SystemInfo info_;
+  bool quit_ = false;
+  int nextView_ = 1;
+  std::vector<View> views_;
+  sdl::Letterbox placedFor_;
+  float placedRatio_ = 0;
+};
+
+class WebBox : public KeyValueBox {
+ public:
+  explicit WebBox(KeyValueBox& box) : box_(box) {}
+  std::optional<StoreValue> get(const std::string& key) const override { return box_.get(key); }
+  void set(const std::string& key, const StoreValue& value) override { box_.set(key, value); }
+  bool save() override;
+  std::map<std::string, StoreValue> all() const override { return box_.all(); }
+
+ private:
+  KeyValueBox& box_;
+};
+
+class WebStore : public KeyValueStore {
+ public:
+  explicit WebStore(SqliteStore& store) : store_(store) {}
+  KeyValueBox& box(const std::string& name) override;
+
+ private:
+  SqliteStore& store_;
+  std::map<std::string, std::unique_ptr<WebBox>> boxes_;
+};
+
+class WebResources : public ResourceFolder {
+ public:
+  // Files in `folder` of length zero stand for sounds served at urlBase + name.
+  WebResources(std::string folder, std::string urlBase)
+      : dir_(std::move(folder)), urlBase_(std::move(urlBase)) {}
+  std::optional<std::string> resolve(const std::string& name) const override;
+  bool exists(const std::string& name) const override { return dir_.exists(name); }
+  std::optional<std::string> readText(const std::string& name) const override {
+    return dir_.readText(name);
+  }
+  std::optional<Size> imageSize(const std::string& name) const override {
+    return dir_.imageSize(name);
+  }
+
+ private:
+  ResourceDir dir_;
+  std::string urlBase_;
+};
+
+}  // namespace lv::web

@@ -1,0 +1,112 @@
+// The web platform's pieces that no screen uses yet, run in a real page by the browser test:
+// web views as elements over the canvas, the wake lock, store pages in a new tab, a sound
+// fetched when first needed, and the audio output (a short sound, then a streamed piece).
+// Each step is reported to the page (Module.lvCheck); the test reads the page's state there.
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/web/browser.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_services.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, report, (const char* step, const char* detail), {
+  Module.lvCheck = Module.lvCheck || {};
+  var frames = Array.prototype.map.call(document.querySelectorAll("iframe.lumivara-view"), function(f) {
+    return {id: f.id, src: f.getAttribute("src"), left: f.style.left, top: f.style.top,
+            width: f.style.width, height: f.style.height};
+  });
+  Module.lvCheck[UTF8ToString(step)] = {detail: UTF8ToString(detail), frames: frames,
+                                        wakeWanted: !!Module.lvWakeWanted,
+                                        audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"};
+});
+EM_JS(int, gestured, (), { return Module.lvGestured ? 1 : 0; });
+EM_JS(int, proceed, (const char* step), { return Module.lvProceed === UTF8ToString(step) ? 1 : 0; });
+// clang-format on
+
+void step(const std::string& name, const std::string& detail = "") {
+  report(name.c_str(), detail.c_str());
+}
+
+// Runs the output until `done` or the limit, handling the mixer's end notices as the app does.
+template <typename Done>
+void run(lv::web::WebAudioOutput& out, Uint32 limitMs, Done done) {
+  Uint32 end = SDL_GetTicks() + limitMs;
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (auto callback = out.mixer().takeCompletion(e)) callback();
+    out.update(SDL_GetTicks64());
+    if (done() || SDL_GetTicks() >= end) return;
+    lv::web::waitForPage(20);
+  }
+}
+
+}  // namespace
+
+int main() {
+  SDL_Init(SDL_INIT_EVENTS);
+  lv::SystemInfo info{"Linux", "0", "en_US", "en_US"};
+  lv::web::WebSystem system(info);
+
+  int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50});
+  system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10});
+  lv::sdl::Letterbox box;
+  box.scale = 2;
+  box.x = 40;
+  box.w = 640;
+  box.h = 960;
+  system.placeViews(box, 2.f);
+  step("views");
+  system.removeWebView(shown);
+  step("removed");
+  system.setIdleTimerEnabled(false);
+  step("awake");
+  system.setIdleTimerEnabled(true);
+  step("asleep");
+  system.openStorePage({{"url", "https://example.org/store"}});
+  system.openStorePage({{"url", "javascript:alert(1)"}});
+  step("store");
+
+  // A stand-in of length zero, as the page build makes for every sound.
+  std::filesystem::create_directories("/resources");
+  for (const char* name : {"gong5.mp3", "musik1.ogg"})
+    std::ofstream(std::string("/resources/") + name);
+  lv::web::WebResources resources("/resources", "sounds/");
+  auto path = resources.resolve("gong5.mp3");
+  std::error_code ec;
+  step("fetched", std::to_string(path ? std::filesystem::file_size(*path, ec) : 0));
+
+  lv::web::WebAudioOutput out(resources);
+  auto gong = out.mixer().load("gong5.mp3", false);
+  auto music = out.mixer().load("musik1.ogg", true);
+  step("loaded");
+  // Browsers start audio with a gesture only: the test taps the page.
+  while (!gestured()) lv::web::waitForPage(50);
+
+  bool gongEnded = false;
+  out.mixer().play(gong, 1, 0, 0, [&](int) { gongEnded = true; });
+  out.update(SDL_GetTicks64());
+  step("gong");
+  run(out, 20000, [&] { return gongEnded; });
+  step("gong ended", gongEnded ? "yes" : "no");
+  run(out, 1000, [&] { return !out.playing(); });
+  step("silent");
+
+  while (!proceed("music")) lv::web::waitForPage(50);
+  out.mixer().play(music, 2, 0, 0, {});
+  out.update(SDL_GetTicks64());
+  step("music");
+  while (!proceed("stop")) run(out, 50, [] { return false; });
+  out.mixer().stop(2);
+  run(out, 1000, [&] { return !out.playing(); });
+  step("stopped");
+  return 0;
+}

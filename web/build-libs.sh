@@ -1,0 +1,185 @@
+#!/bin/bash
+# Builds the C libraries of the web build with emscripten from Debian's source packages at the
+# versions in pins.txt, once per machine, into a cache outside the clone. Prints the install
+# prefix (include/, lib/) on standard output; progress and logs go to standard error.
+#
+# The sources come through apt with a sources list of this script's own, handed to apt with -o
+# options: the machine's apt configuration and package lists stay as they are.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+pins_file=$here/pins.txt
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# A new pin, a changed recipe or another emscripten gives a new cache entry.
+key=$( (grep -v '^#' "$pins_file"; cat "$0"; emcc --version 2>/dev/null | head -1) | sha256sum | cut -c1-16)
+cache_root=${LUMIVARA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumivara-web}
+dest=$cache_root/$key
+if [ -f "$dest/complete" ]; then
+  echo "$dest/prefix"
+  exit 0
+fi
+
+mkdir -p "$cache_root"
+exec 9>"$cache_root/lock"
+flock 9  # another build of the same machine finishes first
+if [ -f "$dest/complete" ]; then
+  echo "$dest/prefix"
+  exit 0
+fi
+
+work=$cache_root/$key.partial
+rm -rf "$work"
+mkdir -p "$work"/{apt/lists/partial,apt/cache/archives/partial,src,logs,prefix/lib,prefix/include}
+prefix=$work/prefix
+log() { echo "web libraries: $*" >&2; }
+
+# --- Sources -------------------------------------------------------------------------------
+cat >"$work/apt/sources.list" <<'EOF'
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+EOF
+apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/none"
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+  -o "APT::Sandbox::User=$(id -un)" -o "Debug::NoLocking=1")
+log "fetching the source packages' index into $work/apt"
+apt-get "${apt_opts[@]}" -qq update >&2
+
+cd "$work/src"
+for pin in $(grep -v '^#' "$pins_file"); do
+  name=${pin%%=*}
+  version=${pin#*=}
+  log "fetching $name $version"
+  # Some packages list an upstream signature (.asc) the mirror does not serve; apt then exits
+  # non-zero although the files themselves arrived. Each file the .dsc lists is checked below
+  # against its checksum, and the .dsc itself came with the signed index.
+  apt-get "${apt_opts[@]}" -qq source --download-only "$pin" >"$work/logs/fetch-$name.log" 2>&1 || true
+  dsc=$(ls "${name}_${version#*:}.dsc" 2>/dev/null) || {
+    cat "$work/logs/fetch-$name.log" >&2
+    # Debian keeps only the newest version of a suite: a superseded pin has to be moved on.
+    offered=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/{print $2}' | sort -u | tr '\n' ' ')
+    log "$name $version could not be fetched; Debian offers: ${offered:-nothing}. Update $pins_file."
+    exit 1
+  }
+  awk '/^Checksums-Sha256:/{on=1;next} /^[^ ]/{on=0} on&&NF==3{print $1"  "$3}' "$dsc" |
+    grep -v '\.asc$' | sha256sum --quiet -c - >&2
+  dpkg-source --no-check -x "$dsc" "$name" >>"$work/logs/fetch-$name.log" 2>&1
+done
+
+# --- Builds ---------------------------------------------------------------------------------
+export NODE_PATH=/usr/share/nodejs  # emcc's own scripts need acorn from Debian's node modules
+cflags="-O2"
+# CMake's try-run checks go through node; its built-in fetch breaks the old loader.
+cmake_em=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
+  -DCMAKE_C_FLAGS="$cflags" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
+
+build_freetype() {
+  emcmake cmake -S freetype -B freetype/b "${cmake_em[@]}" -DFT_DISABLE_ZLIB=ON \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake --build freetype/b -j "$jobs"
+  cmake --install freetype/b
+}
+
+build_ogg_vorbis() {
+  emcmake cmake -S libogg -B libogg/b "${cmake_em[@]}" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+  cmake --build libogg/b -j "$jobs"
+  cmake --install libogg/b
+  emcmake cmake -S libvorbis -B libvorbis/b "${cmake_em[@]}" -DOGG_INCLUDE_DIR="$prefix/include" \
+    -DOGG_LIBRARY="$prefix/lib/libogg.a" -DBUILD_TESTING=OFF
+  cmake --build libvorbis/b -j "$jobs"
+  cmake --install libvorbis/b
+}
+
+build_mpg123() {
+  cd mpg123
+  # Its config.sub predates wasm32-emscripten; the generic host builds the same portable code.
+  emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" --disable-shared \
+    --enable-static --disable-components --enable-libmpg123 --with-cpu=generic_fpu \
+    --disable-modules CFLAGS="$cflags"
+  emmake make -j "$jobs"
+  emmake make install
+}
+
+build_sqlite() {
+  cd sqlite3
+  # The amalgamation is generated with the host's compiler and tclsh, then compiled with emcc.
+  ./configure >/dev/null
+  make sqlite3.c
+  emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -c sqlite3.c -o sqlite3.o
+  emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
+  cp sqlite3.h sqlite3ext.h "$prefix/include/"
+}
+
+build_sdl() {
+  emcmake cmake -S libsdl2 -B libsdl2/b "${cmake_em[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_CCACHE=OFF
+  cmake --build libsdl2/b -j "$jobs"
+  cmake --install libsdl2/b
+}
+
+# The two SDL companions are a handful of files each: compiled directly, with the formats the
+# app uses (PNG and JPEG through stb_image; FreeType without optional codecs).
+build_sdl_image() {
+  cd libsdl2-image
+  local objs=()
+  for f in IMG.c IMG_stb.c IMG_png.c IMG_jpg.c; do
+    emcc $cflags -DUSE_STBIMAGE -DLOAD_PNG -DLOAD_JPG -I"$prefix/include/SDL2" -c $f -o ${f%.c}.o
+    objs+=(${f%.c}.o)
+  done
+  for f in IMG_*.c; do
+    case $f in IMG_stb.c | IMG_png.c | IMG_jpg.c | IMG_WIC.c | IMG_ImageIO.m) continue ;; esac
+    emcc $cflags -I"$prefix/include/SDL2" -c $f -o ${f%.c}.o
+    objs+=(${f%.c}.o)
+  done
+  emar rcs "$prefix/lib/libSDL2_image.a" "${objs[@]}"
+  cp SDL_image.h "$prefix/include/SDL2/"
+}
+
+build_sdl_ttf() {
+  cd libsdl2-ttf
+  emcc $cflags -I"$prefix/include/SDL2" -I"$prefix/include/freetype2" -c SDL_ttf.c -o SDL_ttf.o
+  emar rcs "$prefix/lib/libSDL2_ttf.a" SDL_ttf.o
+  cp SDL_ttf.h "$prefix/include/SDL2/"
+}
+
+step() {
+  local name=$1
+  shift
+  log "building $name"
+  local start=$SECONDS
+  if ! (set -e; "$@") >"$work/logs/$name.log" 2>&1; then
+    tail -40 "$work/logs/$name.log" >&2
+    log "$name failed; the whole log is $work/logs/$name.log"
+    return 1
+  fi
+  log "built $name in $((SECONDS - start)) s"
+}
+
+# SDL's configuration runs one check at a time and takes longest: the others build beside it.
+(step sdl2 build_sdl && step sdl2-image build_sdl_image) &
+sdl_pid=$!
+(step freetype build_freetype) &
+ft_pid=$!
+(step ogg-vorbis build_ogg_vorbis) &
+ov_pid=$!
+(step mpg123 build_mpg123) &
+mp_pid=$!
+(step sqlite build_sqlite) &
+sq_pid=$!
+status=0
+for pid in $ft_pid $ov_pid $mp_pid $sq_pid $sdl_pid; do wait $pid || status=1; done
+[ $status = 0 ] && step sdl2-ttf build_sdl_ttf || status=1
+if [ $status != 0 ]; then
+  log "failed; sources and logs are kept in $work"
+  exit 1
+fi
+
+rm -rf "$dest"
+mv "$work" "$dest"
+rm -rf "$dest/src" "$dest/apt/cache"
+touch "$dest/complete"
+log "done: $dest/prefix"
+echo "$dest/prefix"

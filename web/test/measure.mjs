@@ -1,0 +1,118 @@
+// Measures the web build in headless chromium on a 127.0.0.1 server: the bytes transferred
+// before the first frame, the time from navigation to the first frame, and the CPU time of
+// the browser's processes over 10 s on the idle start screen next to a page that redraws at
+// 60 frames per second, in the same run. A benchmark, not a test: it prints what it finds.
+//
+// node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000]
+import {execFileSync} from "node:child_process";
+import {mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {dirname, join} from "node:path";
+import {fileURLToPath} from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const {serve} = await import(join(here, "..", "serve.mjs"));
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
+  if (a.startsWith("--")) pairs.push([a.slice(2), all[i + 1]]);
+  return pairs;
+}, []));
+const site = args.site || "build-web";
+const chromium = args.chromium || "/usr/bin/chromium";
+const idleMs = Number(args["idle-ms"] || 10000);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const clockTicks = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim()) || 100;
+// CPU seconds of a process and all its descendants, from /proc.
+function treeCpuSeconds(root) {
+  const children = new Map();
+  for (const line of execFileSync("ps", ["-e", "-o", "pid=,ppid="]).toString().trim().split("\n")) {
+    const [pid, ppid] = line.trim().split(/\s+/).map(Number);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(pid);
+  }
+  let ticks = 0;
+  const walk = (pid) => {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+    } catch { /* gone meanwhile */ }
+    for (const c of children.get(pid) || []) walk(c);
+  };
+  walk(root);
+  return ticks / clockTicks;
+}
+
+const work = mkdtempSync(join(tmpdir(), "lumivara-web-measure-"));
+const server = await serve(site, 0);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const browser = await puppeteer.launch({
+  executablePath: chromium, headless: true, userDataDir: join(work, "profile"),
+  args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+         "--no-first-run"],
+});
+const browserPid = browser.process().pid;
+const results = {};
+try {
+  const page = await browser.newPage();
+  await page.setViewport({width: 320, height: 480, deviceScaleFactor: 1});
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setCacheDisabled", {cacheDisabled: true});
+  let bytes = 0, firstFrameSeen = false, bytesAtFirstFrame = 0;
+  const urls = [];
+  cdp.on("Network.loadingFinished", (e) => {
+    if (!firstFrameSeen) bytes += e.encodedDataLength;
+  });
+  cdp.on("Network.requestWillBeSent", (e) => { if (!firstFrameSeen) urls.push(e.request.url.replace(origin, "")); });
+
+  // A first visit: nothing cached, no service worker yet.
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000, polling: "raf"});
+  firstFrameSeen = true;
+  bytesAtFirstFrame = bytes;
+  const firstFrameMs = await page.evaluate(() => performance.getEntriesByName("lumivara-first-frame")[0].startTime);
+  results.firstVisit = {bytesBeforeFirstFrame: bytesAtFirstFrame, firstFrameMs: Math.round(firstFrameMs),
+                        requestsBeforeFirstFrame: urls};
+
+  // A second visit with the service worker in charge (the installed app's case).
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await sleep(2000);
+  await cdp.send("Network.setCacheDisabled", {cacheDisabled: false});
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000, polling: "raf"});
+  results.secondVisit = {
+    firstFrameMs: Math.round(await page.evaluate(() => performance.getEntriesByName("lumivara-first-frame")[0].startTime)),
+    controlledByServiceWorker: await page.evaluate(() => !!navigator.serviceWorker.controller),
+  };
+
+  // Idle: from 3 s after the first frame (the photo's fade-in is over) for idleMs.
+  await sleep(3000);
+  let frames0 = await page.evaluate(() => Module.lvFrames);
+  let cpu0 = treeCpuSeconds(browserPid);
+  await sleep(idleMs);
+  results.idleStartScreen = {cpuSeconds: +(treeCpuSeconds(browserPid) - cpu0).toFixed(3),
+                             frames: (await page.evaluate(() => Module.lvFrames)) - frames0, ms: idleMs};
+  await page.close();
+
+  // The same browser on a page that draws a frame on every display refresh.
+  const busy = await browser.newPage();
+  await busy.setViewport({width: 320, height: 480, deviceScaleFactor: 1});
+  await busy.setContent(`<canvas id="c" width="320" height="480"></canvas><script>
+    const g = document.getElementById("c").getContext("webgl");
+    window.frames60 = 0;
+    (function draw(t) { g.clearColor((t % 1000) / 1000, 0.3, 0.5, 1); g.clear(g.COLOR_BUFFER_BIT);
+                        window.frames60++; requestAnimationFrame(draw); })(0);</script>`);
+  await sleep(3000);
+  frames0 = await busy.evaluate(() => window.frames60);
+  cpu0 = treeCpuSeconds(browserPid);
+  await sleep(idleMs);
+  results.redrawing60fps = {cpuSeconds: +(treeCpuSeconds(browserPid) - cpu0).toFixed(3),
+                            frames: (await busy.evaluate(() => window.frames60)) - frames0, ms: idleMs};
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(work, {recursive: true, force: true});
+}
+console.log(JSON.stringify(results, null, 2));

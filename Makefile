@@ -6,7 +6,7 @@
 # generated images and sounds are committed). dpkg-dev and file serve CPack's dependency
 # search; the validators and lintian check the installed tree and the package.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-            libmpg123-dev libvorbis-dev libfontconfig-dev fonts-dejavu-core \
+            libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
             libsqlite3-dev libgtest-dev xvfb xauth clang-format \
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time

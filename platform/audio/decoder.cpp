@@ -1,6 +1,7 @@
 #include "platform/audio/decoder.h"
 
 #include <mpg123.h>
+#include <samplerate.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -180,54 +181,79 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
   return nullptr;
 }
 
-bool Decoder::nextStereoFrame(float frame[2]) {
-  if (bufPos_ == bufLen_) {
-    if (eof_) return false;
-    const std::size_t chunk = 1024;
-    buf_.resize(chunk * static_cast<std::size_t>(channels_));
-    bufLen_ = readSource(buf_.data(), chunk);
-    bufPos_ = 0;
-    if (bufLen_ == 0) {
-      eof_ = true;
-      return false;
-    }
-  }
-  const float* f = &buf_[bufPos_ * static_cast<std::size_t>(channels_)];
-  ++bufPos_;
-  // Mono is centred on both sides; beyond two channels only front left and right are kept.
-  frame[0] = f[0];
-  frame[1] = channels_ > 1 ? f[1] : f[0];
-  return true;
+Decoder::~Decoder() {
+  if (resampler_) src_delete(resampler_);
 }
 
-std::size_t Decoder::readResampled(float* out, std::size_t frames) {
-  const double step = static_cast<double>(rate_) / kPlaybackRate;
-  if (!primed_) {
-    if (!nextStereoFrame(prev_)) return 0;
-    if (!nextStereoFrame(cur_)) std::copy(prev_, prev_ + 2, cur_);
-    primed_ = true;
-    frac_ = 0;
-  }
-  std::size_t n = 0;
-  while (n < frames) {
-    while (frac_ >= 1) {
-      std::copy(cur_, cur_ + 2, prev_);
-      if (!nextStereoFrame(cur_)) return n;
-      frac_ -= 1;
+bool Decoder::nextChunk() {
+  constexpr std::size_t chunk = 1024;
+  const auto ch = static_cast<std::size_t>(channels_);
+  source_.resize(chunk * ch);
+  for (;;) {
+    std::size_t got = readSource(source_.data(), chunk);
+    if (got == 0) {
+      // The file's end: go round again, unless a whole pass gave nothing (would spin forever).
+      if (loopsLeft_ != 0 && sincePassStart_ > 0 && seekStart()) {
+        if (loopsLeft_ > 0) --loopsLeft_;
+        sincePassStart_ = 0;
+        continue;
+      }
+      sourceEnded_ = true;
+      return false;
     }
-    const auto t = static_cast<float>(frac_);
-    out[2 * n] = prev_[0] + (cur_[0] - prev_[0]) * t;
-    out[2 * n + 1] = prev_[1] + (cur_[1] - prev_[1]) * t;
-    ++n;
-    frac_ += step;
+    sincePassStart_ += got;
+    // Mono is centred on both sides; beyond two channels only the front left and right are
+    // kept (Vorbis orders them left, centre, right from three channels on; four are two pairs).
+    const std::size_t right = ch == 1 ? 0 : ch == 2 || ch == 4 ? 1 : 2;
+    input_.resize(got * kPlaybackChannels);
+    for (std::size_t i = 0; i < got; ++i) {
+      input_[2 * i] = source_[i * ch];
+      input_[2 * i + 1] = source_[i * ch + right];
+    }
+    inputPos_ = 0;
+    inputLen_ = got;
+    return true;
   }
-  return n;
 }
 
 std::size_t Decoder::readFloat(float* out, std::size_t frames) {
-  if (rate_ != kPlaybackRate) return readResampled(out, frames);
   std::size_t n = 0;
-  while (n < frames && nextStereoFrame(out + 2 * n)) ++n;
+  const bool resample = rate_ != kPlaybackRate;
+  if (resample && !resampler_ && !ended_) {
+    int error = 0;
+    resampler_ = src_new(SRC_SINC_MEDIUM_QUALITY, kPlaybackChannels, &error);
+    if (!resampler_) ended_ = true;
+  }
+  while (n < frames && !ended_) {
+    if (inputPos_ == inputLen_ && !sourceEnded_) nextChunk();
+    if (!resample) {
+      if (inputPos_ == inputLen_) {
+        ended_ = true;
+        break;
+      }
+      std::size_t take = std::min(frames - n, inputLen_ - inputPos_);
+      std::copy_n(input_.data() + inputPos_ * kPlaybackChannels, take * kPlaybackChannels,
+                  out + n * kPlaybackChannels);
+      inputPos_ += take;
+      n += take;
+      continue;
+    }
+    SRC_DATA d{};
+    d.data_in = input_.data() + inputPos_ * kPlaybackChannels;
+    d.input_frames = static_cast<long>(inputLen_ - inputPos_);
+    d.data_out = out + n * kPlaybackChannels;
+    d.output_frames = static_cast<long>(frames - n);
+    d.src_ratio = static_cast<double>(kPlaybackRate) / rate_;
+    // At the end the filter gives out what it still holds.
+    d.end_of_input = sourceEnded_ ? 1 : 0;
+    if (src_process(resampler_, &d) != 0) {
+      ended_ = true;
+      break;
+    }
+    inputPos_ += static_cast<std::size_t>(d.input_frames_used);
+    n += static_cast<std::size_t>(d.output_frames_gen);
+    if (sourceEnded_ && d.output_frames_gen == 0 && inputPos_ == inputLen_) ended_ = true;
+  }
   return n;
 }
 
@@ -247,14 +273,7 @@ std::size_t Decoder::readS16(std::int16_t* out, std::size_t frames) {
   return total;
 }
 
-bool Decoder::rewind() {
-  if (!seekStart()) return false;
-  bufPos_ = bufLen_ = 0;
-  eof_ = false;
-  primed_ = false;
-  frac_ = 0;
-  return true;
-}
+void Decoder::setLoops(int loops) { loopsLeft_ = loops; }
 
 std::optional<std::vector<float>> decodeAll(const std::string& path) {
   auto dec = Decoder::open(path);

@@ -1,5 +1,8 @@
 // Streaming sound decoders (MP3 through libmpg123, Ogg Vorbis through libvorbisfile) that
-// deliver PCM at the app's playback format: 22050 Hz, stereo.
+// deliver PCM at the app's playback format: 22050 Hz, stereo. Other rates go through
+// libsamplerate's band-limited converter: plain interpolation (and SDL2's own stream converter,
+// which filters at the source's half rate only) folds everything above 11 kHz back into the
+// audible band.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +13,8 @@
 
 #include "engine/types.h"
 
+struct SRC_STATE_tag;
+
 namespace lv {
 
 constexpr int kPlaybackRate = 22050;
@@ -19,7 +24,9 @@ class Decoder {
  public:
   // Opens an MP3 or Ogg Vorbis file (chosen by its first bytes); null when it cannot be read.
   static std::unique_ptr<Decoder> open(const std::string& path);
-  virtual ~Decoder() = default;
+  virtual ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
 
   // The file's own format; reads are converted to 22050 Hz stereo regardless.
   int sourceRate() const { return rate_; }
@@ -30,8 +37,10 @@ class Decoder {
   // Reads up to `frames` interleaved stereo frames at 22050 Hz; fewer only at the end.
   std::size_t readFloat(float* out, std::size_t frames);
   std::size_t readS16(std::int16_t* out, std::size_t frames);
-  // Back to the first frame, for looping; false when the file cannot seek.
-  bool rewind();
+  // Plays the file this many times more after the first (-1: for ever). The passes follow one
+  // another in one conversion, so the loop point has no gap. A file that cannot seek back, or
+  // whose pass gave nothing, ends there.
+  void setLoops(int loops);
 
  protected:
   Decoder(int rate, int channels) : rate_(rate), channels_(channels) {}
@@ -40,19 +49,19 @@ class Decoder {
   virtual bool seekStart() = 0;
 
  private:
-  bool nextStereoFrame(float frame[2]);
-  std::size_t readResampled(float* out, std::size_t frames);
+  // Decodes the next chunk (going round for a loop) as stereo at the file's rate into input_;
+  // false once the last pass has ended.
+  bool nextChunk();
 
   int rate_;
   int channels_;
-  std::vector<float> buf_;  // source frames not yet used
-  std::size_t bufPos_ = 0;  // in frames
-  std::size_t bufLen_ = 0;  // in frames
-  bool eof_ = false;
-  // Linear interpolation state, used only when the rate differs.
-  bool primed_ = false;
-  float prev_[2] = {0, 0}, cur_[2] = {0, 0};
-  double frac_ = 0;
+  SRC_STATE_tag* resampler_ = nullptr;       // only when the rate differs
+  std::vector<float> source_;                // one chunk in the file's layout
+  std::vector<float> input_;                 // the same as stereo, not yet converted
+  std::size_t inputPos_ = 0, inputLen_ = 0;  // frames
+  int loopsLeft_ = 0;
+  std::size_t sincePassStart_ = 0;  // source frames
+  bool sourceEnded_ = false, ended_ = false;
 };
 
 // Decodes a whole file into interleaved 22050 Hz stereo floats; nothing when unreadable.

@@ -35,8 +35,6 @@ struct SdlAudio::Stream {
   std::atomic<std::size_t> written{0}, read{0};  // frames, ever increasing
   std::atomic<bool> eof{false};
   std::mutex fillMutex;  // one producer at a time
-  int loopsLeft = 0;
-  std::size_t sinceRewind = 0;
 
   // Decodes until the ring is full (or until `limit` frames are buffered) or the file ends.
   void fill(std::size_t limit = kRingFrames) {
@@ -49,15 +47,8 @@ struct SdlAudio::Stream {
       std::size_t want = std::min(kChunkFrames, kRingFrames - at);
       std::size_t got = decoder->readFloat(ring.data() + at * kPlaybackChannels, want);
       written.store(w + got, std::memory_order_release);
-      sinceRewind += got;
-      if (got == want) continue;
-      // The file's end: loop again, unless a whole pass gave nothing (would spin forever).
-      if (loopsLeft != 0 && sinceRewind > 0 && decoder->rewind()) {
-        if (loopsLeft > 0) --loopsLeft;
-        sinceRewind = 0;
-        continue;
-      }
-      eof.store(true, std::memory_order_release);
+      // The decoder loops by itself; fewer frames than asked means the last pass has ended.
+      if (got < want) eof.store(true, std::memory_order_release);
     }
   }
 };
@@ -166,7 +157,7 @@ int SdlAudio::play(Handle handle, int channel, int fadeInMs, int loops,
     if (auto decoder = Decoder::open(sound->path)) {
       stream = std::make_shared<Stream>();
       stream->decoder = std::move(decoder);
-      stream->loopsLeft = loops;
+      stream->decoder->setLoops(loops);
       stream->fill(kPrefillFrames);
     }
   }

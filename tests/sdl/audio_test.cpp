@@ -1,8 +1,15 @@
 // The desktop mixer: driven by hand for exact samples, and once on SDL's dummy audio device.
+#include <stdlib.h>
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/audio/decoder.h"
@@ -34,6 +41,104 @@ std::vector<float> mixFrames(SdlAudio& audio, std::size_t frames) {
     audio.mix(out.data() + at * 2, static_cast<int>(std::min<std::size_t>(kBlock, frames - at)));
   }
   return out;
+}
+
+// Writes interleaved samples as an Ogg Vorbis file at a high quality, so the test makes its own
+// files at any rate and channel count.
+bool writeOgg(const std::string& path, int rate, int channels, const std::vector<float>& pcm) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  bool ok = vorbis_encode_init_vbr(&vi, channels, rate, 0.9f) == 0;
+  if (ok) {
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    ogg_page page;
+    auto write = [&] {
+      std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), f);
+      std::fwrite(page.body, 1, static_cast<std::size_t>(page.body_len), f);
+    };
+    ogg_packet id, comment, code;
+    vorbis_analysis_headerout(&vd, &vc, &id, &comment, &code);
+    ogg_stream_packetin(&os, &id);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &code);
+    while (ogg_stream_flush(&os, &page)) write();
+    auto drain = [&] {
+      while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        vorbis_analysis(&vb, nullptr);
+        vorbis_bitrate_addblock(&vb);
+        ogg_packet packet;
+        while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+          ogg_stream_packetin(&os, &packet);
+          while (ogg_stream_pageout(&os, &page)) write();
+        }
+      }
+    };
+    const std::size_t frames = pcm.size() / static_cast<std::size_t>(channels);
+    for (std::size_t at = 0; at < frames; at += 1024) {
+      const int n = static_cast<int>(std::min<std::size_t>(1024, frames - at));
+      float** buffer = vorbis_analysis_buffer(&vd, n);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+          buffer[c][i] = pcm[(at + static_cast<std::size_t>(i)) * channels + c];
+      vorbis_analysis_wrote(&vd, n);
+      drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &page)) write();
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+  }
+  vorbis_info_clear(&vi);
+  return std::fclose(f) == 0 && ok;
+}
+
+// A folder of its own under the system's temporary folder, removed with its files.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumivara-audio-XXXXXX");
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Amplitude of one frequency in one channel of interleaved stereo, over frames [from, to).
+double amplitudeAt(const std::vector<float>& stereo, int side, double hz, std::size_t from,
+                   std::size_t to) {
+  double s = 0, c = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / lv::kPlaybackRate;
+    s += stereo[2 * i + side] * std::sin(phase);
+    c += stereo[2 * i + side] * std::cos(phase);
+  }
+  return 2 * std::hypot(s, c) / static_cast<double>(to - from);
+}
+
+double rms(const std::vector<float>& stereo, int side, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += stereo[2 * i + side] * stereo[2 * i + side];
+  return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 class Mixer : public ::testing::Test {
@@ -152,6 +257,57 @@ TEST_F(Mixer, EndedSoundStillCallsBackWhenItsChannelIsReusedFirst) {
   deliver();
   EXPECT_EQ(ends, std::vector<int>{1});
   EXPECT_TRUE(audio.isPlaying(1));
+}
+
+TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
+  // One second of a tone, the right side at half the left's level; a mono file has one side.
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  struct Tone {
+    int rate, channels;
+    double hz;
+  } tones[] = {{44100, 1, 1000},  {44100, 2, 1000},  {48000, 1, 1000},  {48000, 2, 1000},
+               {44100, 1, 15000}, {44100, 2, 15000}, {48000, 1, 15000}, {48000, 2, 15000}};
+  lv::ResourceDir res(folder.path());
+  SdlAudio audio(res, SdlAudio::Drive::Manual);
+  for (const Tone& t : tones) {
+    const std::string name = "tone-" + std::to_string(t.rate) + "-" + std::to_string(t.channels) +
+                             "-" + std::to_string(static_cast<int>(t.hz)) + ".ogg";
+    std::vector<float> pcm;
+    for (int i = 0; i < t.rate; ++i) {
+      float v = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * t.hz * i / t.rate));
+      pcm.push_back(v);
+      if (t.channels == 2) pcm.push_back(v / 2);
+    }
+    ASSERT_TRUE(writeOgg(folder.path() + "/" + name, t.rate, t.channels, pcm)) << name;
+    // The second lasts a second at the playback rate too.
+    auto whole = lv::decodeAll(folder.path() + "/" + name);
+    ASSERT_TRUE(whole) << name;
+    EXPECT_NEAR(static_cast<double>(whole->size() / 2), lv::kPlaybackRate, 32) << name;
+    for (bool stream : {false, true}) {
+      auto h = audio.load(name, stream);
+      ASSERT_NE(h, 0) << name;
+      ASSERT_EQ(audio.play(h, 1, 0, 0, nullptr), 1);
+      std::vector<float> out = mixFrames(audio, lv::kPlaybackRate);
+      audio.stop(1);
+      audio.release(h);
+      // The middle of the second, away from the file's edges.
+      const std::size_t from = 2000, to = 20000;
+      const double left = 0.5, right = t.channels == 2 ? 0.25 : 0.5;
+      const std::string what = name + (stream ? " streamed" : " decoded");
+      if (t.hz < lv::kPlaybackRate / 2) {
+        EXPECT_NEAR(amplitudeAt(out, 0, t.hz, from, to), left, 0.02) << what;
+        EXPECT_NEAR(amplitudeAt(out, 1, t.hz, from, to), right, 0.02) << what;
+      } else {
+        // Above half the playback rate the tone cannot be kept: it must vanish, not turn into
+        // its mirror image below.
+        const double mirror = lv::kPlaybackRate - t.hz;
+        EXPECT_LT(amplitudeAt(out, 0, mirror, from, to), 0.005) << what;
+        EXPECT_LT(rms(out, 0, from, to), 0.01) << what;
+        EXPECT_LT(rms(out, 1, from, to), 0.01) << what;
+      }
+    }
+  }
 }
 
 TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {

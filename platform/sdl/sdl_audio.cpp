@@ -65,6 +65,9 @@ SdlAudio::SdlAudio(const ResourceFolder& resources, Drive drive, int channels)
       slots_(static_cast<std::size_t>(channels) + 1),
       volumes_(static_cast<std::size_t>(channels) + 1, 1.f) {
   eventType();
+  // The audio thread must not allocate: its lists get their room now.
+  jobs_.reserve(voices_.size());
+  notices_.reserve(voices_.size());
 }
 
 SdlAudio::~SdlAudio() {
@@ -164,10 +167,12 @@ int SdlAudio::play(Handle handle, int channel, int fadeInMs, int loops,
   const bool device = ensureDevice();
 
   Slot old;
+  std::vector<Held> garbage;
   std::uint32_t generation;
   {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     old = takeSlot(channel);
+    garbage = collectGarbage();
     Voice& v = voices_[channel];
     v.active = true;
     // A stream that cannot be opened plays as an empty sound: it ends at once.
@@ -190,8 +195,12 @@ int SdlAudio::play(Handle handle, int channel, int fadeInMs, int loops,
       paused_ = false;
     } else if (!device) {
       // Without any audio device the sound ends at once rather than never.
-      std::lock_guard<std::mutex> lock(voicesMutex_);
-      finish(channel, voices_[channel], true);
+      Notice n;
+      {
+        std::lock_guard<std::mutex> lock(voicesMutex_);
+        n = finish(channel, voices_[channel], true);
+      }
+      post(n);
     }
   }
   return channel;
@@ -236,16 +245,20 @@ bool SdlAudio::isPlaying(int channel) const {
   return voices_[channel].active;
 }
 
-// Called with voicesMutex_ held; the event carries the generation so a reused channel's
+// Called with voicesMutex_ held; the notice carries the generation so a reused channel's
 // stale notice is recognised.
-void SdlAudio::finish(int channel, Voice& v, bool natural) {
+SdlAudio::Notice SdlAudio::finish(int channel, Voice& v, bool natural) {
   v.active = false;
   v.playedToEnd = natural;
+  return Notice{channel, v.generation, natural};
+}
+
+void SdlAudio::post(const Notice& n) {
   SDL_Event e{};
   e.type = eventType();
-  e.user.code = channel;
-  e.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(v.generation));
-  e.user.data2 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(natural ? 1 : 0));
+  e.user.code = n.channel;
+  e.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(n.generation));
+  e.user.data2 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(n.natural ? 1 : 0));
   SDL_PushEvent(&e);
 }
 
@@ -255,17 +268,27 @@ SdlAudio::Slot SdlAudio::takeSlot(int channel) {
   slots_[channel] = Slot{};
   if (!v.active && v.playedToEnd && v.generation == old.generation && old.onEnd)
     queuedEnds_[old.generation] = std::move(old.onEnd);
+  // A mix under way may be reading the sound: it stays until that mix is over.
+  if (mixing_ && v.active) retired_.push_back(Held{old.sound, old.stream});
   float volume = v.volume;
   v = Voice{};
   v.volume = volume;
   return old;
 }
 
+std::vector<SdlAudio::Held> SdlAudio::collectGarbage() {
+  std::vector<Held> garbage;
+  if (!mixing_) garbage.swap(retired_);
+  return garbage;
+}
+
 void SdlAudio::detach(int channel) {
   Slot old;
+  std::vector<Held> garbage;
   {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     old = takeSlot(channel);
+    garbage = collectGarbage();
   }
   if (old.stream) removeStream(old.stream);
 }
@@ -310,61 +333,86 @@ std::function<void()> SdlAudio::takeCompletion(const SDL_Event& event) {
   return [onEnd = std::move(onEnd), channel] { onEnd(channel); };
 }
 
+void SdlAudio::mixVoice(Job& job, float* out, std::size_t n) {
+  Voice& v = job.voice;
+  Stream* s = v.stream;
+  std::size_t r = s ? s->read.load(std::memory_order_relaxed) : 0;
+  std::size_t available = s ? s->written.load(std::memory_order_acquire) - r : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* frame = nullptr;
+    if (s) {
+      if (available == 0) {
+        // An empty ring at the stream's end finishes it; before, it is only a late feeder.
+        job.ended = s->eof.load(std::memory_order_acquire) &&
+                    s->written.load(std::memory_order_acquire) == r;
+        break;
+      }
+      frame = s->ring.data() + (r % kRingFrames) * kPlaybackChannels;
+      ++r;
+      --available;
+    } else {
+      const std::size_t total = v.pcm ? v.pcm->size() / kPlaybackChannels : 0;
+      if (v.pos >= total) {
+        if (total > 0 && v.loopsLeft != 0) {
+          if (v.loopsLeft > 0) --v.loopsLeft;
+          v.pos = 0;
+        } else {
+          job.ended = true;
+          break;
+        }
+      }
+      frame = v.pcm->data() + v.pos * kPlaybackChannels;
+      ++v.pos;
+    }
+    float gain = v.volume * v.fade;
+    out[2 * i] += frame[0] * gain;
+    out[2 * i + 1] += frame[1] * gain;
+    if (v.fadeStep != 0) {
+      v.fade += v.fadeStep;
+      if (v.fade >= 1) {
+        v.fade = 1;
+        v.fadeStep = 0;
+      } else if (v.fade <= 0) {
+        job.faded = true;
+        break;
+      }
+    }
+  }
+  if (s) s->read.store(r, std::memory_order_release);
+}
+
+// One thread mixes at a time (the device's, or the owner of a Manual mixer). The lock is held
+// only to copy the voices and to write their positions back; the main thread may play, stop
+// and fade meanwhile, and whatever a copy reads stays alive until the mix is over.
 void SdlAudio::mix(float* out, int frames) {
   const std::size_t n = static_cast<std::size_t>(std::max(frames, 0));
   std::fill(out, out + n * kPlaybackChannels, 0.f);
-  std::lock_guard<std::mutex> lock(voicesMutex_);
-  for (int c = 1; c <= channelCount(); ++c) {
-    Voice& v = voices_[c];
-    if (!v.active) continue;
-    Stream* s = v.stream;
-    std::size_t r = s ? s->read.load(std::memory_order_relaxed) : 0;
-    std::size_t available = s ? s->written.load(std::memory_order_acquire) - r : 0;
-    bool ended = false, faded = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* frame = nullptr;
-      if (s) {
-        if (available == 0) {
-          // An empty ring at the stream's end finishes it; before, it is only a late feeder.
-          ended = s->eof.load(std::memory_order_acquire) &&
-                  s->written.load(std::memory_order_acquire) == r;
-          break;
-        }
-        frame = s->ring.data() + (r % kRingFrames) * kPlaybackChannels;
-        ++r;
-        --available;
-      } else {
-        const std::size_t total = v.pcm ? v.pcm->size() / kPlaybackChannels : 0;
-        if (v.pos >= total) {
-          if (total > 0 && v.loopsLeft != 0) {
-            if (v.loopsLeft > 0) --v.loopsLeft;
-            v.pos = 0;
-          } else {
-            ended = true;
-            break;
-          }
-        }
-        frame = v.pcm->data() + v.pos * kPlaybackChannels;
-        ++v.pos;
-      }
-      float gain = v.volume * v.fade;
-      out[2 * i] += frame[0] * gain;
-      out[2 * i + 1] += frame[1] * gain;
-      if (v.fadeStep != 0) {
-        v.fade += v.fadeStep;
-        if (v.fade >= 1) {
-          v.fade = 1;
-          v.fadeStep = 0;
-        } else if (v.fade <= 0) {
-          faded = true;
-          break;
-        }
-      }
-    }
-    if (s) s->read.store(r, std::memory_order_release);
-    // A sound that has played to its end is reported as such; a faded one is only stopped.
-    if (ended || faded) finish(c, v, ended && !faded);
+  jobs_.clear();
+  {
+    std::lock_guard<std::mutex> lock(voicesMutex_);
+    mixing_ = true;
+    for (int c = 1; c <= channelCount(); ++c)
+      if (voices_[c].active) jobs_.push_back(Job{c, voices_[c], voices_[c].fadeStep});
   }
+  for (Job& job : jobs_) mixVoice(job, out, n);
+  notices_.clear();
+  {
+    std::lock_guard<std::mutex> lock(voicesMutex_);
+    for (const Job& job : jobs_) {
+      Voice& v = voices_[job.channel];
+      // A voice stopped or replaced meanwhile is no longer this copy's.
+      if (!v.active || v.generation != job.voice.generation) continue;
+      v.pos = job.voice.pos;
+      v.loopsLeft = job.voice.loopsLeft;
+      v.fade = job.voice.fade;
+      if (v.fadeStep == job.fadeStepSeen) v.fadeStep = job.voice.fadeStep;
+      // A sound that has played to its end is reported as such; a faded one is only stopped.
+      if (job.ended || job.faded)
+        notices_.push_back(finish(job.channel, v, job.ended && !job.faded));
+    }
+    mixing_ = false;
+  }
+  for (const Notice& notice : notices_) post(notice);
   for (std::size_t i = 0; i < n * kPlaybackChannels; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
 }
 

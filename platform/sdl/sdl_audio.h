@@ -56,12 +56,13 @@ class SdlAudio : public AudioDevice {
  private:
   struct Sound;
   struct Stream;
-  // What the mixer reads, guarded by voicesMutex_.
+  // One channel's sound as the mixer reads it, guarded by voicesMutex_. The mixer copies it,
+  // mixes the copy with the lock released and writes the position back.
   struct Voice {
     bool active = false;
-    const std::vector<float>* pcm = nullptr;
-    std::size_t pos = 0;  // frames
-    Stream* stream = nullptr;
+    const std::vector<float>* pcm = nullptr;  // owned by the channel's Slot
+    std::size_t pos = 0;                      // frames
+    Stream* stream = nullptr;                 // owned by the channel's Slot
     int loopsLeft = 0;
     float volume = 1;
     float fade = 1, fadeStep = 0;  // gain of a fade, change per frame
@@ -75,12 +76,34 @@ class SdlAudio : public AudioDevice {
     std::function<void(int)> onEnd, onFaded;
     std::uint32_t generation = 0;
   };
+  // What a voice reads; kept alive while a mix that may be reading it is under way.
+  struct Held {
+    std::shared_ptr<Sound> sound;
+    std::shared_ptr<Stream> stream;
+  };
+  // The mixer's own copy of a voice for one block (touched only by the mixing thread).
+  struct Job {
+    int channel;
+    Voice voice;
+    float fadeStepSeen;  // a fade set by the main thread meanwhile wins over the mixer's
+    bool ended = false, faded = false;
+  };
+  // A channel that fell silent, posted as an SDL event once the lock is released.
+  struct Notice {
+    int channel;
+    std::uint32_t generation;
+    bool natural;
+  };
 
   bool ensureDevice();
-  void finish(int channel, Voice& v, bool natural);
+  Notice finish(int channel, Voice& v, bool natural);
+  static void post(const Notice& n);
+  static void mixVoice(Job& job, float* out, std::size_t frames);
   // Empties a channel's slot (voicesMutex_ held), keeping the callback of a sound that has
   // played to its end but whose notice is still queued.
   Slot takeSlot(int channel);
+  // With voicesMutex_ held: what may be destroyed now (outside the lock, on the main thread).
+  std::vector<Held> collectGarbage();
   void detach(int channel);
   void pauseWhenSilent();
   void addStream(const std::shared_ptr<Stream>& s);
@@ -99,6 +122,10 @@ class SdlAudio : public AudioDevice {
   std::vector<float> volumes_;
   std::uint32_t nextGeneration_ = 1;
   std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation
+  bool mixing_ = false;          // a mix works on copies of the voices
+  std::vector<Held> retired_;    // released while a mix was under way
+  std::vector<Job> jobs_;        // the mixing thread's, sized once
+  std::vector<Notice> notices_;  // the mixing thread's, sized once
 
   std::map<Handle, std::shared_ptr<Sound>> sounds_;
   Handle nextHandle_ = 1;

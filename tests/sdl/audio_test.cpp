@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/decoder.h"
@@ -259,6 +261,36 @@ TEST_F(Mixer, EndedSoundStillCallsBackWhenItsChannelIsReusedFirst) {
   EXPECT_TRUE(audio.isPlaying(1));
 }
 
+// While the mixer posts its notices, the main thread can still ask about the channels: the
+// lock that guards them is not held across SDL_PushEvent (whose watchers run right inside it).
+TEST_F(Mixer, NoticesArePostedWithTheChannelsUnlocked) {
+  auto h = audio.load("gong1.mp3", false);
+  audio.play(h, 1, 0, 0, record());
+  audio.play(h, 2, 0, 0, nullptr);
+  audio.fadeOut(2, 10);
+  struct Probe {
+    SdlAudio* audio;
+    std::vector<std::future<bool>> asks;
+    int blocked = 0;
+  } probe{&audio, {}, 0};
+  auto watch = [](void* data, SDL_Event* e) -> int {
+    auto* p = static_cast<Probe*>(data);
+    if (e->type != SdlAudio::eventType()) return 0;
+    // Asked from another thread, so a lock held here shows as a wait, not a deadlock.
+    p->asks.push_back(std::async(std::launch::async, [a = p->audio] { return a->isPlaying(1); }));
+    if (p->asks.back().wait_for(std::chrono::seconds(1)) != std::future_status::ready) ++p->blocked;
+    return 0;
+  };
+  SDL_AddEventWatch(watch, &probe);
+  playToSilence(1, framesOf("gong1.mp3") * 2);
+  SDL_DelEventWatch(watch, &probe);
+  for (auto& ask : probe.asks) ask.wait();
+  EXPECT_EQ(probe.asks.size(), 2u) << "one notice for the fade, one for the end";
+  EXPECT_EQ(probe.blocked, 0);
+  deliver();
+  EXPECT_EQ(ends, std::vector<int>{1});
+}
+
 TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
   // One second of a tone, the right side at half the left's level; a mono file has one side.
   TempFolder folder;
@@ -308,6 +340,50 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
       }
     }
   }
+}
+
+// The device's thread mixes while the main thread plays, replaces, stops and releases sounds:
+// nothing the mixer is reading may be freed under it (the sanitizer run shows it if it is).
+TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::vector<float> tone;
+  for (int i = 0; i < lv::kPlaybackRate / 10; ++i)
+    tone.push_back(0.5f * static_cast<float>(std::sin(i * 0.1)));
+  ASSERT_TRUE(writeOgg(folder.path() + "/tone.ogg", lv::kPlaybackRate, 1, tone));
+  lv::ResourceDir res(folder.path());
+  SdlAudio audio(res, SdlAudio::Drive::Manual, 4);
+  std::atomic<bool> done{false};
+  // Long blocks keep the mixer busy nearly all the time, so the two threads overlap.
+  std::thread device([&] {
+    std::vector<float> out(2 * 32768);
+    while (!done) {
+      audio.feed();
+      audio.mix(out.data(), 32768);
+    }
+  });
+  int rounds = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) {
+    auto sound = audio.load("tone.ogg", false);
+    auto music = audio.load("tone.ogg", true);
+    audio.play(sound, 1 + rounds % 2, 0, -1, [](int) {});
+    audio.play(music, 3, 0, -1, [](int) {});
+    audio.play(sound, 4, 0, 0, [](int) {});
+    audio.release(sound);
+    audio.release(music);
+    audio.setVolume(SdlAudio::allChannels, 0.5f);
+    audio.fadeOut(3, 5, [](int) {});
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (rounds % 3 == 0) audio.stop(SdlAudio::allChannels);
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SdlAudio::eventType(), SdlAudio::eventType()) == 1)
+      if (auto call = audio.takeCompletion(e)) call();
+    ++rounds;
+  }
+  done = true;
+  device.join();
+  EXPECT_GT(rounds, 10);
 }
 
 TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {

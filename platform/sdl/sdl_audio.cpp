@@ -17,6 +17,8 @@ constexpr std::size_t kChunkFrames = 2048;
 // Decoded before a stream starts, so the first callback has sound at hand.
 constexpr std::size_t kPrefillFrames = 2 * kChunkFrames;
 constexpr auto kFeedInterval = std::chrono::milliseconds(40);
+// Long enough that a stop does not click, short enough to sound immediate.
+constexpr float kStopRampMs = 5;
 
 float framesPerMs() { return static_cast<float>(kPlaybackRate) / 1000.f; }
 
@@ -63,11 +65,14 @@ SdlAudio::SdlAudio(const ResourceFolder& resources, Drive drive, int channels)
       drive_(drive),
       voices_(static_cast<std::size_t>(channels) + 1),
       slots_(static_cast<std::size_t>(channels) + 1),
+      // Room for every channel to be stopped twice within one ramp.
+      tails_(2 * static_cast<std::size_t>(channels)),
+      tailHeld_(tails_.size()),
       volumes_(static_cast<std::size_t>(channels) + 1, 1.f) {
   eventType();
   // The audio thread must not allocate: its lists get their room now.
-  jobs_.reserve(voices_.size());
-  notices_.reserve(voices_.size());
+  jobs_.reserve(voices_.size() + tails_.size());
+  notices_.reserve(voices_.size() + tails_.size());
 }
 
 SdlAudio::~SdlAudio() {
@@ -268,17 +273,42 @@ SdlAudio::Slot SdlAudio::takeSlot(int channel) {
   slots_[channel] = Slot{};
   if (!v.active && v.playedToEnd && v.generation == old.generation && old.onEnd)
     queuedEnds_[old.generation] = std::move(old.onEnd);
-  // A mix under way may be reading the sound: it stays until that mix is over.
-  if (mixing_ && v.active) retired_.push_back(Held{old.sound, old.stream});
+  // Without a mixer to play it nothing is heard, so nothing needs to ramp down.
+  if (v.active && (drive_ == Drive::Manual || device_))
+    startTail(channel, v, Held{old.sound, old.stream});
   float volume = v.volume;
   v = Voice{};
   v.volume = volume;
   return old;
 }
 
+void SdlAudio::startTail(int channel, const Voice& v, Held held) {
+  std::size_t pick = 0;
+  for (std::size_t i = 0; i < tails_.size(); ++i) {
+    if (!tails_[i].voice.active) {
+      pick = i;
+      break;
+    }
+    // All busy: the one nearest its end is cut.
+    if (tails_[i].voice.ramp < tails_[pick].voice.ramp) pick = i;
+  }
+  // A mix under way may still read what the slot held; it goes once no mix is under way.
+  if (tailHeld_[pick].sound || tailHeld_[pick].stream)
+    retired_.push_back(std::move(tailHeld_[pick]));
+  Tail& t = tails_[pick];
+  t.voice = v;
+  t.voice.rampStep = -1.f / (kStopRampMs * framesPerMs());
+  t.channel = channel;
+  tailHeld_[pick] = std::move(held);
+}
+
 std::vector<SdlAudio::Held> SdlAudio::collectGarbage() {
   std::vector<Held> garbage;
-  if (!mixing_) garbage.swap(retired_);
+  if (mixing_) return garbage;
+  garbage.swap(retired_);
+  for (std::size_t i = 0; i < tails_.size(); ++i)
+    if (!tails_[i].voice.active && (tailHeld_[i].sound || tailHeld_[i].stream))
+      garbage.push_back(std::move(tailHeld_[i]));
   return garbage;
 }
 
@@ -299,6 +329,9 @@ void SdlAudio::pauseWhenSilent() {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     for (const Voice& v : voices_)
       if (v.active) return;
+    // A ramp still under way ends with a notice, which comes back here.
+    for (const Tail& t : tails_)
+      if (t.voice.active) return;
   }
   // A paused device costs nothing while the app sits idle.
   SDL_PauseAudioDevice(device_, 1);
@@ -313,8 +346,10 @@ std::function<void()> SdlAudio::takeCompletion(const SDL_Event& event) {
   if (channel < 1 || channel > channelCount()) return {};
   std::function<void(int)> onEnd;
   bool current = false;
+  std::vector<Held> garbage;
   {
     std::lock_guard<std::mutex> lock(voicesMutex_);
+    garbage = collectGarbage();
     if (auto q = queuedEnds_.find(generation); q != queuedEnds_.end()) {
       onEnd = std::move(q->second);
       queuedEnds_.erase(q);
@@ -324,7 +359,7 @@ std::function<void()> SdlAudio::takeCompletion(const SDL_Event& event) {
       natural = true;
       current = true;
     } else {
-      return {};  // stopped, or replaced since
+      natural = false;  // stopped, or replaced since, or the ramp of a stopped sound has ended
     }
   }
   if (current) detach(channel);
@@ -364,7 +399,7 @@ void SdlAudio::mixVoice(Job& job, float* out, std::size_t n) {
       frame = v.pcm->data() + v.pos * kPlaybackChannels;
       ++v.pos;
     }
-    float gain = v.volume * v.fade;
+    float gain = v.volume * v.fade * v.ramp;
     out[2 * i] += frame[0] * gain;
     out[2 * i + 1] += frame[1] * gain;
     if (v.fadeStep != 0) {
@@ -373,6 +408,13 @@ void SdlAudio::mixVoice(Job& job, float* out, std::size_t n) {
         v.fade = 1;
         v.fadeStep = 0;
       } else if (v.fade <= 0) {
+        job.faded = true;
+        break;
+      }
+    }
+    if (v.rampStep != 0) {
+      v.ramp += v.rampStep;
+      if (v.ramp <= 0) {
         job.faded = true;
         break;
       }
@@ -392,23 +434,40 @@ void SdlAudio::mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     mixing_ = true;
     for (int c = 1; c <= channelCount(); ++c)
-      if (voices_[c].active) jobs_.push_back(Job{c, voices_[c], voices_[c].fadeStep});
+      if (voices_[c].active) jobs_.push_back(Job{c, -1, voices_[c], voices_[c].fadeStep});
+    for (std::size_t t = 0; t < tails_.size(); ++t)
+      if (tails_[t].voice.active)
+        jobs_.push_back(Job{tails_[t].channel, static_cast<int>(t), tails_[t].voice, 0});
   }
   for (Job& job : jobs_) mixVoice(job, out, n);
   notices_.clear();
   {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     for (const Job& job : jobs_) {
-      Voice& v = voices_[job.channel];
-      // A voice stopped or replaced meanwhile is no longer this copy's.
-      if (!v.active || v.generation != job.voice.generation) continue;
-      v.pos = job.voice.pos;
-      v.loopsLeft = job.voice.loopsLeft;
-      v.fade = job.voice.fade;
-      if (v.fadeStep == job.fadeStepSeen) v.fadeStep = job.voice.fadeStep;
-      // A sound that has played to its end is reported as such; a faded one is only stopped.
-      if (job.ended || job.faded)
-        notices_.push_back(finish(job.channel, v, job.ended && !job.faded));
+      Voice* v = nullptr;
+      if (job.tail >= 0) {
+        v = &tails_[static_cast<std::size_t>(job.tail)].voice;
+      } else {
+        v = &voices_[job.channel];
+        // Stopped or replaced meanwhile: the copy's progress goes to the ramp it became.
+        if (v->generation != job.voice.generation) {
+          v = nullptr;
+          for (Tail& t : tails_)
+            if (t.voice.generation == job.voice.generation) v = &t.voice;
+        }
+      }
+      // Gone meanwhile (a cut ramp, or a channel without a mixer to ramp it).
+      if (!v || !v->active || v->generation != job.voice.generation) continue;
+      v->pos = job.voice.pos;
+      v->loopsLeft = job.voice.loopsLeft;
+      v->fade = job.voice.fade;
+      v->ramp = job.voice.ramp;
+      if (job.tail >= 0 || v->fadeStep == job.fadeStepSeen) v->fadeStep = job.voice.fadeStep;
+      if (!job.ended && !job.faded) continue;
+      // A sound that has played to its end is reported as such; a faded or stopped one is
+      // only let go.
+      const bool onChannel = v == &voices_[job.channel];
+      notices_.push_back(finish(job.channel, *v, onChannel && job.ended && !job.faded));
     }
     mixing_ = false;
   }

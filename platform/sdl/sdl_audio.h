@@ -1,7 +1,8 @@
 // The desktop's audio channels: our own mixer on one SDL audio device at 22050 Hz stereo.
 // Short sounds are decoded whole when loaded; music is decoded while it plays by a feeder
 // thread into a small ring buffer per stream, so the audio callback never touches a file.
-// Several streams play at once (one piece fading out under the next).
+// Several streams play at once (one piece fading out under the next). A stopped or replaced
+// sound is not cut but ramps down over a few milliseconds, so it does not click.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -66,8 +67,14 @@ class SdlAudio : public AudioDevice {
     int loopsLeft = 0;
     float volume = 1;
     float fade = 1, fadeStep = 0;  // gain of a fade, change per frame
+    float ramp = 1, rampStep = 0;  // the last milliseconds of a stopped sound
     std::uint32_t generation = 0;
     bool playedToEnd = false;
+  };
+  // A stopped sound ramping down, no longer on its channel.
+  struct Tail {
+    Voice voice;
+    int channel = 0;
   };
   // What the main thread owns per channel.
   struct Slot {
@@ -84,6 +91,7 @@ class SdlAudio : public AudioDevice {
   // The mixer's own copy of a voice for one block (touched only by the mixing thread).
   struct Job {
     int channel;
+    int tail;  // index in tails_, or -1 for the channel's voice
     Voice voice;
     float fadeStepSeen;  // a fade set by the main thread meanwhile wins over the mixer's
     bool ended = false, faded = false;
@@ -100,8 +108,9 @@ class SdlAudio : public AudioDevice {
   static void post(const Notice& n);
   static void mixVoice(Job& job, float* out, std::size_t frames);
   // Empties a channel's slot (voicesMutex_ held), keeping the callback of a sound that has
-  // played to its end but whose notice is still queued.
+  // played to its end but whose notice is still queued. A sound still playing ramps down.
   Slot takeSlot(int channel);
+  void startTail(int channel, const Voice& v, Held held);
   // With voicesMutex_ held: what may be destroyed now (outside the lock, on the main thread).
   std::vector<Held> collectGarbage();
   void detach(int channel);
@@ -119,8 +128,12 @@ class SdlAudio : public AudioDevice {
   mutable std::mutex voicesMutex_;
   std::vector<Voice> voices_;  // index 0 unused: channels count from 1
   std::vector<Slot> slots_;
+  std::vector<Tail> tails_;
+  std::vector<Held> tailHeld_;  // what each tail reads, let go once it has ended
   std::vector<float> volumes_;
-  std::uint32_t nextGeneration_ = 1;
+  // Counted over all mixers of the process: a notice still queued from a mixer that has gone
+  // must not match a sound of the next one.
+  static inline std::atomic<std::uint32_t> nextGeneration_{1};
   std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation
   bool mixing_ = false;          // a mix works on copies of the voices
   std::vector<Held> retired_;    // released while a mix was under way

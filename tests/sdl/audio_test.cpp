@@ -236,7 +236,8 @@ TEST_F(Mixer, StopAndFadeOutEndWithoutCallback) {
   audio.stop(1);
   EXPECT_FALSE(audio.isPlaying(1));
   std::vector<float> after = mixFrames(audio, 2000);
-  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return v == 0; }));
+  // Silent once the stopped sound's few milliseconds of ramp are over.
+  EXPECT_TRUE(std::all_of(after.begin() + 2 * 200, after.end(), [](float v) { return v == 0; }));
 
   audio.play(h, 2, 0, -1, record());
   audio.fadeOut(2, 200);  // 4410 frames
@@ -248,6 +249,65 @@ TEST_F(Mixer, StopAndFadeOutEndWithoutCallback) {
   EXPECT_TRUE(ends.empty());
   // The faded channel is free again.
   EXPECT_EQ(audio.play(h, SdlAudio::anyChannel, 0, 0, nullptr), 1);
+}
+
+// A stopped sound, and one replaced by the next on its channel, ramps down over a few
+// milliseconds instead of being cut: no sample-to-sample step in the recording is larger than
+// the tones' own (a cut tone at its peak steps by its whole level).
+TEST(MixerStop, AStoppedOrReplacedSoundRampsDownWithoutAClick) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  // 441 Hz: a period of exactly 50 frames, so frame 1012 is next to a peak.
+  std::vector<float> tone;
+  for (int i = 0; i < 2 * lv::kPlaybackRate; ++i)
+    tone.push_back(0.8f * static_cast<float>(std::sin(2 * std::numbers::pi * i / 50)));
+  ASSERT_TRUE(writeOgg(folder.path() + "/tone.ogg", lv::kPlaybackRate, 1, tone));
+  const std::vector<float> pcm = lv::decodeAll(folder.path() + "/tone.ogg").value();
+  double ownStep = 0;
+  for (std::size_t i = 2; i < pcm.size(); i += 2)
+    ownStep = std::max(ownStep, static_cast<double>(std::fabs(pcm[i] - pcm[i - 2])));
+
+  enum class Action { Stop, StopAll, Replace };
+  struct Case {
+    bool stream;
+    Action action;
+  } cases[] = {{false, Action::Stop},
+               {true, Action::Stop},
+               {false, Action::StopAll},
+               {false, Action::Replace},
+               {true, Action::Replace}};
+  lv::ResourceDir res(folder.path());
+  for (const Case& c : cases) {
+    SdlAudio audio(res, SdlAudio::Drive::Manual);
+    auto h = audio.load("tone.ogg", c.stream);
+    ASSERT_EQ(audio.play(h, 2, 0, 0, nullptr), 2);
+    constexpr std::size_t at = 1012;
+    std::vector<float> out = mixFrames(audio, at);
+    ASSERT_GT(std::fabs(out[2 * at - 2]), 0.75) << "stopped next to a peak";
+    if (c.action == Action::Stop) audio.stop(2);
+    if (c.action == Action::StopAll) audio.stop(SdlAudio::allChannels);
+    if (c.action == Action::Replace) audio.play(h, 2, 0, 0, nullptr);
+    std::vector<float> after = mixFrames(audio, 2000);
+    out.insert(out.end(), after.begin(), after.end());
+
+    const std::string what = std::string(c.stream ? "stream " : "sound ") +
+                             (c.action == Action::Stop      ? "stopped"
+                              : c.action == Action::StopAll ? "stopped with all"
+                                                            : "replaced");
+    double worst = 0;
+    for (std::size_t i = 2; i < out.size(); ++i)
+      worst = std::max(worst, static_cast<double>(std::fabs(out[i] - out[i - 2])));
+    // While the old sound ramps under the new one, both tones' steps add up.
+    const double sounds = c.action == Action::Replace ? 2 : 1;
+    EXPECT_LT(worst, ownStep * sounds * 1.1) << what;
+    // 10 ms on, only the new sound is heard, or nothing.
+    double rest = 0;
+    for (std::size_t i = at + 220; i < at + 2000; ++i) {
+      double want = c.action == Action::Replace ? pcm[2 * (i - at)] : 0.0;
+      rest = std::max(rest, std::fabs(out[2 * i] - want));
+    }
+    EXPECT_LT(rest, 1e-5) << what;
+  }
 }
 
 TEST_F(Mixer, EndedSoundStillCallsBackWhenItsChannelIsReusedFirst) {
@@ -362,9 +422,7 @@ TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
       audio.mix(out.data(), 32768);
     }
   });
-  int rounds = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < until) {
+  for (int rounds = 0; rounds < 60; ++rounds) {
     auto sound = audio.load("tone.ogg", false);
     auto music = audio.load("tone.ogg", true);
     audio.play(sound, 1 + rounds % 2, 0, -1, [](int) {});
@@ -379,11 +437,10 @@ TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SdlAudio::eventType(), SdlAudio::eventType()) == 1)
       if (auto call = audio.takeCompletion(e)) call();
-    ++rounds;
   }
   done = true;
   device.join();
-  EXPECT_GT(rounds, 10);
+  SDL_FlushEvent(SdlAudio::eventType());
 }
 
 TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {

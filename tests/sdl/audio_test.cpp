@@ -402,6 +402,34 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
   }
 }
 
+// A looping stream at another rate goes round in one conversion: it lasts its length times
+// its plays, and the loop point of a tone of whole periods shows no step.
+TEST(MixerRates, AResampledStreamLoopsWithoutASeam) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::vector<float> tone;
+  for (int i = 0; i < 48000; ++i)
+    tone.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * i / 48000)));
+  ASSERT_TRUE(writeOgg(folder.path() + "/tone.ogg", 48000, 1, tone));
+  lv::ResourceDir res(folder.path());
+  SdlAudio audio(res, SdlAudio::Drive::Manual);
+  auto h = audio.load("tone.ogg", true);
+  ASSERT_EQ(audio.play(h, 1, 0, 2, nullptr), 1);
+  std::vector<float> out;
+  std::vector<float> block(2 * 100);
+  while (audio.isPlaying(1) && out.size() < 2u * 5 * lv::kPlaybackRate) {
+    audio.feed();
+    audio.mix(block.data(), 100);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  EXPECT_NEAR(static_cast<double>(out.size() / 2), 3.0 * lv::kPlaybackRate, 100 + 32);
+  // A 1 kHz tone at 0.5 steps by at most 0.14 from one frame to the next at 22050 Hz.
+  double worst = 0;
+  for (std::size_t i = 2 * 100; i + 2 * 300 < out.size(); i += 2)
+    worst = std::max(worst, static_cast<double>(std::fabs(out[i] - out[i - 2])));
+  EXPECT_LT(worst, 0.16);
+}
+
 // The device's thread mixes while the main thread plays, replaces, stops and releases sounds:
 // nothing the mixer is reading may be freed under it (the sanitizer run shows it if it is).
 TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
@@ -457,10 +485,24 @@ TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {
 }
 
 TEST(MixerDevice, AFileThatCannotBeReadGivesNoSound) {
-  lv::ResourceDir res = resources();
+  // Missing, or present with the right first bytes but nothing decodable after them.
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  for (const char* name : {"broken.ogg", "broken.mp3", "empty.ogg"}) {
+    std::FILE* f = std::fopen((folder.path() + "/" + name).c_str(), "wb");
+    ASSERT_TRUE(f);
+    const std::string body = std::string(name) == "broken.ogg"   ? "OggS and then no stream"
+                             : std::string(name) == "broken.mp3" ? "ID3 and then no frame"
+                                                                 : "";
+    std::fwrite(body.data(), 1, body.size(), f);
+    std::fclose(f);
+  }
+  lv::ResourceDir res(folder.path());
   SdlAudio audio(res);
-  EXPECT_EQ(audio.load("no-such-sound.mp3", false), 0);
-  EXPECT_EQ(audio.load("no-such-music.ogg", true), 0);
+  for (const char* name : {"no-such-sound.mp3", "broken.ogg", "broken.mp3", "empty.ogg"}) {
+    EXPECT_EQ(audio.load(name, false), 0) << name;
+    EXPECT_EQ(audio.load(name, true), 0) << name;
+  }
   EXPECT_EQ(audio.play(0, 1, 0, 0, {}), -1);
   EXPECT_FALSE(audio.isPlaying(1));
 }

@@ -353,13 +353,16 @@ TEST_F(Mixer, NoticesArePostedWithTheChannelsUnlocked) {
 
 TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
   // One second of a tone, the right side at half the left's level; a mono file has one side.
+  // A 5.1 file (Vorbis order: left, centre, right, rear left, rear right, bass) has the tone
+  // at full level in the centre too, which the two sides leave out.
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   struct Tone {
     int rate, channels;
     double hz;
-  } tones[] = {{44100, 1, 1000},  {44100, 2, 1000},  {48000, 1, 1000},  {48000, 2, 1000},
-               {44100, 1, 15000}, {44100, 2, 15000}, {48000, 1, 15000}, {48000, 2, 15000}};
+  } tones[] = {{44100, 1, 1000},  {44100, 2, 1000},  {48000, 1, 1000},
+               {48000, 2, 1000},  {44100, 1, 15000}, {44100, 2, 15000},
+               {48000, 1, 15000}, {48000, 2, 15000}, {44100, 6, 1000}};
   lv::ResourceDir res(folder.path());
   SdlAudio audio(res, SdlAudio::Drive::Manual);
   for (const Tone& t : tones) {
@@ -370,6 +373,7 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
       float v = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * t.hz * i / t.rate));
       pcm.push_back(v);
       if (t.channels == 2) pcm.push_back(v / 2);
+      if (t.channels == 6) pcm.insert(pcm.end(), {v, v / 2, 0, 0, 0});
     }
     ASSERT_TRUE(writeOgg(folder.path() + "/" + name, t.rate, t.channels, pcm)) << name;
     // The second lasts a second at the playback rate too.
@@ -385,7 +389,7 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
       audio.release(h);
       // The middle of the second, away from the file's edges.
       const std::size_t from = 2000, to = 20000;
-      const double left = 0.5, right = t.channels == 2 ? 0.25 : 0.5;
+      const double left = 0.5, right = t.channels == 1 ? 0.5 : 0.25;
       const std::string what = name + (stream ? " streamed" : " decoded");
       if (t.hz < lv::kPlaybackRate / 2) {
         EXPECT_NEAR(amplitudeAt(out, 0, t.hz, from, to), left, 0.02) << what;

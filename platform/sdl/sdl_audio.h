@@ -61,9 +61,9 @@ class SdlAudio : public AudioDevice {
   // mixes the copy with the lock released and writes the position back.
   struct Voice {
     bool active = false;
-    const std::vector<float>* pcm = nullptr;  // owned by the channel's Slot
+    const std::vector<float>* pcm = nullptr;  // owned by the channel's Slot, or the tail's Held
     std::size_t pos = 0;                      // frames
-    Stream* stream = nullptr;                 // owned by the channel's Slot
+    Stream* stream = nullptr;                 // as pcm
     int loopsLeft = 0;
     float volume = 1;
     float fade = 1, fadeStep = 0;  // gain of a fade, change per frame

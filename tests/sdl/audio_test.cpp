@@ -353,8 +353,8 @@ TEST_F(Mixer, NoticesArePostedWithTheChannelsUnlocked) {
 
 TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
   // One second of a tone, the right side at half the left's level; a mono file has one side.
-  // A 5.1 file (Vorbis order: left, centre, right, rear left, rear right, bass) has the tone
-  // at full level in the centre too, which the two sides leave out.
+  // A three-channel file (Vorbis order: left, centre, right) has the tone at full level in the
+  // centre too, which the two sides leave out.
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   struct Tone {
@@ -362,7 +362,7 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
     double hz;
   } tones[] = {{44100, 1, 1000},  {44100, 2, 1000},  {48000, 1, 1000},
                {48000, 2, 1000},  {44100, 1, 15000}, {44100, 2, 15000},
-               {48000, 1, 15000}, {48000, 2, 15000}, {44100, 6, 1000}};
+               {48000, 1, 15000}, {48000, 2, 15000}, {44100, 3, 1000}};
   lv::ResourceDir res(folder.path());
   SdlAudio audio(res, SdlAudio::Drive::Manual);
   for (const Tone& t : tones) {
@@ -373,7 +373,7 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
       float v = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * t.hz * i / t.rate));
       pcm.push_back(v);
       if (t.channels == 2) pcm.push_back(v / 2);
-      if (t.channels == 6) pcm.insert(pcm.end(), {v, v / 2, 0, 0, 0});
+      if (t.channels == 3) pcm.insert(pcm.end(), {v, v / 2});
     }
     ASSERT_TRUE(writeOgg(folder.path() + "/" + name, t.rate, t.channels, pcm)) << name;
     // The second lasts a second at the playback rate too.

@@ -92,6 +92,13 @@ build_ogg_vorbis() {
   cmake --install libvorbis/b
 }
 
+build_samplerate() {
+  emcmake cmake -S libsamplerate -B libsamplerate/b "${cmake_em[@]}" -DBUILD_TESTING=OFF \
+    -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+  cmake --build libsamplerate/b -j "$jobs"
+  cmake --install libsamplerate/b
+}
+
 build_mpg123() {
   cd mpg123
   # Its config.sub predates wasm32-emscripten; the generic host builds the same portable code.
@@ -169,8 +176,10 @@ ov_pid=$!
 mp_pid=$!
 (step sqlite build_sqlite) &
 sq_pid=$!
+(step samplerate build_samplerate) &
+sr_pid=$!
 status=0
-for pid in $ft_pid $ov_pid $mp_pid $sq_pid $sdl_pid; do wait $pid || status=1; done
+for pid in $ft_pid $ov_pid $mp_pid $sq_pid $sr_pid $sdl_pid; do wait $pid || status=1; done
 [ $status = 0 ] && step sdl2-ttf build_sdl_ttf || status=1
 if [ $status != 0 ]; then
   log "failed; sources and logs are kept in $work"

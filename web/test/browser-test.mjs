@@ -5,9 +5,9 @@
 // the idle start screen draws no frames and a session only a few a second, the canvas at
 // another size and pixel ratio, and an offline start.
 //
-// With --check, the web platform's pieces that no screen uses yet run on a page of their own:
-// web views, wake lock, store pages, a sound fetched when first needed, and the audio output
-// heard through an analyser.
+// With --check, the web platform's pieces run one by one on a page of their own, apart from any
+// screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
+// output heard through an analyser.
 //
 // node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.

@@ -67,24 +67,28 @@
   if (Context) {
     try { Module.SDL2.audioContext = new Context(); } catch (e) { /* no audio in this page */ }
   }
-  // The first gesture unlocks it (some browsers allow that only inside a gesture's handler);
-  // afterwards the app's audio output runs it only while a sound plays.
+  // A gesture unlocks it (some browsers allow that only inside a gesture's handler, and count
+  // only some events as one: a phone's browser may refuse the touch's start and allow its
+  // end), so each gesture tries until it is unlocked; afterwards the app's audio output runs
+  // it only while a sound plays.
   Module.lvGestured = false;
+  Module.lvAudioUnlocked = false;
   Module.lvAudioWanted = false;
   var gesture = function () {
+    Module.lvGestured = true;
     var context = Module.SDL2.audioContext;
     if (!context) return;
-    if (!Module.lvGestured) {
-      Module.lvGestured = true;
+    if (!Module.lvAudioUnlocked) {
       context.resume().then(function () {
         Module.lvAudioUnlocked = true;
         if (!Module.lvAudioWanted) context.suspend();
       }, function () {});
     } else if (Module.lvAudioWanted && context.state !== "running") {
-      context.resume();
+      context.resume().catch(function () {});
     }
   };
-  ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function (type) {
-    window.addEventListener(type, gesture, {capture: true, passive: true});
-  });
+  ["pointerdown", "pointerup", "touchstart", "touchend", "mousedown", "mouseup", "keydown"]
+    .forEach(function (type) {
+      window.addEventListener(type, gesture, {capture: true, passive: true});
+    });
 })();

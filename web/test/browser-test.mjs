@@ -1,12 +1,13 @@
 // The web build in a real browser: Debian's chromium, headless, driven by puppeteer-core on a
 // 127.0.0.1 server. Checks the first settled frame against the desktop app's screenshot of the
 // same (new) store, a tap path to the lesson and back, a setting kept across a browser restart
-// with the same profile, the sound after a tap that plays one, the back button, that the idle
-// start screen draws no frames, the canvas at another size and pixel ratio, and an offline start.
+// with the same profile, the start gong of the tap that starts a session, the back button, that
+// the idle start screen draws no frames and a session only a few a second, the canvas at
+// another size and pixel ratio, and an offline start.
 //
-// With --check, the web platform's pieces that no screen uses yet run on a page of their own:
-// web views, wake lock, store pages, a sound fetched when first needed, and the audio output
-// heard through an analyser.
+// With --check, the web platform's pieces run one by one on a page of their own, apart from any
+// screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
+// output heard through an analyser.
 //
 // node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
@@ -125,12 +126,26 @@ function differingShare(page, a, b) {
   }, a, b);
 }
 
-// The loudest RMS level of the page's audio output over ms, read by an analyser on it.
-function loudness(page, ms) {
-  return page.evaluate(async (ms) => {
+// An analyser on the app's audio output (SDL's node), as Module.lvAnalyser.
+function listen(page) {
+  return page.evaluate(() => {
+    const sdl = Module.SDL2 || {};
+    const node = sdl.audio && sdl.audio.scriptProcessorNode;
+    if (!node) return false;
+    Module.lvAnalyser = sdl.audioContext.createAnalyser();
+    Module.lvAnalyser.fftSize = 2048;
+    node.connect(Module.lvAnalyser);
+    return true;
+  });
+}
+
+// The loudest RMS level of the page's audio output over ms, read by the analyser; it stops
+// listening early once the level is above `enough`.
+function loudness(page, ms, enough = Infinity) {
+  return page.evaluate(async (ms, enough) => {
     const data = new Float32Array(Module.lvAnalyser.fftSize);
     let peak = 0;
-    for (const end = Date.now() + ms; Date.now() < end;) {
+    for (const end = Date.now() + ms; Date.now() < end && peak <= enough;) {
       await new Promise((r) => setTimeout(r, 40));
       Module.lvAnalyser.getFloatTimeDomainData(data);
       let sum = 0;
@@ -138,7 +153,7 @@ function loudness(page, ms) {
       peak = Math.max(peak, Math.sqrt(sum / data.length));
     }
     return peak;
-  }, ms);
+  }, ms, enough === Infinity ? 1e9 : enough);
 }
 
 async function platformCheck() {
@@ -186,12 +201,7 @@ async function platformCheck() {
           "a sound is fetched when first needed", fetched && fetched.detail);
 
     await reached("loaded");
-    await page.evaluate(() => {
-      const sdl = Module.SDL2;
-      Module.lvAnalyser = sdl.audioContext.createAnalyser();
-      Module.lvAnalyser.fftSize = 2048;
-      sdl.audio.scriptProcessorNode.connect(Module.lvAnalyser);
-    });
+    await listen(page);
     await page.mouse.click(100, 100);  // the gesture that lets audio start
     check(!!(await reached("gong")), "the sound plays after the gesture");
     const gongLevel = await loudness(page, 1500);
@@ -281,42 +291,41 @@ try {
   const sixMinutes = await rowShot(page);
   check(await differingShare(page, fiveMinutes, sixMinutes) > 0.01, "the stepper changes the duration");
   const savedBefore = await page.evaluate(() => Module.lvLastPersist || 0);
+  // The start gong, read by an analyser on the app's audio output from the tap on.
+  check(await listen(page), "the app's audio output is in the page");
+  const quiet = await page.evaluate(() => Module.SDL2.audioContext.state);
+  check(quiet === "suspended", "nothing sounds on the lesson screen", quiet);
+  const tapped = Date.now();
   await page.mouse.click(160, 447);  // start
-  check(await waitForScreen(page, "meditationstart"), "start leads to the session", await screen(page));
+  const entered = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",
+                                             {timeout: 10000}).then(() => true, () => false);
+  check(entered, "start leads to the session", await screen(page));
+  const gong = await loudness(page, 5000, 0.005);
+  check(gong > 0.005, "the tap that starts the session rings its start gong",
+        `RMS ${gong.toFixed(4)} ${Date.now() - tapped} ms after the tap, audio ` +
+        await page.evaluate(() => Module.SDL2.audioContext.state));
   const persisted = await page.waitForFunction((t) => (Module.lvLastPersist || 0) > t,
                                                {timeout: 5000}, savedBefore).then(() => true, () => false);
   check(persisted, "the save reached IndexedDB");
 
-  // The sound of the tap, read by an analyser on the app's audio output.
-  const sound = await page.evaluate(async () => {
-    const sdl = Module.SDL2 || {};
-    const node = sdl.audio && sdl.audio.scriptProcessorNode;
-    if (!Module.lvAudioWanted || !node) return {played: false};
-    const analyser = sdl.audioContext.createAnalyser();
-    analyser.fftSize = 2048;
-    node.connect(analyser);
-    const data = new Float32Array(analyser.fftSize);
-    let peak = 0;
-    for (let i = 0; i < 20; i++) {
-      await new Promise((r) => setTimeout(r, 50));
-      analyser.getFloatTimeDomainData(data);
-      let sum = 0;
-      for (const v of data) sum += v * v;
-      peak = Math.max(peak, Math.sqrt(sum / data.length));
-    }
-    return {played: true, rms: peak, state: sdl.audioContext.state};
-  });
-  if (sound.played) {
-    check(sound.rms > 0.005, "the tap's sound is heard", `RMS ${sound.rms.toFixed(4)}, ${sound.state}`);
-  } else {
-    console.log("note: the session screen plays no sound yet; no audio to measure on this path");
-  }
+  // The turning rings ask for a frame at each visible step: a few a second in a session of
+  // minutes, far from the display's rate.
+  await sleep(1000);  // past the entry transition
+  const sessionFrom = await frames(page);
+  await sleep(2000);
+  const sessionFrames = (await frames(page)) - sessionFrom;
+  check(sessionFrames >= 1 && sessionFrames <= 24, "the session draws only a few frames a second",
+        `${sessionFrames} frames in 2 s`);
 
   // The back button: from the session to the lesson, to the start screen, then out of the app.
   await page.goBack();
   check(await waitForScreen(page, "meditation"), "back button leads back to the lesson", await screen(page));
   await page.goBack();
   check(await waitForScreen(page, "menu"), "back button leads back to the start screen", await screen(page));
+  const backFrom = await frames(page);
+  await sleep(1500);
+  check(await frames(page) === backFrom, "the start screen draws no frames after a session either",
+        `${(await frames(page)) - backFrom} frames in 1.5 s`);
   await page.goBack();
   const left = await page.waitForFunction(() => location.href === "about:blank", {timeout: 5000})
     .then(() => true, () => false);

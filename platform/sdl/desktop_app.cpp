@@ -1,4 +1,5 @@
 #include "platform/sdl/desktop_app.h"
+#include "platform/sdl/sdl_input.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -56,7 +57,6 @@ namespace {
 
 constexpr Millis kFrameMs = 16;
 // One notch of a mouse wheel scrolls this many lines of text, as desktop programs do.
-constexpr float kLinesPerNotch = 3;
 
 bool wholeNumber(const std::string& s, int& out) {
   if (s.empty() || s.size() > 9) return false;
@@ -121,11 +121,6 @@ int noDisplay() {
   return 1;
 }
 
-bool isBackKey(const SDL_Keysym& k) {
-  return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_BACKSPACE ||
-         k.scancode == SDL_SCANCODE_AC_BACK;
-}
-
 bool saveContent(SDL_Renderer* renderer, const Letterbox& box, const std::string& file) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
@@ -184,6 +179,7 @@ class DesktopRun {
         system_(SystemInfo{o.platform, o.osVersion, o.locale, o.locale}),
         services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
+        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
         normal_(placed) {
     std::error_code ec;
     if (!std::filesystem::is_directory(resources_.folder(), ec))
@@ -198,9 +194,6 @@ class DesktopRun {
  private:
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
-  void touch(TouchPhase phase, float windowX, float windowY) {
-    engine_.touch(phase, toLogical(windowX, windowY));
-  }
   void drawFrame();
   void setIcon();
   void noteWindowPlace();
@@ -220,13 +213,12 @@ class DesktopRun {
   SdlSystem system_;
   Services services_;
   Engine engine_;
+  SdlInput input_;
   std::shared_ptr<void> app_;
 
   bool running_ = true;
   bool windowDirty_ = true;
   bool hidden_ = false;
-  bool mouseDown_ = false;
-  std::optional<SDL_FingerID> finger_;
   WindowState normal_;  // the last size and place seen while neither maximized nor full screen
   Millis lastFrame_ = -kFrameMs;
   long frames_ = 0, idleFrames_ = 0;
@@ -244,6 +236,7 @@ Point DesktopRun::toLogical(float windowX, float windowY) const {
 }
 
 void DesktopRun::handle(const SDL_Event& e) {
+  if (input_.handle(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       running_ = false;
@@ -259,73 +252,15 @@ void DesktopRun::handle(const SDL_Event& e) {
         hidden_ = false;
       if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
         hidden_ = true;
-      // A hold must not go on in a window that no longer gets the button's release.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-          e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        mouseDown_ = false;
-        finger_.reset();
-        engine_.cancelTouch();
-      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       windowDirty_ = true;
       break;
-    // A finger also arrives as a synthetic mouse; only the finger events count for it.
-    case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      mouseDown_ = true;
-      touch(TouchPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-      touch(TouchPhase::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
-        break;
-      mouseDown_ = false;
-      touch(TouchPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      break;
-    case SDL_MOUSEWHEEL:
-      // preciseY carries a touchpad's fractions. It is away from the user when positive, so
-      // the text goes back up; the system's natural-scrolling flip is kept as the user set it.
-      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
-      engine_.wheel(
-          toLogical(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
-          -e.wheel.preciseY * kLinesPerNotch);
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // One finger at a time, as the engine tracks one touch.
-      if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
-      if (!finger_ || *finger_ != e.tfinger.fingerId) break;
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(window_, &ww, &wh);
-      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Down
-                         : e.type == SDL_FINGERUP ? TouchPhase::Up
-                                                  : TouchPhase::Move;
-      touch(phase, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-      if (e.type == SDL_FINGERUP) finger_.reset();
-      break;
-    }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) break;
-      if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
-        if (e.type == SDL_KEYDOWN) toggleFullScreen();
-        break;
-      }
-      KeyEvent k;
-      k.pressed = e.type == SDL_KEYDOWN;
-      if (isBackKey(e.key.keysym))
-        k.key = Key::Back;
-      else
-        k.name = SDL_GetKeyName(e.key.keysym.sym);
-      engine_.key(k);
+      if (e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F11) break;
+      toggleFullScreen();
       break;
-    }
     default:
       if (e.type == SdlAudio::eventType()) {
         if (auto done = audio_.takeCompletion(e)) engine_.dispatch(done);

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
@@ -40,12 +41,6 @@ std::string preferenceFolder() {
   return path;
 }
 
-// The keys that act as the hardware back key, as on the desktop.
-bool isBackKey(const SDL_Keysym& k) {
-  return k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_BACKSPACE ||
-         k.scancode == SDL_SCANCODE_AC_BACK;
-}
-
 class WebRun {
  public:
   WebRun(const sdl::AppFactory& startApp, SDL_Window* window, SDL_Renderer* renderer,
@@ -62,16 +57,14 @@ class WebRun {
         audio_(resources_),
         system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage())),
         services_{clock_, metrics_, resources_, store_, audio_.mixer(), system_},
-        engine_(services_) {}
+        engine_(services_),
+        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }) {}
 
   int run();
 
  private:
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
-  void touch(TouchPhase phase, float windowX, float windowY) {
-    engine_.touch(phase, toLogical(windowX, windowY));
-  }
   void back();
   void leave();
   float pixelRatio() const;
@@ -90,12 +83,11 @@ class WebRun {
   WebSystem system_;
   Services services_;
   Engine engine_;
+  sdl::SdlInput input_;
   std::shared_ptr<void> app_;
 
   bool running_ = true;
   bool windowDirty_ = true;
-  bool mouseDown_ = false;
-  std::optional<SDL_FingerID> finger_;
   Millis lastFrame_ = -kFrameMs;
   std::string shownScreen_;
   bool cssSized_ = false;
@@ -140,6 +132,7 @@ void WebRun::handle(const SDL_Event& e) {
     rearmBack();
     left_ = false;
   }
+  if (input_.handle(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       running_ = false;
@@ -149,67 +142,11 @@ void WebRun::handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)
         windowDirty_ = true;
-      // A hold must not go on in a page that no longer gets the release.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-          e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-        mouseDown_ = false;
-        finger_.reset();
-        engine_.cancelTouch();
-      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       windowDirty_ = true;
       break;
-    // A finger also arrives as a synthetic mouse; only the finger events count for it.
-    case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      mouseDown_ = true;
-      touch(TouchPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-      touch(TouchPhase::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
-        break;
-      mouseDown_ = false;
-      touch(TouchPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      break;
-    case SDL_MOUSEWHEEL:
-      // A desktop browser's wheel or touchpad, three lines a notch as on the desktop.
-      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
-      engine_.wheel(
-          toLogical(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
-          -e.wheel.preciseY * 3);
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
-      if (!finger_ || *finger_ != e.tfinger.fingerId) break;
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(window_, &ww, &wh);
-      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Down
-                         : e.type == SDL_FINGERUP ? TouchPhase::Up
-                                                  : TouchPhase::Move;
-      touch(phase, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-      if (e.type == SDL_FINGERUP) finger_.reset();
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) break;
-      KeyEvent k;
-      k.pressed = e.type == SDL_KEYDOWN;
-      if (isBackKey(e.key.keysym))
-        k.key = Key::Back;
-      else
-        k.name = SDL_GetKeyName(e.key.keysym.sym);
-      engine_.key(k);
-      break;
-    }
     default:
       if (e.type == sdl::SdlAudio::eventType()) {
         if (auto done = audio_.mixer().takeCompletion(e)) engine_.dispatch(done);

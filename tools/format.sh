@@ -3,7 +3,7 @@
 # differ and fails instead.
 set -eu
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^tests/layers/fixture/' ||
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null | grep -v '^tests/layers/fixture/' ||
                      find app engine platform main tests bench \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/layers/fixture/*')
 if [ "${1:-}" = "--check" ]; then
   clang-format --dry-run --Werror "${files[@]}"

@@ -42,8 +42,9 @@ bool SdlInput::handle(const SDL_Event& e) {
       // preciseY carries a touchpad's fractions. It is away from the user when positive, so
       // the text goes back up; the system's natural-scrolling flip is kept as the user set it.
       if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) return true;
-      engine_.wheel(toLogical_(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
-                    -e.wheel.preciseY * kLinesPerNotch);
+      engine_.wheel(
+          toLogical_(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
+          -e.wheel.preciseY * kLinesPerNotch);
       return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

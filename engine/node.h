@@ -28,6 +28,9 @@ class Node {
   float anchorX = 0, anchorY = 0;  // 0..1 of the node's own size; 0,0 is the top-left corner
   float alpha = 1;
   float rotation = 0;  // degrees, around the anchor point
+  // How far the drawn content reaches from the anchor, for knowing when a turn shows (a round
+  // image reaches only its inner circle); 0: the farthest corner of the box.
+  float turnRadius = 0;
   bool visible = true;
   std::string id;  // optional name for the app's own lookups
 

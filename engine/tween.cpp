@@ -29,11 +29,11 @@ float progress(Millis now, Millis start, Millis duration) {
 // The smallest change of the property that shows on screen.
 float visibleStep(const Node& node, Animator::Property p) {
   if (p == Animator::Property::Alpha) return 1.f / 255.f;
-  // Half a point at the box corner farthest from the anchor, in degrees.
+  // Half a point at the drawn point farthest from the anchor, in degrees.
   Size s = node.size();
   float dx = std::max(node.anchorX, 1 - node.anchorX) * s.w;
   float dy = std::max(node.anchorY, 1 - node.anchorY) * s.h;
-  float radius = std::max(std::hypot(dx, dy), 1.f);
+  float radius = std::max(node.turnRadius > 0 ? node.turnRadius : std::hypot(dx, dy), 1.f);
   return 0.5f / radius * 180.f / 3.14159265f;
 }
 

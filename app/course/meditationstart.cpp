@@ -87,6 +87,8 @@ class Meditationstart : public Screen {
   ImageNode& addRing(const std::string& file, Size fallback) {
     auto& ring = view().make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, fallback));
     ring.anchorX = ring.anchorY = 0.5f;
+    // The rings are round: their edge, not their box's corner, shows a turn.
+    ring.turnRadius = std::min(ring.w, ring.h) / 2;
     ring.x = kRingCentre.x;
     ring.y = kRingCentre.y;
     return dimmer_.add(ring, dim::controls);

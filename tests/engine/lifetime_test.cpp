@@ -227,6 +227,10 @@ TEST(FramesOnChange, TheNextVisibleChangeFollowsTheSpeedOfWhatMoves) {
   lv::RectNode ring(200, 200, lv::Color{});
   ring.anchorX = ring.anchorY = 0.5f;
   lv::RectNode photo(320, 480, lv::Color{});
+  // The same ring drawn round: only its edge, 100 points out, shows a turn.
+  lv::RectNode round(200, 200, lv::Color{});
+  round.anchorX = round.anchorY = 0.5f;
+  round.turnRadius = 100;
   struct Case {
     lv::Animator::Property prop;
     lv::Node* node;
@@ -237,6 +241,7 @@ TEST(FramesOnChange, TheNextVisibleChangeFollowsTheSpeedOfWhatMoves) {
   const Case cases[] = {
       {lv::Animator::Property::Rotation, &ring, 360, 10 * 60000, 330, 345},     // 10 min a turn
       {lv::Animator::Property::Rotation, &ring, 360, 120 * 60000, 3900, 4100},  // 120 min
+      {lv::Animator::Property::Rotation, &round, 360, 10 * 60000, 470, 480},    // its edge
       {lv::Animator::Property::Alpha, &photo, 1, 500, 1, 2},                    // a fade-in
   };
   for (const Case& c : cases) {

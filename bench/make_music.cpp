@@ -1,18 +1,17 @@
 // make-music FILE SECONDS: writes a calm stereo Ogg Vorbis piece of that length at 22050 Hz, as
 // the shipped music is, for the benchmark that compares memory across lengths of music.
 // The piece: soft chords of sine partials, each fading into the next every eight seconds.
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/ogg_writer.h"
+
 namespace {
 
 constexpr int kRate = 22050;
-constexpr int kBlock = 1024;
 constexpr double kChordSeconds = 8;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -31,18 +30,6 @@ double chordSample(int chord, double t, int channel) {
   return v / 8;
 }
 
-bool writePages(ogg_stream_state& os, FILE* out, bool flush) {
-  ogg_page page;
-  while (flush ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
-    if (std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), out) !=
-            static_cast<size_t>(page.header_len) ||
-        std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), out) !=
-            static_cast<size_t>(page.body_len))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,77 +38,27 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long total = static_cast<long>(std::atoi(argv[2])) * kRate;
-  FILE* out = std::fopen(argv[1], "wb");
-  if (!out) {
-    std::perror(argv[1]);
-    return 1;
-  }
-
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  // Low quality, as the shipped pieces: small files and quick to write.
-  if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.0f) != 0) {
-    std::fprintf(stderr, "make-music: the encoder refuses the format\n");
-    return 1;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "TITLE", "Benchmark piece");
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  bool ok = writePages(os, out, true);
-
   long done = 0;
-  bool eos = false;
-  while (ok && !eos) {
-    long n = std::min<long>(kBlock, total - done);
-    if (n > 0) {
-      float** buf = vorbis_analysis_buffer(&vd, kBlock);
-      for (long i = 0; i < n; ++i) {
-        double t = static_cast<double>(done + i) / kRate;
-        int chord = static_cast<int>(t / kChordSeconds);
-        double within = t / kChordSeconds - chord;
-        // Raised-cosine crossfade over the last quarter of each chord; ends fade in and out.
-        double mix = within < 0.75 ? 0 : 0.5 - 0.5 * std::cos((within - 0.75) / 0.25 * kPi);
-        double edge = std::min({1.0, t / 2, (static_cast<double>(total) / kRate - t) / 2});
-        for (int c = 0; c < 2; ++c)
-          buf[c][i] = static_cast<float>(
-              edge * ((1 - mix) * chordSample(chord, t, c) + mix * chordSample(chord + 1, t, c)));
-      }
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      done += n;
-    } else {
-      vorbis_analysis_wrote(&vd, 0);
+  auto piece = [&](float* const* planes, int most) {
+    const int n = static_cast<int>(std::min<long>(most, total - done));
+    for (int i = 0; i < n; ++i) {
+      double t = static_cast<double>(done + i) / kRate;
+      int chord = static_cast<int>(t / kChordSeconds);
+      double within = t / kChordSeconds - chord;
+      // Raised-cosine crossfade over the last quarter of each chord; ends fade in and out.
+      double mix = within < 0.75 ? 0 : 0.5 - 0.5 * std::cos((within - 0.75) / 0.25 * kPi);
+      double edge = std::min({1.0, t / 2, (static_cast<double>(total) / kRate - t) / 2});
+      for (int c = 0; c < 2; ++c)
+        planes[c][i] = static_cast<float>(
+            edge * ((1 - mix) * chordSample(chord, t, c) + mix * chordSample(chord + 1, t, c)));
     }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        ok = ok && writePages(os, out, false);
-        if (packet.e_o_s) eos = true;
-      }
-    }
+    done += n;
+    return n;
+  };
+  // Low quality, as the shipped pieces: small files and quick to write.
+  if (!lvtest::writeOggVorbis(argv[1], kRate, 2, 0.0f, piece, "Benchmark piece")) {
+    std::fprintf(stderr, "make-music: cannot write %s\n", argv[1]);
+    return 1;
   }
-  ok = ok && writePages(os, out, true);
-
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::fprintf(stderr, "make-music: cannot write %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return 0;
 }

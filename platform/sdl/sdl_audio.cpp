@@ -86,16 +86,22 @@ SdlAudio::~SdlAudio() {
   if (ownsAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+SDL_AudioSpec SdlAudio::outputSpec(std::uint16_t samples,
+                                   void (*callback)(void*, std::uint8_t*, int), void* user) {
+  SDL_AudioSpec spec{};
+  spec.freq = kPlaybackRate;
+  spec.format = AUDIO_F32SYS;
+  spec.channels = kPlaybackChannels;
+  spec.samples = samples;
+  spec.callback = callback;
+  spec.userdata = user;
+  return spec;
+}
+
 bool SdlAudio::ensureDevice() {
   if (drive_ == Drive::Manual || device_) return true;
   if (deviceFailed_) return false;
-  SDL_AudioSpec want{};
-  want.freq = kPlaybackRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = kPlaybackChannels;
-  want.samples = 1024;
-  want.callback = &SdlAudio::callback;
-  want.userdata = this;
+  SDL_AudioSpec want = outputSpec(1024, &SdlAudio::callback, this);
   auto open = [&] {
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -17,6 +17,7 @@
 #include "engine/services.h"
 
 union SDL_Event;
+struct SDL_AudioSpec;
 
 namespace lv::sdl {
 
@@ -49,6 +50,10 @@ class SdlAudio : public AudioDevice {
   // when the sound was stopped or faded out, or the channel has been reused since).
   std::function<void()> takeCompletion(const SDL_Event& event);
 
+  // The device format mix() writes (float stereo at the playback rate), for whoever opens the
+  // device that pulls it.
+  static SDL_AudioSpec outputSpec(std::uint16_t samples,
+                                  void (*callback)(void*, std::uint8_t*, int), void* user);
   // Mixes interleaved stereo frames as the device callback does.
   void mix(float* out, int frames);
   // Decodes into every stream's buffer until it is full (the feeder's work).

@@ -12,13 +12,7 @@ namespace lv::web {
 WebAudioOutput::WebAudioOutput(const ResourceFolder& resources)
     : mixer_(resources, sdl::SdlAudio::Drive::Manual) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kPlaybackRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = kPlaybackChannels;
-  want.samples = 2048;
-  want.callback = &WebAudioOutput::callback;
-  want.userdata = this;
+  SDL_AudioSpec want = sdl::SdlAudio::outputSpec(2048, &WebAudioOutput::callback, this);
   SDL_AudioSpec got{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   setAudioRunning(false);

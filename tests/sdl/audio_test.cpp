@@ -1,6 +1,5 @@
 // The desktop mixer: driven by hand for exact samples, and once on SDL's dummy audio device.
 #include <stdlib.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "platform/common/resource_dir.h"
 #include "platform/sdl/sdl_audio.h"
 #include "tests/sdl/sdl_support.h"
+#include "tests/support/ogg_writer.h"
 
 namespace {
 
@@ -48,62 +48,17 @@ std::vector<float> mixFrames(SdlAudio& audio, std::size_t frames) {
 // Writes interleaved samples as an Ogg Vorbis file at a high quality, so the test makes its own
 // files at any rate and channel count.
 bool writeOgg(const std::string& path, int rate, int channels, const std::vector<float>& pcm) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  bool ok = vorbis_encode_init_vbr(&vi, channels, rate, 0.9f) == 0;
-  if (ok) {
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    ogg_page page;
-    auto write = [&] {
-      std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), f);
-      std::fwrite(page.body, 1, static_cast<std::size_t>(page.body_len), f);
-    };
-    ogg_packet id, comment, code;
-    vorbis_analysis_headerout(&vd, &vc, &id, &comment, &code);
-    ogg_stream_packetin(&os, &id);
-    ogg_stream_packetin(&os, &comment);
-    ogg_stream_packetin(&os, &code);
-    while (ogg_stream_flush(&os, &page)) write();
-    auto drain = [&] {
-      while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-        vorbis_analysis(&vb, nullptr);
-        vorbis_bitrate_addblock(&vb);
-        ogg_packet packet;
-        while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-          ogg_stream_packetin(&os, &packet);
-          while (ogg_stream_pageout(&os, &page)) write();
-        }
-      }
-    };
-    const std::size_t frames = pcm.size() / static_cast<std::size_t>(channels);
-    for (std::size_t at = 0; at < frames; at += 1024) {
-      const int n = static_cast<int>(std::min<std::size_t>(1024, frames - at));
-      float** buffer = vorbis_analysis_buffer(&vd, n);
-      for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-          buffer[c][i] = pcm[(at + static_cast<std::size_t>(i)) * channels + c];
-      vorbis_analysis_wrote(&vd, n);
-      drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &page)) write();
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-  }
-  vorbis_info_clear(&vi);
-  return std::fclose(f) == 0 && ok;
+  const std::size_t frames = pcm.size() / static_cast<std::size_t>(channels);
+  std::size_t at = 0;
+  return lvtest::writeOggVorbis(path, rate, channels, 0.9f, [&](float* const* planes, int most) {
+    const int n =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(most), frames - at));
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c)
+        planes[c][i] = pcm[(at + static_cast<std::size_t>(i)) * channels + c];
+    at += static_cast<std::size_t>(n);
+    return n;
+  });
 }
 
 // A folder of its own under the system's temporary folder, removed with its files.

@@ -72,8 +72,22 @@ class AudioDevice {
   // Fades a channel out over ms; onFaded comes once the fade has ended (not when the channel
   // was silent already, nor when the fade is cut short by a stop or a new sound).
   virtual void fadeOut(int channel, int ms, std::function<void(int channel)> onFaded = {}) = 0;
+  // Release is deferred: a sound still playing, or scheduled and not yet begun or cancelled, is
+  // released when its channel stops playing it, however that happens (its end, stop, a new
+  // sound cutting it, a fade, a cancelled schedule).
   virtual void release(Handle sound) = 0;
   virtual bool isPlaying(int channel) const = 0;
+
+  using Scheduled = int;  // 0 means nothing was scheduled
+  // Plays a loaded sound on a numbered channel at the engine-clock instant `at` (ms). The
+  // device times it on its own output clock, so it sounds on time even while the main thread
+  // is not woken (a throttled or hidden page, a busy process). An instant already past plays
+  // at once. At that instant it cuts the channel's sound, as play() does; onEnd as for play().
+  // Returns 0 when nothing can be scheduled (sound 0, no such channel).
+  virtual Scheduled playAt(Handle sound, int channel, Millis at,
+                           std::function<void(int channel)> onEnd) = 0;
+  // Cancels a scheduled play that has not begun; nothing for one that has begun, or for 0.
+  virtual void cancelScheduled(Scheduled id) = 0;
 };
 
 struct SystemInfo {

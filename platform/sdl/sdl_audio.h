@@ -43,6 +43,9 @@ class SdlAudio : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
+  // Not yet timed by the device: nothing is scheduled.
+  Scheduled playAt(Handle, int, Millis, std::function<void(int)>) override { return 0; }
+  void cancelScheduled(Scheduled) override {}
 
   // The SDL event type by which the mixer reports that a channel fell silent.
   static std::uint32_t eventType();

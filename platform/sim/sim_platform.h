@@ -61,6 +61,9 @@ class SimAudio : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
+  // Not yet timed by the device: nothing is scheduled.
+  Scheduled playAt(Handle, int, Millis, std::function<void(int)>) override { return 0; }
+  void cancelScheduled(Scheduled) override {}
 
   // The earliest moment a sound ends (naturally or after a fade-out).
   std::optional<Millis> nextEnd() const;

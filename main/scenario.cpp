@@ -400,6 +400,7 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       if (!r.file.empty()) s += ",\"file\":" + jsonText(r.file);
       if (r.op == "volume") s += ",\"volume\":" + jsonNumber(r.volume);
       if (r.fade >= 0) s += ",\"fade\":" + jsonNumber(r.fade);
+      if (r.at >= 0) s += ",\"at\":" + jsonNumber(static_cast<double>(r.at));
       if (r.failed) s += ",\"failed\":true";
       out << s << "}\n";
     }

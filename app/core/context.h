@@ -3,7 +3,6 @@
 #include "app/core/appstate.h"
 #include "app/core/navigator.h"
 #include "app/core/settingsbox.h"
-#include "app/core/soundreleases.h"
 #include "engine/engine.h"
 
 namespace lv::app {
@@ -12,19 +11,12 @@ struct Buecher;  // app/info/buecher.h
 
 struct AppContext {
   AppContext(Engine& e, AppState& st, Navigator& n)
-      : engine(e),
-        services(e.services()),
-        state(st),
-        box(e.services().store),
-        nav(n),
-        sounds(e.services().audio) {}
+      : engine(e), services(e.services()), state(st), box(e.services().store), nav(n) {}
   Engine& engine;
   Services& services;
   AppState& state;
   SettingsBox box;
   Navigator& nav;
-  // Sounds released after their fade-out, beyond the screen that started them.
-  SoundReleases sounds;
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }

@@ -39,7 +39,7 @@ class Einleitungstart : public Screen {
     musicSound_ = audio.load(res::musicFile(decimalText(st.musik.value_or(StoreValue(1.0))),
                                             ctx.services.system.systemInfo().platformName),
                              true);
-    ctx.sounds.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, {});
+    audio.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, {});
     voiceTimer_ = after(kVoiceDelay, [this] { startVoice(); });
 
     frame_.addCancel([this] { cancel(); });
@@ -57,8 +57,12 @@ class Einleitungstart : public Screen {
     if (!handedOver_) ctx.services.system.setIdleTimerEnabled(true);
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
-    ctx.sounds.fadeOutAndRelease(kVoiceChannel, kFadeOutMs, voiceSound_);
-    ctx.sounds.fadeOutAndRelease(kMusicChannel, kFadeOutMs, musicSound_);
+    // Both fade out; the device lets each sound go when its fade has ended.
+    AudioDevice& audio = ctx.services.audio;
+    for (int channel : {kVoiceChannel, kMusicChannel})
+      if (audio.isPlaying(channel)) audio.fadeOut(channel, kFadeOutMs);
+    audio.release(voiceSound_);
+    audio.release(musicSound_);
   }
 
  private:
@@ -73,7 +77,7 @@ class Einleitungstart : public Screen {
     AudioDevice& audio = ctx.services.audio;
     voiceSound_ = audio.load(res::introFile(day()), true);
     int channel =
-        ctx.sounds.play(voiceSound_, kVoiceChannel, 0, 0, guard([this](int) { recordingEnded(); }));
+        audio.play(voiceSound_, kVoiceChannel, 0, 0, guard([this](int) { recordingEnded(); }));
     // A recording that is missing or cannot be decoded counts as one that ended at once,
     // so the user is not left waiting.
     if (channel < 0) recordingEnded();

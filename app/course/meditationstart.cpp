@@ -1,8 +1,11 @@
 // meditationstart: one meditation session. The start gong, intermediate gongs that cut the
 // session into equal parts, two turning rings, optional looping music, the brightness slider,
-// and at the end the end gong and the minutes added to the total.
+// and at the end the end gong and the minutes added to the total. The gongs are handed to the
+// audio device at the start, each at its instant, so they ring on time even while the process
+// or page is not woken; the app's own timers credit the minutes and leave the screen.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
@@ -55,13 +58,21 @@ class Meditationstart : public Screen {
     Animator& anim = ctx.engine.animator();
     anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
     endTimer_ = after(length, [this] { naturalEnd(); });
+    AudioDevice& audio = ctx.services.audio;
+    const Millis start = ctx.engine.now();
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));
-      anim.rotate(addRing(res::smallRing, {70, 70}), 0, 360.f * static_cast<float>(gongs_),
-                  ctx.engine.now(), interval * gongs_);
-      gongTimer_ = every(interval, gongs_, [this](int) { intermediateGong(); });
+      anim.rotate(addRing(res::smallRing, {70, 70}), 0, 360.f * static_cast<float>(gongs_), start,
+                  interval * gongs_);
+      // Each cuts off the one before when the interval is shorter than the gong.
+      for (int k = 1; k <= gongs_; ++k)
+        scheduled_.push_back(audio.playAt(gongSound_, kGongChannel, start + k * interval, {}));
     }
+    endSound_ = audio.load(res::endGong, false);
+    endGong_ = audio.playAt(endSound_, kFrameChannel, start + length, {});
+    // The device keeps each sound until its last scheduled play has rung or been cancelled.
+    releaseSounds();
     frame_.addSlider();
     frame_.addCancel([this] { cancel(); });
     if (music_) {
@@ -72,13 +83,14 @@ class Meditationstart : public Screen {
 
   void destroy() override {
     cancelTimer(endTimer_);
-    cancelTimer(gongTimer_);
+    cancelGongs();
     ctx.services.system.setIdleTimerEnabled(true);
     AudioDevice& audio = ctx.services.audio;
-    ctx.sounds.fadeOutAndRelease(kMusicChannel, kMusicFadeOutMs, musicSound_);
-    // A gong still sounding rings on: its channel keeps the sound until it ends.
-    audio.release(gongSound_);
-    audio.release(endSound_);
+    if (audio.isPlaying(kMusicChannel)) audio.fadeOut(kMusicChannel, kMusicFadeOutMs);
+    audio.release(musicSound_);
+    musicSound_ = 0;
+    // A gong still sounding rings on: the device lets its sound go when it has rung.
+    releaseSounds();
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
   }
@@ -96,10 +108,20 @@ class Meditationstart : public Screen {
 
   bool current() const { return ctx.nav.current() == kName; }
 
-  void intermediateGong() {
-    if (!current()) return;
-    ctx.services.audio.stop(kGongChannel);
-    ctx.services.audio.play(gongSound_, kGongChannel, 0, 0, {});
+  // What has not sounded yet never will; a gong that has begun rings on.
+  void cancelGongs() {
+    AudioDevice& audio = ctx.services.audio;
+    for (AudioDevice::Scheduled id : scheduled_) audio.cancelScheduled(id);
+    scheduled_.clear();
+    audio.cancelScheduled(endGong_);
+    endGong_ = 0;
+  }
+
+  void releaseSounds() {
+    AudioDevice& audio = ctx.services.audio;
+    audio.release(gongSound_);
+    audio.release(endSound_);
+    gongSound_ = endSound_ = 0;
   }
 
   void startMusic() {
@@ -110,10 +132,9 @@ class Meditationstart : public Screen {
     // silent. One that ends at once (no audio output, nothing decodable) is not started
     // again, so that it cannot spin.
     const Millis startedAt = ctx.engine.now();
-    ctx.sounds.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, guard([this, startedAt](int) {
-                      if (current() && ctx.engine.now() - startedAt >= kMusicShortestMs)
-                        startMusic();
-                    }));
+    audio.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, guard([this, startedAt](int) {
+                 if (current() && ctx.engine.now() - startedAt >= kMusicShortestMs) startMusic();
+               }));
   }
 
   void credit(int minutes) {
@@ -122,7 +143,7 @@ class Meditationstart : public Screen {
 
   void cancel() {
     cancelTimer(endTimer_);
-    cancelTimer(gongTimer_);
+    cancelGongs();
     // The wall clock may have been set back or forward meanwhile: never credit less than
     // nothing nor more than the session.
     const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
@@ -135,8 +156,9 @@ class Meditationstart : public Screen {
 
   void naturalEnd() {
     if (!current()) return;
-    endSound_ = ctx.services.audio.load(res::endGong, false);
-    ctx.services.audio.play(endSound_, kFrameChannel, 0, 0, {});
+    // The end gong is due now: it rings (or has begun) on the device's clock, whatever the
+    // order in which this timer and the device reach the instant.
+    endGong_ = 0;
     credit(minutes_);
     ctx.box.save();
     ctx.nav.gotoScreen("menu", Transition::none());
@@ -148,7 +170,9 @@ class Meditationstart : public Screen {
   bool music_ = false;
   std::string musicFile_;
   std::int64_t startSeconds_ = 0;
-  TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;
+  TimerQueue::Id endTimer_ = 0;
+  std::vector<AudioDevice::Scheduled> scheduled_;  // the intermediate gongs
+  AudioDevice::Scheduled endGong_ = 0;
   AudioDevice::Handle gongSound_ = 0, endSound_ = 0, musicSound_ = 0;
 };
 

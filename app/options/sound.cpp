@@ -59,11 +59,10 @@ class Sound : public Screen {
     AudioDevice& audio = ctx.services.audio;
     AudioDevice::Handle sound = audio.load(res::gongFile(decimalText(ctx.state.gong)), false);
     if (!sound) return;
-    // The preview is never stopped and rings out after the screen has gone; its sound is
-    // released when it has played, which needs the audio device only, not this screen.
-    int channel = audio.play(sound, AudioDevice::anyChannel, 0, 0,
-                             [&audio, sound](int) { audio.release(sound); });
-    if (channel < 0) audio.release(sound);
+    // The preview is never stopped and rings out after the screen has gone; the device lets
+    // its sound go once its channel no longer plays it.
+    audio.play(sound, AudioDevice::anyChannel, 0, 0, {});
+    audio.release(sound);
   }
 
   RadioGroup group_;

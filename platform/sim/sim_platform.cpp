@@ -67,10 +67,15 @@ AudioDevice::Handle SimAudio::load(const std::string& file, bool) {
   return h;
 }
 
+const SimAudio::Loaded* SimAudio::usable(Handle sound) const {
+  auto it = loaded_.find(sound);
+  return it == loaded_.end() || it->second.released ? nullptr : &it->second;
+}
+
 int SimAudio::play(Handle sound, int channel, int fadeInMs, int loops,
                    std::function<void(int)> onEnd) {
-  auto it = loaded_.find(sound);
-  if (it == loaded_.end()) {
+  const Loaded* l = usable(sound);
+  if (!l) {
     AudioRecord r{clock_.now(), "play", channel == anyChannel ? 0 : channel, ""};
     r.failed = true;
     record(r);
@@ -84,15 +89,68 @@ int SimAudio::play(Handle sound, int channel, int fadeInMs, int loops,
       }
   }
   if (channel < 1 || channel > channelCount()) return -1;
+  start(channel, sound, fadeInMs, loops, std::move(onEnd));
+  return channel;
+}
+
+void SimAudio::start(int channel, Handle sound, int fadeInMs, int loops,
+                     std::function<void(int)> onEnd) {
+  Loaded& l = loaded_.at(sound);
+  ++l.users;  // before the cut, so that a sound replacing itself stays
+  vacate(channel);
   Playing p;
   p.active = true;
-  p.file = it->second.file;
-  Millis length = it->second.length.value_or(0);
-  if (loops >= 0) p.endsAt = clock_.now() + length * (loops + 1);
+  p.sound = sound;
+  p.file = l.file;
+  if (loops >= 0) p.endsAt = clock_.now() + l.length.value_or(0) * (loops + 1);
   p.onEnd = std::move(onEnd);
   playing_[channel] = std::move(p);
-  record({clock_.now(), "play", channel, it->second.file, -1, fadeInMs});
-  return channel;
+  record({clock_.now(), "play", channel, l.file, -1, fadeInMs});
+}
+
+void SimAudio::vacate(int channel) {
+  Playing old = std::move(playing_[channel]);
+  playing_[channel] = Playing{};
+  if (old.active) drop(old.sound);
+}
+
+void SimAudio::drop(Handle sound) {
+  auto it = loaded_.find(sound);
+  if (it == loaded_.end() || --it->second.users > 0 || !it->second.released) return;
+  record({clock_.now(), "release", 0, it->second.file});
+  loaded_.erase(it);
+}
+
+AudioDevice::Scheduled SimAudio::playAt(Handle sound, int channel, Millis at,
+                                        std::function<void(int)> onEnd) {
+  Loaded* l = const_cast<Loaded*>(usable(sound));
+  if (!l || channel < 1 || channel > channelCount()) return 0;
+  AudioRecord r{clock_.now(), "schedule", channel, l->file};
+  r.at = at;
+  record(r);
+  ++l->users;
+  const Scheduled id = nextScheduled_++;
+  pending_.push_back({id, sound, channel, at, std::move(onEnd)});
+  // An instant already past plays at once.
+  if (at <= clock_.now()) {
+    Pending p = std::move(pending_.back());
+    pending_.pop_back();
+    start(p.channel, p.sound, 0, 0, std::move(p.onEnd));
+    drop(p.sound);
+  }
+  return id;
+}
+
+void SimAudio::cancelScheduled(Scheduled id) {
+  auto it =
+      std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+  if (it == pending_.end()) return;
+  Pending p = std::move(*it);
+  pending_.erase(it);
+  AudioRecord r{clock_.now(), "cancel", p.channel, loaded_.at(p.sound).file};
+  r.at = p.at;
+  record(r);
+  drop(p.sound);
 }
 
 void SimAudio::setVolume(int channel, float v) {
@@ -111,7 +169,7 @@ float SimAudio::volume(int channel) const {
 void SimAudio::stop(int channel) {
   record({clock_.now(), "stop", channel == allChannels ? 0 : channel, ""});
   for (int c = 1; c <= channelCount(); ++c)
-    if (channel == allChannels || c == channel) playing_[c] = Playing{};
+    if (channel == allChannels || c == channel) vacate(c);
 }
 
 void SimAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
@@ -131,9 +189,11 @@ void SimAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
 
 void SimAudio::release(Handle sound) {
   auto it = loaded_.find(sound);
-  if (it == loaded_.end()) return;
-  record({clock_.now(), "release", 0, it->second.file});
-  loaded_.erase(it);
+  if (it == loaded_.end() || it->second.released) return;
+  it->second.released = true;
+  // Deferred while a channel plays it or a schedule waits for it.
+  ++it->second.users;
+  drop(sound);
 }
 
 bool SimAudio::isPlaying(int channel) const {
@@ -144,6 +204,8 @@ std::optional<Millis> SimAudio::nextEnd() const {
   std::optional<Millis> best;
   for (const auto& p : playing_)
     if (p.active && p.endsAt && (!best || *p.endsAt < *best)) best = p.endsAt;
+  for (const auto& p : pending_)
+    if (!best || p.at < *best) best = p.at;
   return best;
 }
 
@@ -157,16 +219,28 @@ std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
     // A sound faded out has not played to its end: only the fade's own callback comes.
     if (done.fading) {
       if (done.onFaded) calls.push_back([cb = std::move(done.onFaded), c] { cb(c); });
-      continue;
+    } else {
+      record({now, "ended", c, done.file});
+      if (done.onEnd) calls.push_back([cb = std::move(done.onEnd), c] { cb(c); });
     }
-    record({now, "ended", c, done.file});
-    if (done.onEnd) calls.push_back([cb = std::move(done.onEnd), c] { cb(c); });
+    drop(done.sound);
+  }
+  // Scheduled plays begin after the ends of the same instant, earliest first.
+  for (;;) {
+    auto due = std::min_element(pending_.begin(), pending_.end(),
+                                [](const Pending& a, const Pending& b) { return a.at < b.at; });
+    if (due == pending_.end() || due->at > now) break;
+    Pending p = std::move(*due);
+    pending_.erase(due);
+    start(p.channel, p.sound, 0, 0, std::move(p.onEnd));
+    drop(p.sound);
   }
   return calls;
 }
 
 void SimAudio::reset() {
   loaded_.clear();
+  pending_.clear();
   for (auto& p : playing_) p = Playing{};
   for (auto& v : volumes_) v = 1.f;
 }

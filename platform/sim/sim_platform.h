@@ -37,15 +37,19 @@ class SimTextMetrics : public TextMetrics {
 
 struct AudioRecord {
   Millis t;
-  std::string op;   // volume, load, play, stop, fadeout, release, ended
+  std::string op;   // volume, load, play, stop, fadeout, release, ended, schedule, cancel
   int channel = 0;  // 0: none
   std::string file;
   float volume = -1;    // for "volume"
   int fade = -1;        // ms, for play and fadeout
   bool failed = false;  // a load that gave no sound, a play of no sound
+  Millis at = -1;       // the instant of a schedule or its cancel
 };
 
-// Records every call and ends each sound after the real length of its file.
+// Records every call and ends each sound after the real length of its file. A release is
+// recorded when the sound actually goes: at once, or when its last channel stops playing it
+// and its last schedule has begun or been cancelled. A scheduled play is recorded when it is
+// scheduled ("schedule", with its instant) and again as a play on its channel at that instant.
 class SimAudio : public AudioDevice {
  public:
   SimAudio(const Clock& clock, const ResourceFolder& resources, int channels = 16)
@@ -61,13 +65,13 @@ class SimAudio : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
-  // Not yet timed by the device: nothing is scheduled.
-  Scheduled playAt(Handle, int, Millis, std::function<void(int)>) override { return 0; }
-  void cancelScheduled(Scheduled) override {}
+  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd) override;
+  void cancelScheduled(Scheduled id) override;
 
-  // The earliest moment a sound ends (naturally or after a fade-out).
+  // The earliest moment a sound ends (naturally or after a fade-out) or a scheduled one begins.
   std::optional<Millis> nextEnd() const;
-  // Ends the sounds that are due at now; returns the callbacks to deliver, in order.
+  // Ends the sounds that are due at now, then begins the scheduled ones due; returns the
+  // callbacks to deliver, in order.
   std::vector<std::function<void()>> endDue(Millis now);
   // The process ended: every sound and loaded file is gone, without records.
   void reset();
@@ -79,21 +83,40 @@ class SimAudio : public AudioDevice {
   struct Loaded {
     std::string file;
     std::optional<Millis> length;
+    int users = 0;          // channels playing it and schedules not yet begun
+    bool released = false;  // goes once nothing uses it
   };
   struct Playing {
     bool active = false;
+    Handle sound = 0;
     std::string file;
     std::optional<Millis> endsAt;  // nothing: loops forever
     bool fading = false;
     std::function<void(int)> onEnd, onFaded;
   };
+  struct Pending {
+    Scheduled id;
+    Handle sound;
+    int channel;
+    Millis at;
+    std::function<void(int)> onEnd;
+  };
   void record(AudioRecord r) { records_.push_back(std::move(r)); }
+  // The loaded sound, unless it is unknown or released already.
+  const Loaded* usable(Handle sound) const;
+  void start(int channel, Handle sound, int fadeInMs, int loops, std::function<void(int)> onEnd);
+  // The channel no longer plays its sound (ended, stopped, cut, faded).
+  void vacate(int channel);
+  // One use of the sound has ended; a released sound goes with its last.
+  void drop(Handle sound);
   const Clock& clock_;
   const ResourceFolder& resources_;
   std::map<Handle, Loaded> loaded_;
   Handle nextHandle_ = 1;
   std::vector<float> volumes_;
   std::vector<Playing> playing_;
+  std::vector<Pending> pending_;  // in the order they were scheduled
+  Scheduled nextScheduled_ = 1;
   std::vector<AudioRecord> records_;
   std::size_t taken_ = 0;
 };

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 
+#include "platform/audio/decoder.h"
 #include "scenario_support.h"
 
 namespace {
@@ -83,6 +86,88 @@ TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
   // The file is still there after the kill.
   EXPECT_EQ(out.lines[1], out.lines[0]);
   EXPECT_EQ(field(out.lines[2], "mediTag"), "2");
+}
+
+// Every sound a script loads is given back once nothing plays it any more: after a long wait
+// each `load` has its `release`, except for what the screen still shown holds. Each way a sound
+// can stop is among the scripts: its end, a stop, a cut by another sound, a fade, a fade cut
+// short, an end during a fade, a scheduled play cancelled.
+TEST(Runner, EveryLoadedSoundIsReleasedOnceWhenNothingPlaysItAnyMore) {
+  const std::string toGongs = "start\ntap Optionen\nwait 150\ntap Achtsamkeits-Gongs\nwait 150\n";
+  const std::string toMusic = "tap Musik\nwait 150\ntap 35 180\n";  // music switched on
+  const std::string session = "start\ntap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\n";
+  const char* cancel = "tap abbrechen1-de_DE.png\n";
+  // Cancelled 1.5 s before the piece's end: it ends during the 2 s fade that follows the
+  // 300 ms cross-fade.
+  const auto piece = lv::soundLengthMs(std::string(LUMIVARA_RESOURCE_DIR) + "/musik1.ogg");
+  ASSERT_TRUE(piece && *piece > 10000);
+  const std::string endsDuringTheFade = "wait " + std::to_string(300 + *piece - 1500) + "\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, lv::StoreValue> stored;
+    std::string script;
+    std::multiset<std::string> held = {};  // loaded by the screen still shown
+  };
+  const Case cases[] = {
+      // A gong preview rings to its end, and one is cut by the music preview on its channel.
+      {"GongPreviewEndsOrIsCut",
+       {},
+       toGongs + "tap 45 270\nwait 100\ntap <\nwait 150\n" + toMusic +
+           "tap 35 275\nwait 3000\ntap <\nwait 150\n"},
+      {"MusicPreviewHeldWhileShown",
+       {},
+       "start\ntap Optionen\nwait 150\n" + toMusic + "tap 35 315\nwait 100\ntap 35 275\n",
+       {"musik1.ogg"}},
+      // Sessions with music: cancelled (gongs cancelled, music faded), the back key, the natural
+      // end with the music ending during the leaving fade, and one left again at once.
+      {"SessionCancelled",
+       {{"spielMusik", 1.0}, {"anzahl", 3.0}},
+       session + "wait 60000\n" + cancel + "wait 400\n"},
+      {"SessionBackKey", {{"spielMusik", 1.0}, {"anzahl", 2.0}}, session + "wait 1000\nback\n"},
+      {"SessionRunsOut",
+       {{"dauer", 1.0}, {"anzahl", 120.0}, {"spielMusik", 1.0}},
+       session + "wait 61000\n"},
+      {"SessionMusicEndsDuringTheLeavingFade",
+       {{"dauer", 120.0}, {"spielMusik", 1.0}},
+       session + endsDuringTheFade + cancel},
+      {"SessionStartedAgainDuringTheFade",
+       {{"spielMusik", 1.0}},
+       session + "wait 5000\nback\ntap starten1-de_DE.png\nwait 1000\nback\n"},
+      {"SessionStillShown",
+       {{"dauer", 120.0}, {"anzahl", 2.0}},
+       session + "wait 1000\n",
+       {"gong1.mp3", "endgong.mp3"}},
+      // The introduction left while speaking, while waiting, and handing over to the session.
+      {"IntroductionCancelledWhileSpeaking",
+       {{"einleitungen", 1.0}},
+       session + "wait 20000\n" + cancel + "wait 400\n"},
+      {"IntroductionBackBeforeTheVoice", {{"einleitungen", 1.0}}, session + "wait 3000\nback\n"},
+      {"IntroductionHandsOverThenBack", {{"einleitungen", 1.0}}, session + "wait 200000\nback\n"},
+  };
+  for (const Case& c : cases) {
+    lvtest::TempStore db;
+    std::map<std::string, lv::StoreValue> stored = {
+        {"tagImMonat", 5.0}, {"tag", 3.0}, {"gesamtMinuten", 100.0}, {"einleitungen", 0.0}};
+    for (const auto& [k, v] : c.stored) stored[k] = v;
+    db.seed(stored);
+    auto o = lvtest::defaultOptions();
+    o.store = db.path();
+    auto out = runScript(c.script + "wait 3600000\naudio\n", o);
+    ASSERT_EQ(out.status, 0) << c.name << ": " << out.lines.back();
+    std::multiset<std::string> loaded, released;
+    for (const auto& l : out.with("\"op\":\"load\""))
+      if (field(l, "failed") != "true") loaded.insert(field(l, "file"));
+    for (const auto& l : out.with("\"op\":\"release\"")) released.insert(field(l, "file"));
+    std::multiset<std::string> expected;
+    for (const auto& l : loaded) expected.insert(l);
+    for (const auto& h : c.held) {
+      auto it = expected.find("\"" + h + "\"");
+      ASSERT_NE(it, expected.end()) << c.name << " never loaded " << h;
+      expected.erase(it);
+    }
+    EXPECT_EQ(released, expected) << c.name;
+    EXPECT_FALSE(loaded.empty()) << c.name;
+  }
 }
 
 std::pair<int, std::string> runBinary(const std::string& args, const std::string& script) {

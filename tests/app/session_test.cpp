@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/audio/decoder.h"
 #include "scenario_support.h"
@@ -46,6 +47,7 @@ struct Sound {
   std::string op, file;
   int channel, fade;
   bool failed;
+  long long at;  // of a schedule or cancel; -1 otherwise
 };
 
 std::string unquoted(const std::string& token) {
@@ -60,7 +62,8 @@ std::vector<Sound> sounds(const Output& out) {
     if (l.rfind("{\"t\":", 0) == 0)
       v.push_back({std::atoll(field(l, "t").c_str()), unquoted(field(l, "op")),
                    unquoted(field(l, "file")), number(field(l, "channel")),
-                   number(field(l, "fade")), field(l, "failed") == "true"});
+                   number(field(l, "fade")), field(l, "failed") == "true",
+                   field(l, "at") == "<unset>" ? -1 : std::atoll(field(l, "at").c_str())});
   return v;
 }
 
@@ -131,7 +134,19 @@ TEST_P(Gongs, RingAtEqualIntervalsBetweenStartAndEndGong) {
   std::vector<long long> expected;
   for (int k = 1; k <= c.anzahl; ++k) expected.push_back(kSessionRuns + k * c.interval);
   EXPECT_EQ(when(all, "play", 1, "gong1.mp3"), expected);
-  EXPECT_EQ(when(all, "stop", 1), expected);  // each cuts off the one before
+  // Every gong is handed to the device as the session begins to run, at its instant.
+  std::vector<long long> scheduledAt, instants;
+  for (const auto& s : all)
+    if (s.op == "schedule") {
+      scheduledAt.push_back(s.t);
+      instants.push_back(s.at);
+      EXPECT_EQ(s.channel, s.file == "endgong.mp3" ? 2 : 1) << s.file;
+    }
+  std::vector<long long> due = expected;
+  due.push_back(kSessionRuns + c.dauer * 60000LL);
+  EXPECT_EQ(instants, due);
+  EXPECT_EQ(scheduledAt, std::vector<long long>(due.size(), kSessionRuns));
+  EXPECT_TRUE(when(all, "cancel", -1).empty());
   if (c.anzahl > 0) {
     EXPECT_LT(expected.back(), kSessionRuns + length);
   }
@@ -180,30 +195,32 @@ struct CreditCase {
   const char* leadsTo;
   bool endGong;
   std::size_t gongs;  // the one intermediate gong at 150 s, when it came before the way out
+  long long leaves;   // ms after the session began to run; -1: its natural end
 };
 
 std::ostream& operator<<(std::ostream& o, const CreditCase& c) { return o << c.name; }
 
 // The session runs from 08:00:00 on the wall clock.
 const CreditCase creditCases[] = {
-    {"NaturalEnd", 5, "wait 300000\n", 5, "menu", true, 1},
-    {"CancelAfter29s", 5, "wait 29000\ntap abbrechen1-de_DE.png\n", 0, "menu", false, 0},
-    {"CancelAfter31s", 5, "wait 31000\ntap abbrechen1-de_DE.png\n", 1, "menu", false, 0},
-    {"CancelAfter89s", 5, "wait 89000\ntap abbrechen1-de_DE.png\n", 1, "menu", false, 0},
-    {"CancelAfter91s", 5, "wait 91000\ntap abbrechen1-de_DE.png\n", 2, "menu", false, 0},
-    {"CancelJustBeforeTheEnd", 5, "wait 299000\ntap abbrechen1-de_DE.png\n", 5, "menu", false, 1},
-    {"BackKey", 5, "wait 200000\nback\n", 0, "meditation", false, 1},
+    {"NaturalEnd", 5, "wait 300000\n", 5, "menu", true, 1, -1},
+    {"CancelAfter29s", 5, "wait 29000\ntap abbrechen1-de_DE.png\n", 0, "menu", false, 0, 29000},
+    {"CancelAfter31s", 5, "wait 31000\ntap abbrechen1-de_DE.png\n", 1, "menu", false, 0, 31000},
+    {"CancelAfter89s", 5, "wait 89000\ntap abbrechen1-de_DE.png\n", 1, "menu", false, 0, 89000},
+    {"CancelAfter91s", 5, "wait 91000\ntap abbrechen1-de_DE.png\n", 2, "menu", false, 0, 91000},
+    {"CancelJustBeforeTheEnd", 5, "wait 299000\ntap abbrechen1-de_DE.png\n", 5, "menu", false, 1,
+     299000},
+    {"BackKey", 5, "wait 200000\nback\n", 0, "meditation", false, 1, 200000},
     {"ClockSetBackAnHour", 5,
      "wait 60000\nclock 2026-03-05 07:01:00\nwait 60000\ntap abbrechen1-de_DE.png\n", 0, "menu",
-     false, 0},
+     false, 0, 120000},
     {"ClockSetForwardADay", 5,
      "wait 60000\nclock 2026-03-06 08:01:00\nwait 60000\ntap abbrechen1-de_DE.png\n", 5, "menu",
-     false, 0},
+     false, 0, 120000},
     {"ClockSetForwardAMinute", 5,
      "wait 60000\nclock 2026-03-05 08:02:00\nwait 60000\ntap abbrechen1-de_DE.png\n", 3, "menu",
-     false, 0},
+     false, 0, 120000},
     {"ClockSetBackThenNaturalEnd", 5, "wait 60000\nclock 2026-03-05 07:01:00\nwait 240000\n", 5,
-     "menu", true, 1},
+     "menu", true, 1, -1},
 };
 
 class Credit : public ::testing::TestWithParam<CreditCase> {};
@@ -219,6 +236,24 @@ TEST_P(Credit, AddsTheMinutesOnceAndNeverLowersTheTotal) {
   EXPECT_EQ(stored(out, "gesamtMinuten"), 100 + c.credited);
   EXPECT_EQ(when(sounds(out), "play", 2, "endgong.mp3").size(), c.endGong ? 1u : 0u);
   EXPECT_EQ(when(sounds(out), "play", 1).size(), c.gongs);
+
+  // The gong and the end gong are scheduled as the session begins to run; each then either
+  // rings at its instant or is cancelled on the way out, never both.
+  auto all = sounds(out);
+  const long long gong = kSessionRuns + 150000, end = kSessionRuns + c.dauer * 60000LL;
+  EXPECT_EQ(when(all, "schedule", 1, "gong1.mp3"), std::vector<long long>{kSessionRuns});
+  EXPECT_EQ(when(all, "schedule", 2, "endgong.mp3"), std::vector<long long>{kSessionRuns});
+  const long long left = c.leaves < 0 ? -1 : kSessionRuns + c.leaves;
+  for (const auto& [channel, file, at] :
+       {std::tuple{1, "gong1.mp3", gong}, std::tuple{2, "endgong.mp3", end}}) {
+    const bool rang = left < 0 || at <= left;
+    EXPECT_EQ(when(all, "play", channel, file),
+              rang ? std::vector<long long>{at} : std::vector<long long>{})
+        << file;
+    EXPECT_EQ(when(all, "cancel", channel, file),
+              rang ? std::vector<long long>{} : std::vector<long long>{left})
+        << file;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, Credit, ::testing::ValuesIn(creditCases),

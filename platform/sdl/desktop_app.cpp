@@ -175,7 +175,7 @@ class DesktopRun {
         store_(storePath(o), [this] { return clock_.localTime(); }),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
-        audio_(resources_),
+        audio_(resources_, [this] { return clock_.now(); }),
         system_(SystemInfo{o.platform, o.osVersion, o.locale, o.locale}),
         services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
@@ -262,9 +262,7 @@ void DesktopRun::handle(const SDL_Event& e) {
       toggleFullScreen();
       break;
     default:
-      if (e.type == SdlAudio::eventType()) {
-        if (auto done = audio_.takeCompletion(e)) engine_.dispatch(done);
-      }
+      // The audio's wake-up event carries nothing: the loop drains the sound ends each pass.
       break;
   }
 }
@@ -357,6 +355,7 @@ int DesktopRun::run() {
       if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
     }
     if (auto deadline = engine_.nextDeadline()) until(*deadline);
+    if (SdlAudio::eventType() == 0) until(clock_.now() + SdlAudio::kPollWithoutWakeMs);
     if (options_.idleReportMs >= 0) {
       until(options_.idleReportMs);
       if (!idleCpuFrom_) {
@@ -373,6 +372,7 @@ int DesktopRun::run() {
       handle(e);
       while (running_ && SDL_PollEvent(&e)) handle(e);
     }
+    for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
     if (options_.idleReportMs >= 0 && clock_.now() >= options_.idleReportMs) break;
   }
   if (options_.idleReportMs >= 0) {

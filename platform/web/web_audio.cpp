@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/audio/decoder.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/web/browser.h"
 
 namespace lv::web {
 
-WebAudioOutput::WebAudioOutput(const ResourceFolder& resources)
-    : mixer_(resources, sdl::SdlAudio::Drive::Manual) {
+WebAudioOutput::WebAudioOutput(const ResourceFolder& resources, std::function<Millis()> now)
+    : mixer_(resources, audio::Mixer::Drive::Manual, 16, std::move(now)) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want = sdl::SdlAudio::outputSpec(2048, &WebAudioOutput::callback, this);
   SDL_AudioSpec got{};
@@ -31,22 +32,12 @@ void WebAudioOutput::callback(void* self, std::uint8_t* stream, int len) {
             len / static_cast<int>(sizeof(float) * kPlaybackChannels));
 }
 
-bool WebAudioOutput::playing() const {
-  for (int c = 1; c <= mixer_.channelCount(); ++c)
-    if (mixer_.isPlaying(c)) return true;
-  return false;
-}
+bool WebAudioOutput::playing() const { return mixer_.sounding(); }
 
 void WebAudioOutput::update(std::uint64_t nowMs) {
   bool wanted = playing();
   if (!device_) {
-    if (wanted && nowMs > lastMixMs_) {
-      std::vector<float> scratch(static_cast<std::size_t>(nowMs - lastMixMs_) * kPlaybackRate /
-                                 1000 * kPlaybackChannels);
-      mixer_.feed();
-      mixer_.mix(scratch.data(), static_cast<int>(scratch.size() / kPlaybackChannels));
-    }
-    lastMixMs_ = nowMs;
+    mixer_.mixUntil(static_cast<Millis>(nowMs));
     return;
   }
   if (wanted == running_) return;

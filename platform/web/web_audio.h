@@ -4,19 +4,20 @@
 // the first touch, see the page script).
 #pragma once
 #include <cstdint>
+#include <functional>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/audio/mixer.h"
 
 namespace lv::web {
 
 class WebAudioOutput {
  public:
-  explicit WebAudioOutput(const ResourceFolder& resources);
+  WebAudioOutput(const ResourceFolder& resources, std::function<Millis()> now);
   ~WebAudioOutput();
   WebAudioOutput(const WebAudioOutput&) = delete;
   WebAudioOutput& operator=(const WebAudioOutput&) = delete;
 
-  sdl::SdlAudio& mixer() { return mixer_; }
+  audio::Mixer& mixer() { return mixer_; }
   // After each round of events: runs the output while a channel plays, suspends it after.
   // Without an output the mixer is driven by the clock, so sounds still end on time.
   void update(std::uint64_t nowMs);
@@ -24,10 +25,9 @@ class WebAudioOutput {
 
  private:
   static void callback(void* self, std::uint8_t* stream, int len);
-  sdl::SdlAudio mixer_;
+  audio::Mixer mixer_;
   std::uint32_t device_ = 0;
   bool running_ = false;
-  std::uint64_t lastMixMs_ = 0;
 };
 
 }  // namespace lv::web

@@ -54,7 +54,7 @@ class WebRun {
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
-        audio_(resources_),
+        audio_(resources_, [this] { return clock_.now(); }),
         system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage())),
         services_{clock_, metrics_, resources_, store_, audio_.mixer(), system_},
         engine_(services_),
@@ -148,9 +148,6 @@ void WebRun::handle(const SDL_Event& e) {
       windowDirty_ = true;
       break;
     default:
-      if (e.type == sdl::SdlAudio::eventType()) {
-        if (auto done = audio_.mixer().takeCompletion(e)) engine_.dispatch(done);
-      }
       break;
   }
 }
@@ -170,6 +167,7 @@ int WebRun::run() {
     if (system_.takeQuitRequest()) leave();
     if (!running_) break;
     audio_.update(static_cast<std::uint64_t>(clock_.now()));
+    for (auto& done : audio_.mixer().takeCompletions()) engine_.dispatch(done);
 
     // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
     int vw = 1, vh = 1, ww = 1, wh = 1;

@@ -3,6 +3,7 @@
 #   engine/    only engine/ and the C++ standard library
 #   app/       no platform and no SDL (only app/, engine/ and the standard library)
 #   app/core/  no screen frame and no screen folder
+#   platform/audio/  the mixer and decoders: no SDL header
 set -u
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root" || exit 2
@@ -36,5 +37,11 @@ check() {  # folder, allowed quoted prefixes (regex)
 check engine '^engine/'
 check app '^(app|engine)/'
 check app/core '^(app/core|engine)/'
+if [ -d platform/audio ]; then
+  while IFS= read -r hit; do
+    report "${hit%%:*}" "includes SDL"
+  done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' --include='*.h' \
+           --include='*.cpp' platform/audio)
+fi
 [ $status -eq 0 ] && echo "layers kept"
 exit $status

@@ -4,8 +4,8 @@
 
 #include "app/lumivara.h"
 #include "engine/engine.h"
+#include "platform/audio/mixer.h"
 #include "platform/common/resource_dir.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
@@ -56,7 +56,7 @@ class StartScreen {
   lv::sdl::SdlFonts fonts;
   lv::sdl::SdlTextMetrics metrics{fonts};
   lv::sdl::SdlCanvas canvas;
-  lv::sdl::SdlAudio audio{resources, lv::sdl::SdlAudio::Drive::Manual};
+  lv::audio::Mixer audio{resources};
   lv::sdl::SdlSystem system{lv::SystemInfo{"Linux", "6.1", "de_DE", "de_DE"}};
   lv::Services services{clock, metrics, resources, store, audio, system};
   lv::Engine engine{services};

@@ -10,8 +10,8 @@
 #include "app/lumivara.h"
 #include "engine/engine.h"
 #include "engine/textlayout.h"
+#include "platform/audio/mixer.h"
 #include "platform/common/resource_dir.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
@@ -63,7 +63,7 @@ class DesktopApp {
   lv::SqliteStore store{":memory:"};
   lv::sdl::SdlFonts fonts;
   lv::sdl::SdlTextMetrics metrics{fonts};
-  lv::sdl::SdlAudio audio{resources, lv::sdl::SdlAudio::Drive::Manual};
+  lv::audio::Mixer audio{resources};
   lv::sdl::SdlSystem system;
   lv::sdl::SdlCanvas canvas;
   lv::Services services{clock, metrics, resources, store, audio, system};

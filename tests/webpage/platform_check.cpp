@@ -41,9 +41,10 @@ void run(lv::web::WebAudioOutput& out, Uint32 limitMs, Done done) {
   Uint32 end = SDL_GetTicks() + limitMs;
   for (;;) {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (auto callback = out.mixer().takeCompletion(e)) callback();
+    while (SDL_PollEvent(&e)) {
+    }
     out.update(SDL_GetTicks64());
+    for (auto& callback : out.mixer().takeCompletions()) callback();
     if (done() || SDL_GetTicks() >= end) return;
     lv::web::waitForPage(20);
   }
@@ -84,7 +85,7 @@ int main() {
   std::error_code ec;
   step("fetched", std::to_string(path ? std::filesystem::file_size(*path, ec) : 0));
 
-  lv::web::WebAudioOutput out(resources);
+  lv::web::WebAudioOutput out(resources, [] { return static_cast<lv::Millis>(SDL_GetTicks64()); });
   auto gong = out.mixer().load("gong5.mp3", false);
   auto music = out.mixer().load("musik1.ogg", true);
   step("loaded");

@@ -46,16 +46,24 @@ run: build
 	./build/lumivara $(ARGS)
 
 # Every test, then the lifetime-sensitive ones again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the sound-file checks are left out there: they test no lifetime).
+# UndefinedBehaviorSanitizer (the sound-file checks are left out there: they test no lifetime),
+# and the mixer's tests under ThreadSanitizer (a small build of those alone).
 test: setup web test-web-setup
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
 	@# The run ends with CTest's summary line, repeated after the details of any failure.
-	@set -o pipefail; ctest --preset asan -j $(JOBS) 2>&1 | tee build-asan/ctest.log; asan=$$?; \
+	@set -o pipefail; ctest --preset tsan -j $(JOBS) 2>&1 | tee build-tsan/ctest.log; tsan=$$?; \
+	  ctest --preset asan -j $(JOBS) 2>&1 | tee build-asan/ctest.log; asan=$$?; \
 	  ctest --preset ci -j $(JOBS) 2>&1 | tee build-ci/ctest.log; status=$$?; \
 	  grep -E 'tests passed|tests failed' build-ci/ctest.log | tail -1; \
+	  if [ $$tsan -ne 0 ]; then \
+	    echo "The ThreadSanitizer run failed (build-tsan/ctest.log):"; \
+	    grep -E 'tests passed|tests failed' build-tsan/ctest.log | tail -1; exit 1; \
+	  fi; \
 	  if [ $$asan -ne 0 ]; then \
 	    echo "The sanitizer run failed (build-asan/ctest.log):"; \
 	    grep -E 'tests passed|tests failed' build-asan/ctest.log | tail -1; exit 1; \

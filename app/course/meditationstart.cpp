@@ -33,6 +33,13 @@ class Meditationstart : public Screen {
         dimmer_(ctx.state.meinGamma.value_or(kDefaultGamma)),
         frame_(ctx, view(), dimmer_) {}
 
+  // However the screen goes (also at a quit, which tears the screens down without their
+  // leaving moments), the gongs it handed to the device go with it.
+  ~Meditationstart() override {
+    cancelGongs();
+    releaseSounds();
+  }
+
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
     const AppState& st = ctx.state;

@@ -7,7 +7,13 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "app/core/context.h"
+#include "app/lumivara.h"
 #include "platform/audio/decoder.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sim/sim_loop.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
 
 namespace {
@@ -274,6 +280,39 @@ TEST(Session, ANewSessionAfterTheBackKeyRingsOnlyItsOwnGongs) {
   std::vector<std::string> idle;
   for (const auto& l : out.with("\"op\":\"idle\"")) idle.push_back(field(l, "enabled"));
   EXPECT_EQ(idle, (std::vector<std::string>{"false", "true", "false", "true"}));
+}
+
+// Quitting (the window closed, the system asking the app to end) runs the session's leaving
+// moments as any way out does: what has not sounded is cancelled, and the sounds go.
+TEST(Session, QuittingCancelsTheGongsNotYetSounded) {
+  lvtest::TempStore db;
+  lv::sim::SimClock clock;
+  lv::sim::SimTextMetrics metrics;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sim::SimAudio audio{clock, resources};
+  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
+  lv::SqliteStore store{db.path()};
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
+  {
+    lv::app::Lumivara app(engine);
+    app.start();
+    app.context().state.medDauer = 5;
+    app.context().state.gongAnzahl = 2;
+    app.context().nav.gotoScreen("meditationstart", lv::Transition::none());
+    lv::sim::runUntil(clock, audio, &engine, 150000);
+  }  // the app ends here, as at a quit
+  std::vector<std::string> listed;
+  for (const auto& r : audio.records())
+    if (r.op == "schedule" || r.op == "cancel" || r.op == "release" ||
+        (r.op == "play" && r.channel == 1))
+      listed.push_back(std::to_string(r.t) + " " + r.op + " " + r.file +
+                       (r.at >= 0 ? " at " + std::to_string(r.at) : ""));
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "500 schedule gong1.mp3 at 100500", "500 schedule gong1.mp3 at 200500",
+                        "500 schedule endgong.mp3 at 300500", "100500 play gong1.mp3",
+                        "150000 cancel gong1.mp3 at 200500", "150000 release gong1.mp3",
+                        "150000 cancel endgong.mp3 at 300500", "150000 release endgong.mp3"}));
 }
 
 // ---- Music --------------------------------------------------------------------------------

@@ -394,8 +394,9 @@ TEST(MixerRates, AResampledStreamLoopsWithoutASeam) {
   EXPECT_LT(worst, 0.16);
 }
 
-// The device's thread mixes while the main thread plays, replaces, stops and releases sounds:
-// nothing the mixer is reading may be freed under it (the sanitizer run shows it if it is).
+// The device's thread mixes while the main thread plays, schedules, replaces, stops and releases
+// sounds: nothing the mixer is reading may be freed under it (the sanitizer runs show it if it
+// is, and ThreadSanitizer any access left unguarded).
 TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
@@ -420,6 +421,11 @@ TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
     audio.play(sound, 1 + rounds % 2, 0, -1, [](int) {});
     audio.play(music, 3, 0, -1, [](int) {});
     audio.play(sound, 4, 0, 0, [](int) {});
+    // Scheduled plays begin on the mixing thread, a few milliseconds on; every other one is
+    // cancelled, before or after it has begun.
+    const auto soon = static_cast<lv::Millis>(audio.framesMixed() * 1000 / lv::kPlaybackRate);
+    const auto id = audio.playAt(rounds % 2 ? music : sound, 2, soon + rounds % 4, [](int) {});
+    if (rounds % 2) audio.cancelScheduled(id);
     audio.release(sound);
     audio.release(music);
     audio.setVolume(Audio::allChannels, 0.5f);

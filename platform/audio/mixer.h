@@ -160,7 +160,8 @@ class Mixer : public AudioDevice {
   const Drive drive_;
   const std::function<Millis()> now_;
   std::shared_ptr<std::atomic<int>> alive_ = std::make_shared<std::atomic<int>>(0);
-  bool outputOpen_ = false, outputFailed_ = false, paused_ = true;
+  std::atomic<bool> outputOpen_{false};  // read by the mixing thread too
+  bool outputFailed_ = false, paused_ = true;
 
   mutable std::mutex voicesMutex_;
   std::vector<Voice> voices_;  // index 0 unused: channels count from 1

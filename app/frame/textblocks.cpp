@@ -18,7 +18,7 @@ Color lighter(Color c, float amount) {
 
 float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
                       float boxHeight) {
-  auto linesAt = [&](float s) { return wrapText(title, kTitleBoxWidth, s, true, metrics).size(); };
+  auto linesAt = [&](float s) { return wrapText(title, kTitleTextWidth, s, true, metrics).size(); };
   auto fits = [&](float s, std::size_t maxLines) {
     std::size_t n = linesAt(s);
     return n <= maxLines && metrics.lineHeight(s, true) * static_cast<float>(n) <= boxHeight;
@@ -48,7 +48,7 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   const float boxHeight = bar.height - boxTop;
   const float size = headerTitleSize(ctx.services.text, title, titleSize, boxHeight);
   auto& t =
-      view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleBoxWidth);
+      view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleTextWidth);
   t.x = 60;
   t.y = boxTop + std::max(0.f, (boxHeight - t.measuredHeight()) / 2);
   bar.title = &t;

@@ -23,11 +23,18 @@ float headerTitleSize(const TextMetrics& metrics, const std::string& title, floa
     std::size_t n = linesAt(s);
     return n <= maxLines && metrics.lineHeight(s, true) * static_cast<float>(n) <= boxHeight;
   };
-  // However many lines it takes, a title that stays inside its box keeps its size.
-  if (fits(size, std::numeric_limits<std::size_t>::max())) return size;
   // One line reads best, but not at any price: once it would shrink the title by more than a
   // quarter (or below 14 points), two lines at a larger size read better.
   const float oneLineFloor = std::max(14.f, 0.75f * size);
+  if (fits(size, std::numeric_limits<std::size_t>::max())) {
+    // A title that would fill one line of the whole box, and breaks only for the end margin,
+    // is set a little smaller on one line rather than leave a word alone on the second.
+    if (linesAt(size) > 1 && metrics.width(title, size, true) <= kTitleBoxWidth)
+      for (float s = size - 1; s >= oneLineFloor; --s)
+        if (fits(s, 1)) return s;
+    // However many lines it takes, a title that stays inside its box keeps its size.
+    return size;
+  }
   for (float s = size - 1; s >= oneLineFloor; --s)
     if (fits(s, 1)) return s;
   for (float s = size - 1; s > 1; --s)

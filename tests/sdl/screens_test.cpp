@@ -140,6 +140,51 @@ TEST(Screens, ATitleFarTooLongForOneLineTakesTwoInsideTheBar) {
   expectTitleInsideTheTallBar(s, target, title);
 }
 
+// The rightmost column a node's ink reaches, -1 when it draws nothing.
+int rightmostInk(DesktopApp& s, RenderTarget& target, lv::Node& node, int y0, int y1) {
+  s.draw();
+  Pixels with(target);
+  node.visible = false;
+  s.draw();
+  Pixels without(target);
+  node.visible = true;
+  for (int x = 319; x >= 0; --x)
+    for (int y = y0; y < y1; ++y)
+      if (!(with.at(x, y) == without.at(x, y))) return x;
+  return -1;
+}
+
+struct LongTitle {
+  const char* locale;
+  const char* screen;
+  const char* key;
+};
+
+TEST(Screens, TheLongestHeaderTitlesEndAtLeastEightPointsFromTheRightEdge) {
+  // The three titles that come nearest the edge with the desktop font at 1x: the first two
+  // would fill one line of the whole box and are set a point smaller to keep the margin.
+  const LongTitle cases[] = {
+      {"en_US", "help", "Einführung"},              // "Introduction & Info", 24 points
+      {"es_ES", "bewerten", "Diese App bewerten"},  // "Valorar esta aplicación", 20 points
+      {"de_DE", "help", "Einführung"},              // "Einführung & Info", 24 points
+  };
+  for (const auto& c : cases) {
+    RenderTarget target(320, 480);
+    DesktopApp s(target, c.locale, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+    ASSERT_TRUE(s.fonts.ok());
+    s.app.context().nav.gotoScreen(c.screen, lv::Transition::none());
+    s.settle();
+    const std::string title = lv::app::translate(c.key, c.locale);
+    lv::TextNode* t =
+        s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
+    ASSERT_NE(t, nullptr) << title;
+    const int right = rightmostInk(s, target, *t, 0, 60);
+    EXPECT_EQ(t->lines().size(), 1u) << title;
+    EXPECT_GE(right, 280) << title << " is not among the longest any more";
+    EXPECT_LE(right, 320 - 8 - 1) << title << " ends " << 319 - right << " pixels from the edge";
+  }
+}
+
 // Relative luminance and contrast ratio of two colours.
 double luminance(Rgba p) {
   auto lin = [](int c) {

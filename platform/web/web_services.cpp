@@ -28,8 +28,14 @@ void WebSystem::removeWebView(int id) {
   if (std::erase_if(views_, [id](const View& v) { return v.id == id; })) removeFrame(id);
 }
 
+// This app's Android package name, for the rating request, which names none.
+#ifndef LUMIVARA_APP_ID
+#error "LUMIVARA_APP_ID must name the app"
+#endif
+
 void WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
-  std::string url = sdl::storePageUrl(request);
+  // The store of the platform the browser runs on, in a tab of its own; none elsewhere.
+  std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
   if (allowedInView(url)) openTab(url);
 }
 

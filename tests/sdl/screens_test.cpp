@@ -185,6 +185,32 @@ TEST(Screens, TheLongestHeaderTitlesEndAtLeastEightPointsFromTheRightEdge) {
   }
 }
 
+TEST(Screens, TheDesktopsWebPanelSaysInTheScreensLanguageThatThePageOpenedInTheBrowser) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "es_ES", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  s.app.context().nav.gotoScreen("autor", lv::Transition::none());
+  s.settle();
+  s.tap(225, 185);  // the first link
+  ASSERT_EQ(s.system.webPanels().size(), 1u);
+  const lv::sdl::WebPanel& panel = s.system.webPanels()[0];
+  EXPECT_EQ(panel.note, "La página se ha abierto en el navegador.");
+  ASSERT_EQ(s.system.openedUrls().size(), 1u);
+  EXPECT_EQ(s.system.openedUrls()[0], panel.url);
+  // Drawn: the panel with its note and address, ink in its upper part.
+  s.draw();
+  Pixels empty(target);
+  s.system.drawWebPanels(s.canvas, s.metrics);
+  Pixels withPanel(target);
+  const Rgba paper = withPanel.at(300, 400);
+  int ink = 0;
+  for (int y = 36; y < 80; ++y)
+    for (int x = 8; x < 312; ++x)
+      if (!(withPanel.at(x, y) == paper)) ++ink;
+  EXPECT_GT(ink, 200);
+  EXPECT_GT(differingIn(empty, withPanel, 0, 30, 320, 480), 1000);
+}
+
 // Relative luminance and contrast ratio of two colours.
 double luminance(Rgba p) {
   auto lin = [](int c) {

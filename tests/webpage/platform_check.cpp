@@ -56,8 +56,9 @@ int main() {
   lv::SystemInfo info{"Linux", "0", "en_US", "en_US"};
   lv::web::WebSystem system(info);
 
-  int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50});
-  system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10});
+  int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50},
+                                 {"", "This page needs an internet connection."});
+  system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10}, {});
   lv::sdl::Letterbox box;
   box.scale = 2;
   box.x = 40;

@@ -67,6 +67,7 @@ add_custom_command(OUTPUT ${stage_stamp}
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
   DEPENDS ${resources} ${web}/stage.cmake ${web}/index.html ${web}/manifest.webmanifest
           ${web}/service-worker.js ${web}/icons/icon-192.png ${web}/icons/icon-512.png
+          ${web}/icons/icon-maskable-512.png
   COMMENT "Staging the page's files")
 add_custom_target(web_stage DEPENDS ${stage_stamp})
 

@@ -82,16 +82,17 @@ EM_JS(void, lv_show_frame, (int id, const char* urlText, const char* noteText), 
   // opaque answer is enough: the address can be reached.
   fetch(url, {mode: "no-cors", method: "HEAD", cache: "no-store", credentials: "omit"}).catch(function () {
     if (!frame.isConnected) return;
+    // Double-quoted strings only: this text passes through the C preprocessor.
     var esc = function (t) {
-      return t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+      return t.split("&").join("&amp;").split("<").join("&lt;").split(">").join("&gt;");
     };
     frame.dataset.unreachable = "1";
-    frame.srcdoc = '<!doctype html><meta charset="utf-8"><meta name="viewport" content="width=device-width">' +
-      '<body style="margin:0;height:100vh;display:flex;flex-direction:column;justify-content:center;' +
-      'align-items:center;gap:12px;padding:0 24px;box-sizing:border-box;background:#f5f2ed;' +
-      'color:#33333f;font:16px/1.4 sans-serif;text-align:center">' +
-      '<p style="margin:0;font-weight:bold">' + esc(note) + '</p>' +
-      '<p style="margin:0;font-size:13px;word-break:break-all">' + esc(url) + '</p></body>';
+    frame.srcdoc = "<!doctype html><meta charset='utf-8'><meta name='viewport' content='width=device-width'>" +
+      "<body style='margin:0;height:100vh;display:flex;flex-direction:column;justify-content:center;" +
+      "align-items:center;gap:12px;padding:0 24px;box-sizing:border-box;background:#f5f2ed;" +
+      "color:#33333f;font:16px/1.4 sans-serif;text-align:center'>" +
+      "<p style='margin:0;font-weight:bold'>" + esc(note) + "</p>" +
+      "<p style='margin:0;font-size:13px;word-break:break-all'>" + esc(url) + "</p></body>";
   });
 });
 EM_JS(void, lv_place_frame, (int id, float x, float y, float w, float h), {

@@ -106,7 +106,10 @@ std::string storePageAddress(const std::string& platform,
                              const std::map<std::string, std::string>& request,
                              const std::string& ownPackage) {
   if (platform == "Android") {
-    std::string package = ownPackage;
+    // A request for an Android store that names no package is the rating's: this app's page.
+    std::string package;
+    for (const auto& [key, value] : request)
+      if (lowered(key).find("android") != std::string::npos) package = ownPackage;
     for (const auto& [key, value] : request)
       if (lowered(key).find("package") != std::string::npos) package = value;
     return packageName(package) ? "https://play.google.com/store/apps/details?id=" + package : "";

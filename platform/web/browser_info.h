@@ -23,7 +23,8 @@ bool allowedInView(const std::string& url);
 
 // The https address of the store page a request asks for, in the store of the platform the
 // browser runs on: on Android Google Play's page of the request's package name, or of
-// ownPackage when it names none (the rating request: the store knows the app); on iOS and
+// ownPackage when it asks for an Android store but names no package (the rating request: the
+// store knows the app); on iOS and
 // macOS the App Store's page of its identifier. Empty on any other platform, which has no
 // store, and when the request names nothing for this platform's store.
 std::string storePageAddress(const std::string& platform,

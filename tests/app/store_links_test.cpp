@@ -88,6 +88,9 @@ TEST(StoreLinks, ABadIdentifierOpensNothing) {
             "");
   EXPECT_EQ(lv::web::storePageAddress("iOS", Request{{"appleAppId", "12ab"}}, "o.k"), "");
   EXPECT_EQ(lv::web::storePageAddress("iOS", Request{{"androidPackageName", "a.b"}}, "o.k"), "");
+  // A request for no store at all is not the rating's.
+  EXPECT_EQ(lv::web::storePageAddress("Android", Request{{"url", "javascript:alert(1)"}}, "o.k"),
+            "");
 }
 
 }  // namespace

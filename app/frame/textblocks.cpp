@@ -27,11 +27,9 @@ float headerTitleSize(const TextMetrics& metrics, const std::string& title, floa
   // quarter (or below 14 points), two lines at a larger size read better.
   const float oneLineFloor = std::max(14.f, 0.75f * size);
   if (fits(size, std::numeric_limits<std::size_t>::max())) {
-    // A title that would fill one line of the whole box, and breaks only for the end margin,
-    // is set a little smaller on one line rather than leave a word alone on the second.
-    if (linesAt(size) > 1 && metrics.width(title, size, true) <= kTitleBoxWidth)
-      for (float s = size - 1; s >= oneLineFloor; --s)
-        if (fits(s, 1)) return s;
+    // A title that takes one line a point smaller is set so, rather than leave a word alone
+    // on a second line.
+    if (linesAt(size) > 1 && size - 1 >= oneLineFloor && fits(size - 1, 1)) return size - 1;
     // However many lines it takes, a title that stays inside its box keeps its size.
     return size;
   }

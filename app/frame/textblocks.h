@@ -35,7 +35,8 @@ inline constexpr float kTitleEndMargin = 8;
 inline constexpr float kTitleTextWidth = kTitleBoxWidth - kTitleEndMargin;
 
 // The size a header title is drawn at: its own size while it fits inside the box (less its end
-// margin), otherwise the largest size that fits it on one line, or failing that on two lines.
+// margin), a point smaller if that keeps it on one line instead of two, otherwise the largest
+// size that fits it on one line, or failing that on two lines.
 float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
                       float boxHeight);
 

@@ -208,8 +208,8 @@ TEST(HeaderBar, ATitleTooLongForItsBarShrinksToStayInsideIt) {
   // and a title keeps 8 points clear at its end, so it is set in 252.
   const TitleCase cases[] = {
       {"helpscreens", "Wie lange? Wie oft?", 0, 60, "20", 1},
-      // 26 characters, 260 at 20: one line of the whole box, but for the end margin it would
-      // leave "Rand" alone; at 19 (247) it stays on one line.
+      // 26 characters, 260 at 20: for the end margin it would leave "Rand" alone on a second
+      // line; at 19 (247) it takes one.
       {"helpscreens", "Eine Zeile bis an den Rand", 0, 60, "19", 1},
       // Two lines of 20 fit in the help page's box: the title keeps its size.
       {"helpscreens", "Eine Überschrift, die in zwei Zeilen passt", 0, 60, "20", 2},

@@ -161,12 +161,12 @@ struct LongTitle {
 };
 
 TEST(Screens, TheLongestHeaderTitlesEndAtLeastEightPointsFromTheRightEdge) {
-  // The three titles that come nearest the edge with the desktop font at 1x: the first two
-  // would fill one line of the whole box and are set a point smaller to keep the margin.
+  // The three titles that come nearest the edge with the desktop font at 1x; each would take
+  // two lines at its own size and is set a point smaller on one.
   const LongTitle cases[] = {
-      {"en_US", "help", "Einführung"},              // "Introduction & Info", 24 points
-      {"es_ES", "bewerten", "Diese App bewerten"},  // "Valorar esta aplicación", 20 points
-      {"de_DE", "help", "Einführung"},              // "Einführung & Info", 24 points
+      {"es_ES", "help", "Einführung"},              // "Introducción & Info", 23 points
+      {"en_US", "help", "Einführung"},              // "Introduction & Info", 23 points
+      {"es_ES", "bewerten", "Diese App bewerten"},  // "Valorar esta aplicación", 19 points
   };
   for (const auto& c : cases) {
     RenderTarget target(320, 480);

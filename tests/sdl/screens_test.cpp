@@ -1,5 +1,6 @@
 // Screens of the app drawn by the real SDL canvas with the real font, reached by taps.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -209,6 +210,27 @@ TEST(Screens, TheDesktopsWebPanelSaysInTheScreensLanguageThatThePageOpenedInTheB
       if (!(withPanel.at(x, y) == paper)) ++ink;
   EXPECT_GT(ink, 200);
   EXPECT_GT(differingIn(empty, withPanel, 0, 30, 320, 480), 1000);
+}
+
+TEST(Screens, TheDesktopFontMeasuresANoBreakSpaceAsABlankAndTheSentenceKeepsNumbersWithUnits) {
+  RenderTarget target(320, 480);
+  for (long long total : {1234LL, 100000LL, 1234567LL}) {
+    DesktopApp s(target, "de_DE",
+                 {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", static_cast<double>(total)}});
+    ASSERT_TRUE(s.fonts.ok());
+    EXPECT_EQ(s.metrics.width("12\u00A0Minuten", 16, false),
+              s.metrics.width("12 Minuten", 16, false));
+    s.app.context().nav.gotoScreen("statistik", lv::Transition::none());
+    s.settle();
+    lv::TextNode* t = s.find<lv::TextNode>(
+        [](const lv::TextNode& n) { return n.text().find("meditiert") != std::string::npos; });
+    ASSERT_NE(t, nullptr) << total;
+    for (std::size_t i = 0; i + 1 < t->lines().size(); ++i) {
+      const std::string& line = t->lines()[i];
+      EXPECT_FALSE(!line.empty() && std::isdigit(static_cast<unsigned char>(line.back())))
+          << total << ": \"" << line << "\"";
+    }
+  }
 }
 
 // Relative luminance and contrast ratio of two colours.

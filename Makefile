@@ -7,13 +7,13 @@
 # search; the validators and lintian check the installed tree and the package.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
-            libsqlite3-dev libgtest-dev xvfb xauth clang-format \
+            libsqlite3-dev libgtest-dev libebur128-dev xvfb xauth clang-format \
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node.
 WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core
-ASSET_PACKAGES := python3 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
+ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 
 SHELL := /bin/bash

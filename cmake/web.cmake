@@ -54,6 +54,7 @@ list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app)\\.c
 add_library(lv_web STATIC ${sdl_srcs})
 target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PREFIX}/include/SDL2")
 target_link_libraries(lv_web PUBLIC lv_common lv_sqlite lv_audio web_sdl2_image web_sdl2_ttf)
+target_compile_definitions(lv_web PRIVATE LUMIVARA_APP_ID="${LUMIVARA_APP_ID}")
 
 # The files the page loads before the app starts: texts, images and the fonts. Each sound is
 # a file of length zero there, fetched from sounds/ when first played.
@@ -66,6 +67,7 @@ add_custom_command(OUTPUT ${stage_stamp}
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
   DEPENDS ${resources} ${web}/stage.cmake ${web}/index.html ${web}/manifest.webmanifest
           ${web}/service-worker.js ${web}/icons/icon-192.png ${web}/icons/icon-512.png
+          ${web}/icons/icon-maskable-512.png
   COMMENT "Staging the page's files")
 add_custom_target(web_stage DEPENDS ${stage_stamp})
 

@@ -108,6 +108,13 @@ class Clock {
   virtual std::int64_t wallSeconds() const = 0;
 };
 
+// What a web view says where it cannot show the page: the desktop, which opens pages in the
+// system browser, and a page that cannot load without a connection (its address follows).
+struct WebViewNotes {
+  std::string openedInBrowser;
+  std::string needsConnection;
+};
+
 // Requests that leave the app: display, idle timer, web view, store, quit.
 class SystemServices {
  public:
@@ -115,8 +122,9 @@ class SystemServices {
   virtual SystemInfo systemInfo() const = 0;
   virtual void hideStatusBar() = 0;
   virtual void setIdleTimerEnabled(bool enabled) = 0;
-  // A web view at a rectangle in logical coordinates; returns its id.
-  virtual int showWebView(const std::string& url, const Box& where) = 0;
+  // A web view at a rectangle in logical coordinates; returns its id. The notes are what it
+  // says, in the app's language, where it cannot show the page itself.
+  virtual int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) = 0;
   virtual void removeWebView(int id) = 0;
   // The store's page of this app for rating; fields describe the request per store.
   virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;

@@ -8,11 +8,11 @@ bool WebViewNode::loadable(const std::string& url) {
          url.find_first_of(" \t\r\n\"<>\\") == std::string::npos;
 }
 
-WebViewNode::WebViewNode(SystemServices& system, std::string url, Box where)
-    : system_(system), url_(std::move(url)), where_(where) {
+WebViewNode::WebViewNode(SystemServices& system, std::string url, Box where, WebViewNotes notes)
+    : system_(system), url_(std::move(url)), where_(where), notes_(std::move(notes)) {
   x = where.x;
   y = where.y;
-  if (loadable(url_)) id_ = system_.showWebView(url_, where_);
+  if (loadable(url_)) id_ = system_.showWebView(url_, where_, notes_);
 }
 
 WebViewNode::~WebViewNode() { close(); }

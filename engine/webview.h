@@ -12,7 +12,7 @@ class WebViewNode : public Node {
  public:
   // where: the view's rectangle in screen coordinates. Only https addresses are loaded;
   // any other address shows nothing.
-  WebViewNode(SystemServices& system, std::string url, Box where);
+  WebViewNode(SystemServices& system, std::string url, Box where, WebViewNotes notes);
   ~WebViewNode() override;
   const char* kind() const override { return "webview"; }
   Size size() const override { return {where_.w, where_.h}; }
@@ -30,6 +30,7 @@ class WebViewNode : public Node {
   SystemServices& system_;
   std::string url_;
   Box where_;
+  WebViewNotes notes_;
   int id_ = 0;
 };
 

@@ -454,7 +454,8 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       for (const Element& el : visibleElements(s->view())) out << elementJson(el) << "\n";
     for (const WebViewShown& v : w.system.webViews())
       out << "{\"kind\":\"webview\",\"url\":" << jsonText(v.url) << "," << boxJson(v.box)
-          << ",\"alpha\":1,\"rotation\":0}\n";
+          << ",\"alpha\":1,\"rotation\":0,\"openedInBrowser\":" << jsonText(v.notes.openedInBrowser)
+          << ",\"needsConnection\":" << jsonText(v.notes.needsConnection) << "}\n";
     return true;
   }
   if (word == "set") {

@@ -3,8 +3,10 @@
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
+// Not the page's own icon (icons/icon-192.png): the page has just fetched it, and a second
+// fetch here would load it twice on a first visit; it is kept the next time, passing through.
 const APP_FILES = ["./", "index.html", "lumivara.js", "lumivara.wasm", "lumivara.data",
-                   "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+                   "manifest.webmanifest", "icons/icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(APP_CACHE).then((cache) => cache.addAll(APP_FILES))

@@ -88,6 +88,14 @@ const std::map<std::string, Translation>& translations() {
       {"Über den Autor", {"Über den Autor", "About the Author", "Sobre el Autor"}},
       {"Weitere Apps", {"Weitere Apps", "More Apps", "Más aplicaciones"}},
       {"Meine Bücher", {"Meine Bücher", "My books", "Mis libros"}},
+
+      // What a web view says where it cannot show its page
+      {"Die Seite ist im Browser geöffnet.",
+       {"Die Seite ist im Browser geöffnet.", "The page has opened in your browser.",
+        "La página se ha abierto en el navegador."}},
+      {"Diese Seite braucht eine Internetverbindung.",
+       {"Diese Seite braucht eine Internetverbindung.", "This page needs an internet connection.",
+        "Esta página necesita una conexión a internet."}},
   };
   return table;
 }

@@ -1,5 +1,7 @@
 #include "app/frame/screen.h"
 
+#include "app/core/translations.h"
+
 namespace lv::app {
 
 Size imageSizeOr(const ResourceFolder& resources, const std::string& file, Size fallback) {
@@ -14,6 +16,13 @@ TextNode& Screen::addText(Group& into, const std::string& text, float size, Colo
 
 ImageNode& Screen::addImage(Group& into, const std::string& file) {
   return into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+}
+
+WebViewNode& Screen::addWebView(Group& into, const std::string& url, Box where) {
+  const std::string& lang = *ctx.state.language;
+  WebViewNotes notes{translate("Die Seite ist im Browser geöffnet.", lang),
+                     translate("Diese Seite braucht eine Internetverbindung.", lang)};
+  return into.make<WebViewNode>(ctx.services.system, url, where, std::move(notes));
 }
 
 Button& Screen::addRectButton(Group& into, float w, float h, const std::string& label,

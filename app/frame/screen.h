@@ -8,6 +8,7 @@
 #include "app/frame/screennavigator.h"
 #include "engine/controls.h"
 #include "engine/scene.h"
+#include "engine/webview.h"
 
 namespace lv::app {
 
@@ -25,6 +26,9 @@ class Screen : public Scene {
   ImageNode& addImage(Group& into, const std::string& file);
   Button& addRectButton(Group& into, float w, float h, const std::string& label,
                         const ButtonLook& look);
+  // A web view at a rectangle of the screen, saying in the screen's language what it says
+  // where it cannot show the page.
+  WebViewNode& addWebView(Group& into, const std::string& url, Box where);
 };
 
 // Size of a resource image, or a placeholder size when it cannot be read.

@@ -18,16 +18,21 @@ Color lighter(Color c, float amount) {
 
 float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
                       float boxHeight) {
-  auto linesAt = [&](float s) { return wrapText(title, kTitleBoxWidth, s, true, metrics).size(); };
+  auto linesAt = [&](float s) { return wrapText(title, kTitleTextWidth, s, true, metrics).size(); };
   auto fits = [&](float s, std::size_t maxLines) {
     std::size_t n = linesAt(s);
     return n <= maxLines && metrics.lineHeight(s, true) * static_cast<float>(n) <= boxHeight;
   };
-  // However many lines it takes, a title that stays inside its box keeps its size.
-  if (fits(size, std::numeric_limits<std::size_t>::max())) return size;
   // One line reads best, but not at any price: once it would shrink the title by more than a
   // quarter (or below 14 points), two lines at a larger size read better.
   const float oneLineFloor = std::max(14.f, 0.75f * size);
+  if (fits(size, std::numeric_limits<std::size_t>::max())) {
+    // A title that takes one line a point smaller is set so, rather than leave a word alone
+    // on a second line.
+    if (linesAt(size) > 1 && size - 1 >= oneLineFloor && fits(size - 1, 1)) return size - 1;
+    // However many lines it takes, a title that stays inside its box keeps its size.
+    return size;
+  }
   for (float s = size - 1; s >= oneLineFloor; --s)
     if (fits(s, 1)) return s;
   for (float s = size - 1; s > 1; --s)
@@ -48,7 +53,7 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   const float boxHeight = bar.height - boxTop;
   const float size = headerTitleSize(ctx.services.text, title, titleSize, boxHeight);
   auto& t =
-      view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleBoxWidth);
+      view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleTextWidth);
   t.x = 60;
   t.y = boxTop + std::max(0.f, (boxHeight - t.measuredHeight()) / 2);
   bar.title = &t;

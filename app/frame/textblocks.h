@@ -27,11 +27,16 @@ struct HeaderBar {
 
 enum class HeaderForm { Standard, Tall };
 
-// The width of a header bar's title box, which begins 60 points from the left edge.
+// The width of a header bar's title box, which begins 60 points from the left edge and reaches
+// the screen's right edge. A title keeps kTitleEndMargin clear at the box's end, so that its
+// last letter never touches the edge of the screen.
 inline constexpr float kTitleBoxWidth = 260;
+inline constexpr float kTitleEndMargin = 8;
+inline constexpr float kTitleTextWidth = kTitleBoxWidth - kTitleEndMargin;
 
-// The size a header title is drawn at: its own size while it fits inside the box, otherwise
-// the largest size that fits it on one line, or failing that on two lines inside the box.
+// The size a header title is drawn at: its own size while it fits inside the box (less its end
+// margin), a point smaller if that keeps it on one line instead of two, otherwise the largest
+// size that fits it on one line, or failing that on two lines.
 float headerTitleSize(const TextMetrics& metrics, const std::string& title, float size,
                       float boxHeight);
 

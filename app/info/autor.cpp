@@ -55,11 +55,12 @@ class Autor : public Screen {
   }
 
  private:
-  // Over everything on the page, from 30 points down, so the top of the header and of "<"
-  // stay visible. The view goes when the page begins to leave.
+  // Over everything on the page, from 30 points down to the bottom of the screen (not past
+  // it, into the letterbox), so the top of the header and of "<" stay visible. The view goes
+  // when the page begins to leave.
   void openLink(std::size_t i, const std::string& url) {
     if (webViews_[i] && webViews_[i]->open()) return;
-    webViews_[i] = &view().make<WebViewNode>(ctx.services.system, url, Box{0, 30, 320, 480});
+    webViews_[i] = &addWebView(view(), url, Box{0, 30, kScreenWidth, kScreenHeight - 30});
   }
 
   WebViewNode* webViews_[2] = {nullptr, nullptr};

@@ -90,9 +90,8 @@ class Multitext : public Screen {
     } else if (link.kind == "weblink") {
       if (webView_ && webView_->open()) return;
       // Below the title bar, so that "<" stays in reach; it goes when the page leaves.
-      webView_ =
-          &view().make<WebViewNode>(ctx.services.system, link.target,
-                                    Box{0, barHeight_, kScreenWidth, kScreenHeight - barHeight_});
+      webView_ = &addWebView(view(), link.target,
+                             Box{0, barHeight_, kScreenWidth, kScreenHeight - barHeight_});
     }
   }
 

@@ -30,4 +30,8 @@ std::string durationInWords(long long minutes, const std::string& language);
 // The whole statistics sentence for a total.
 std::string statisticsSentence(long long minutes, const std::string& language);
 
+// The sentence as the statistics screen lays it out: the blank after every number is a
+// no-break space, so that a number never ends a line apart from its unit ("1.234 Minuten").
+std::string keepNumbersWithTheirUnits(const std::string& sentence);
+
 }  // namespace lv::app

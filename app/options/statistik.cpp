@@ -40,6 +40,19 @@ std::string statisticsSentence(long long minutes, const std::string& language) {
          translate(" Minuten meditiert. ", language) + durationInWords(minutes, language);
 }
 
+std::string keepNumbersWithTheirUnits(const std::string& sentence) {
+  std::string out;
+  out.reserve(sentence.size() + 8);
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const bool afterDigit = i > 0 && sentence[i - 1] >= '0' && sentence[i - 1] <= '9';
+    if (sentence[i] == ' ' && afterDigit)
+      out += "\u00A0";
+    else
+      out += sentence[i];
+  }
+  return out;
+}
+
 namespace {
 
 class Statistik : public Screen {
@@ -51,8 +64,9 @@ class Statistik : public Screen {
     addImage(view(), res::background);
     auto& picture = addTitleAndPicture(ctx, view(), translate("Statistik", lang), res::statsImage);
 
-    auto& sentence = addText(view(), statisticsSentence(ctx.box.gesamtMinuten(), lang), 16,
-                             ctx.bodyText(), false, 280);
+    auto& sentence = addText(
+        view(), keepNumbersWithTheirUnits(statisticsSentence(ctx.box.gesamtMinuten(), lang)), 16,
+        ctx.bodyText(), false, 280);
     sentence.x = 20;
     sentence.y = picture.y + picture.h + 15;
     auto& frog = addImage(view(), res::frogImage);

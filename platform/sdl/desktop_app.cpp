@@ -300,7 +300,7 @@ WindowState DesktopRun::windowState() const {
 void DesktopRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
-  system_.drawWebPanels(canvas_);
+  system_.drawWebPanels(canvas_, metrics_);
 }
 
 void DesktopRun::setIcon() {

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_system.h"
 
+#include "engine/textlayout.h"
+
 #include <SDL2/SDL.h>
 #include <sys/utsname.h>
 
@@ -118,9 +120,9 @@ void SdlSystem::open(const std::string& url) {
   if (opensBrowser_ && !url.empty()) SDL_OpenURL(url.c_str());
 }
 
-int SdlSystem::showWebView(const std::string& url, const Box& where) {
+int SdlSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextPanel_++;
-  panels_.push_back({id, url, where});
+  panels_.push_back({id, url, where, notes.openedInBrowser});
   panelsChanged_ = true;
   open(url);
   return id;
@@ -142,14 +144,23 @@ bool SdlSystem::takePanelsChanged() {
   return c;
 }
 
-void SdlSystem::drawWebPanels(Canvas& canvas) const {
+void SdlSystem::drawWebPanels(Canvas& canvas, const TextMetrics& metrics) const {
   DrawStyle plain;
   for (const WebPanel& p : panels_) {
     canvas.pushClip(p.box);
     canvas.fillRect(p.box, Color{0.96f, 0.95f, 0.93f, 1}, 0, plain);
     canvas.fillRect({p.box.x, p.box.y, p.box.w, 1}, Color{0.6f, 0.58f, 0.55f, 1}, 0, plain);
-    canvas.drawText(p.url, {p.box.x + 8, p.box.y + 8}, 12, false, Color{0.2f, 0.2f, 0.25f, 1},
-                    plain);
+    // What happened first, then where: the page is in the browser, not here.
+    const Color ink{0.2f, 0.2f, 0.25f, 1};
+    float y = p.box.y + 8;
+    for (const std::string& line : wrapText(p.note, p.box.w - 16, 14, true, metrics)) {
+      canvas.drawText(line, {p.box.x + 8, y}, 14, true, ink, plain);
+      y += metrics.lineHeight(14, true);
+    }
+    for (const std::string& line : wrapText(p.url, p.box.w - 16, 12, false, metrics)) {
+      canvas.drawText(line, {p.box.x + 8, y + 4}, 12, false, ink, plain);
+      y += metrics.lineHeight(12, false);
+    }
     canvas.popClip();
   }
 }

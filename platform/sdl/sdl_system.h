@@ -32,6 +32,7 @@ struct WebPanel {
   int id;
   std::string url;
   Box box;
+  std::string note;  // that the page opened in the browser, in the app's language
 };
 
 class SdlSystem : public SystemServices {
@@ -42,7 +43,7 @@ class SdlSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override {}
   void setIdleTimerEnabled(bool enabled) override;
-  int showWebView(const std::string& url, const Box& where) override;
+  int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }
@@ -50,7 +51,7 @@ class SdlSystem : public SystemServices {
   bool quitRequested() const { return quit_; }
   // SDL has no web view: each one shows as a panel with its address, over the scene.
   const std::vector<WebPanel>& webPanels() const { return panels_; }
-  void drawWebPanels(Canvas& canvas) const;
+  void drawWebPanels(Canvas& canvas, const TextMetrics& metrics) const;
   // Whether a panel came or went since the last call.
   bool takePanelsChanged();
   // Off for tests: pages are then only recorded, not opened.

@@ -258,9 +258,9 @@ void SimSystem::setIdleTimerEnabled(bool enabled) {
   records_.push_back(r);
 }
 
-int SimSystem::showWebView(const std::string& url, const Box& where) {
+int SimSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextWebView_++;
-  webViews_.push_back({id, url, where});
+  webViews_.push_back({id, url, where, notes});
   PlatformRecord r{"webview"};
   r.fields["url"] = url;
   r.box = where;

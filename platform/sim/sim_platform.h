@@ -132,6 +132,7 @@ struct WebViewShown {
   int id;
   std::string url;
   Box box;
+  WebViewNotes notes;
 };
 
 class SimSystem : public SystemServices {
@@ -140,7 +141,7 @@ class SimSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override { statusBarHidden_ = true; }
   void setIdleTimerEnabled(bool enabled) override;
-  int showWebView(const std::string& url, const Box& where) override;
+  int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;

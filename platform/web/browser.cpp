@@ -69,13 +69,31 @@ EM_ASYNC_JS(int, lv_fetch_into, (const char* urlText, const char* pathText), {
   }
 });
 
-EM_JS(void, lv_show_frame, (int id, const char* urlText), {
+EM_JS(void, lv_show_frame, (int id, const char* urlText, const char* noteText), {
+  var url = UTF8ToString(urlText), note = UTF8ToString(noteText);
   var frame = document.createElement("iframe");
   frame.id = "lumivara-view-" + id;
   frame.className = "lumivara-view";
   frame.setAttribute("sandbox", "allow-scripts allow-same-origin allow-popups");
-  frame.src = UTF8ToString(urlText);
+  frame.src = url;
   document.body.appendChild(frame);
+  if (url.indexOf("https://") !== 0) return;
+  // A frame tells the page nothing about a failed load; a request of the page's own does. An
+  // opaque answer is enough: the address can be reached.
+  fetch(url, {mode: "no-cors", method: "HEAD", cache: "no-store", credentials: "omit"}).catch(function () {
+    if (!frame.isConnected) return;
+    // Double-quoted strings only: this text passes through the C preprocessor.
+    var esc = function (t) {
+      return t.split("&").join("&amp;").split("<").join("&lt;").split(">").join("&gt;");
+    };
+    frame.dataset.unreachable = "1";
+    frame.srcdoc = "<!doctype html><meta charset='utf-8'><meta name='viewport' content='width=device-width'>" +
+      "<body style='margin:0;height:100vh;display:flex;flex-direction:column;justify-content:center;" +
+      "align-items:center;gap:12px;padding:0 24px;box-sizing:border-box;background:#f5f2ed;" +
+      "color:#33333f;font:16px/1.4 sans-serif;text-align:center'>" +
+      "<p style='margin:0;font-weight:bold'>" + esc(note) + "</p>" +
+      "<p style='margin:0;font-size:13px;word-break:break-all'>" + esc(url) + "</p></body>";
+  });
 });
 EM_JS(void, lv_place_frame, (int id, float x, float y, float w, float h), {
   var frame = document.getElementById("lumivara-view-" + id);
@@ -138,7 +156,9 @@ void mountPreferences(const std::string& path) { lv_mount_preferences(path.c_str
 bool fetchInto(const std::string& url, const std::string& path) {
   return lv_fetch_into(url.c_str(), path.c_str()) != 0;
 }
-void showFrame(int id, const std::string& url) { lv_show_frame(id, url.c_str()); }
+void showFrame(int id, const std::string& url, const std::string& unreachableNote) {
+  lv_show_frame(id, url.c_str(), unreachableNote.c_str());
+}
 void placeFrame(int id, float x, float y, float w, float h) { lv_place_frame(id, x, y, w, h); }
 void removeFrame(int id) { lv_remove_frame(id); }
 void openTab(const std::string& url) { lv_open_tab(url.c_str()); }

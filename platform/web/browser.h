@@ -36,8 +36,9 @@ void mountPreferences(const std::string& path);
 // Fetches a file of the page's origin into the in-memory file system; false on failure.
 bool fetchInto(const std::string& url, const std::string& path);
 
-// An element over the canvas: created, moved (CSS pixels), removed.
-void showFrame(int id, const std::string& url);
+// An element over the canvas: created, moved (CSS pixels), removed. When the address cannot be
+// reached (no connection), the element shows unreachableNote and the address instead.
+void showFrame(int id, const std::string& url, const std::string& unreachableNote);
 void placeFrame(int id, float x, float y, float w, float h);
 void removeFrame(int id);
 // Opens an address in a new tab.

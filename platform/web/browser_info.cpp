@@ -77,4 +77,52 @@ bool allowedInView(const std::string& url) {
   return true;
 }
 
+namespace {
+
+std::string lowered(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A package name as Android forms them: dot-separated names of letters, digits and '_'.
+bool packageName(const std::string& s) {
+  if (s.empty() || s.front() == '.' || s.back() == '.' || s.find("..") != std::string::npos)
+    return false;
+  for (unsigned char c : s)
+    if (!std::isalnum(c) && c != '_' && c != '.') return false;
+  return true;
+}
+
+bool digitsOnly(const std::string& s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s)
+    if (!std::isdigit(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string storePageAddress(const std::string& platform,
+                             const std::map<std::string, std::string>& request,
+                             const std::string& ownPackage) {
+  if (platform == "Android") {
+    // A request for an Android store that names no package is the rating's: this app's page.
+    std::string package;
+    for (const auto& [key, value] : request)
+      if (lowered(key).find("android") != std::string::npos) package = ownPackage;
+    for (const auto& [key, value] : request)
+      if (lowered(key).find("package") != std::string::npos) package = value;
+    return packageName(package) ? "https://play.google.com/store/apps/details?id=" + package : "";
+  }
+  if (platform == "iOS" || platform == "macOS") {
+    for (const auto& [key, value] : request) {
+      const std::string k = lowered(key);
+      if ((k.find("apple") != std::string::npos || k.find("ios") != std::string::npos) &&
+          digitsOnly(value))
+        return "https://apps.apple.com/app/id" + value;
+    }
+  }
+  return "";
+}
+
 }  // namespace lv::web

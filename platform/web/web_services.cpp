@@ -1,5 +1,7 @@
 #include "platform/web/web_services.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/sdl/sdl_system.h"
@@ -15,11 +17,12 @@ WebSystem::~WebSystem() {
 
 void WebSystem::setIdleTimerEnabled(bool enabled) { setScreenWakeLock(!enabled); }
 
-int WebSystem::showWebView(const std::string& url, const Box& where) {
+int WebSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextView_++;
   views_.push_back({id, where});
-  // Any other address leaves the place empty, as a view that cannot load would.
-  showFrame(id, allowedInView(url) ? url : "about:blank");
+  // Any other address leaves the place empty, as a view that cannot load would. A page that
+  // cannot be reached says so, with its address, instead of the browser's broken page.
+  showFrame(id, allowedInView(url) ? url : "about:blank", notes.needsConnection);
   placedRatio_ = 0;  // placed on the next frame
   return id;
 }
@@ -28,8 +31,14 @@ void WebSystem::removeWebView(int id) {
   if (std::erase_if(views_, [id](const View& v) { return v.id == id; })) removeFrame(id);
 }
 
+// This app's Android package name, for the rating request, which names none.
+#ifndef LUMIVARA_APP_ID
+#error "LUMIVARA_APP_ID must name the app"
+#endif
+
 void WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
-  std::string url = sdl::storePageUrl(request);
+  // The store of the platform the browser runs on, in a tab of its own; none elsewhere.
+  std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
   if (allowedInView(url)) openTab(url);
 }
 
@@ -45,11 +54,18 @@ void WebSystem::placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel) {
   if (same || pixelsPerCssPixel <= 0) return;
   placedFor_ = box;
   placedRatio_ = pixelsPerCssPixel;
+  // Each edge on a whole canvas pixel, as the content's own edges are, and never past the
+  // drawn area: a view that the app lets reach the screen's edge ends exactly where the
+  // content does, with no pixel of canvas beside it and none of it over the letterbox.
+  auto edge = [&](int origin, int extent, float logical) {
+    const float at = static_cast<float>(origin) + std::round(logical * box.scale);
+    return std::clamp(at, static_cast<float>(origin), static_cast<float>(origin + extent));
+  };
   for (const View& v : views_) {
-    float s = box.scale / pixelsPerCssPixel;
-    placeFrame(v.id, (static_cast<float>(box.x) + v.box.x * box.scale) / pixelsPerCssPixel,
-               (static_cast<float>(box.y) + v.box.y * box.scale) / pixelsPerCssPixel, v.box.w * s,
-               v.box.h * s);
+    const float left = edge(box.x, box.w, v.box.x), right = edge(box.x, box.w, v.box.x + v.box.w);
+    const float top = edge(box.y, box.h, v.box.y), bottom = edge(box.y, box.h, v.box.y + v.box.h);
+    placeFrame(v.id, left / pixelsPerCssPixel, top / pixelsPerCssPixel,
+               (right - left) / pixelsPerCssPixel, (bottom - top) / pixelsPerCssPixel);
   }
 }
 

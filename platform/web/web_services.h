@@ -22,7 +22,7 @@ class WebSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override {}
   void setIdleTimerEnabled(bool enabled) override;
-  int showWebView(const std::string& url, const Box& where) override;
+  int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }

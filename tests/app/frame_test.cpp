@@ -204,22 +204,27 @@ struct TitleCase {
 
 TEST(HeaderBar, ATitleTooLongForItsBarShrinksToStayInsideIt) {
   // Simulated text: a character is half the size wide, a line 1.25 times the size high; the
-  // title box is 260 wide, 60 high on a help page and 40 under the interstitial's button strip.
+  // title box is 260 wide, 60 high on a help page and 40 under the interstitial's button strip,
+  // and a title keeps 8 points clear at its end, so it is set in 252.
   const TitleCase cases[] = {
       {"helpscreens", "Wie lange? Wie oft?", 0, 60, "20", 1},
+      // 26 characters, 260 at 20: for the end margin it would leave "Rand" alone on a second
+      // line; at 19 (247) it takes one.
+      {"helpscreens", "Eine Zeile bis an den Rand", 0, 60, "19", 1},
       // Two lines of 20 fit in the help page's box: the title keeps its size.
       {"helpscreens", "Eine Überschrift, die in zwei Zeilen passt", 0, 60, "20", 2},
       // 31 characters: two lines at 20 are too high for the interstitial's box; one line fits
       // at 16 (248 wide), not at 17 (263.5).
       {"zwischentext", "Eine etwas zu lange Überschrift", 45, 85, "16", 1},
-      // One line would need less than 15 points; at 16 it takes three lines, at 15 two (37.5
-      // high in the box of 40).
+      // One line would need less than 15 points; at 15 it takes three lines of 252, at 14 two
+      // (35 high in the box of 40).
       {"zwischentext", "Eine Überschrift, die so lang ist, dass sie nur noch in zwei passt", 45, 85,
-       "15", 2},
-      // At 16 its three lines would fill the box's height, but a title takes two lines at most.
+       "14", 2},
+      // At 16 its three lines would fill the box's height, but a title takes two lines at most;
+      // at 12 it still needs three (42 characters a line), at 11 two.
       {"helpscreens",
        "Eine Überschrift, die so lang ist, dass sie bei zwanzig Punkten drei Zeilen bräuchte", 0,
-       60, "12", 2},
+       60, "11", 2},
   };
   for (const auto& c : cases) {
     auto out = lvtest::runScript(std::string("start\nset helpUeberschrift ") + c.title +

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "app/core/translations.h"
 #include "app/options/options.h"
+#include "engine/textlayout.h"
+#include "platform/sim/sim_platform.h"
 #include "scenario_support.h"
 
 namespace {
@@ -123,19 +126,23 @@ struct Sentence {
 };
 
 TEST(Statistics, TheScreenShowsTheStoredTotalAsOneSentence) {
+  // NB: the no-break space the screen puts between a number and its unit.
+#define NB "\xC2\xA0"
   const Sentence cases[] = {
       {"de_DE", 100000,
-       "Du hast bisher mit dieser App 100.000 Minuten meditiert. Das sind 69 Tage, 10 Stunden "
-       "und 40 Minuten."},
+       "Du hast bisher mit dieser App 100.000" NB "Minuten meditiert. Das sind 69" NB "Tage, 10" NB
+       "Stunden und 40" NB "Minuten."},
       // Nothing follows a total below an hour, not even a blank is taken away.
-      {"de_DE", 0, "Du hast bisher mit dieser App 0 Minuten meditiert. "},
-      {"de_DE", 1, "Du hast bisher mit dieser App 1 Minuten meditiert. "},
+      {"de_DE", 0, "Du hast bisher mit dieser App 0" NB "Minuten meditiert. "},
+      {"de_DE", 1, "Du hast bisher mit dieser App 1" NB "Minuten meditiert. "},
       {"en_US", 1234,
-       "So far you have meditated with this app for 1.234 minutes. That is 20 hours and 34 "
-       "minutes."},
+       "So far you have meditated with this app for 1.234" NB "minutes. That is 20" NB
+       "hours and 34" NB "minutes."},
       {"es_ES", 1441,
-       "Hasta ahora has meditado con esta aplicación 1.441 minutos. Eso son 1 día, 1 minutos."},
+       "Hasta ahora has meditado con esta aplicación 1.441" NB "minutos. Eso son 1" NB "día, 1" NB
+       "minutos."},
   };
+#undef NB
   for (const Sentence& c : cases) {
     std::string entry = lv::app::translate("Statistik", c.locale);
     std::string options = lv::app::translate("Optionen", c.locale);
@@ -145,6 +152,44 @@ TEST(Statistics, TheScreenShowsTheStoredTotalAsOneSentence) {
     ASSERT_EQ(out.status, 0) << out.lines.back();
     EXPECT_EQ(out.with("\"text\":" + inQuotes(c.shown)).size(), 1u) << c.locale << " " << c.total;
     EXPECT_FALSE(out.with("froschblau.png").empty());
+  }
+}
+
+TEST(Statistics, ANumberNeverEndsALineApartFromItsUnit) {
+  // Totals whose sentence, wrapped at 280 points in the simulated metrics (35 characters of 16
+  // points), would break right after a number if the blanks were ordinary ones.
+  const std::pair<const char*, long long> cases[] = {
+      {"de_DE", 5},      {"de_DE", 1234}, {"de_DE", 1234567}, {"en_US", 1234},
+      {"en_US", 100000}, {"es_ES", 60},   {"es_ES", 1441},
+  };
+  const lv::sim::SimTextMetrics metrics;
+  auto endsInANumber = [](const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i].back())))
+        return true;
+    return false;
+  };
+  for (const auto& [locale, total] : cases) {
+    const std::string plain = lv::app::statisticsSentence(total, locale);
+    ASSERT_TRUE(endsInANumber(lv::wrapText(plain, 280, 16, false, metrics)))
+        << locale << " " << total << " no longer breaks after a number: pick another total";
+    auto out =
+        runSeeded({{"gesamtMinuten", static_cast<double>(total)}},
+                  "start\ntap " + lv::app::translate("Optionen", locale) + "\nwait 150\ntap " +
+                      lv::app::translate("Statistik", locale) + "\nwait 600\nshow\n",
+                  locale);
+    ASSERT_EQ(out.status, 0) << out.lines.back();
+    const std::string line = out.last(lv::app::fixScore(total));
+    ASSERT_FALSE(line.empty()) << locale << " " << total;
+    const std::string shown = unquoted(field(line, "text"));
+    const auto lines = lv::wrapText(shown, 280, 16, false, metrics);
+    EXPECT_FALSE(endsInANumber(lines)) << locale << " " << total << ": " << shown;
+    // The words are the stored ones; only the blanks after numbers changed.
+    std::string back = shown;
+    for (std::size_t p; (p = back.find("\xC2\xA0")) != std::string::npos;) back.replace(p, 2, " ");
+    EXPECT_EQ(back, plain);
+    // Drawn as many lines as the wrap gives, so the screen measured the no-break space.
+    EXPECT_EQ(std::stof(field(line, "h")), 20.f * static_cast<float>(lines.size()));
   }
 }
 

@@ -23,8 +23,8 @@ class Busy : public lv::Scene {
     services_.audio.play(h, 2, 0, 0, guard([this](int) { log_.push_back(name() + ".ended"); }));
     services_.audio.play(h, 3, 0, -1, {});
     services_.audio.fadeOut(3, 100, guard([this](int) { log_.push_back(name() + ".faded"); }));
-    view().make<lv::WebViewNode>(services_.system, "https://example.org/",
-                                 lv::Box{0, 30, 320, 450});
+    view().make<lv::WebViewNode>(services_.system, "https://example.org/", lv::Box{0, 30, 320, 450},
+                                 lv::WebViewNotes{});
   }
   std::vector<std::string>& log_;
   lv::Services& services_;
@@ -76,14 +76,16 @@ TEST_F(Lifetimes, AnOpenWebViewTakesTheTouchesOnItsRectangle) {
   auto& under = view.make<lv::Button>(metrics, 100, 40, "unter", lv::ButtonLook{});
   under.y = 100;
   under.onRelease = [&] { ++presses; };
-  auto& web = view.make<lv::WebViewNode>(system, "https://example.org/", lv::Box{0, 30, 320, 450});
+  auto& web = view.make<lv::WebViewNode>(system, "https://example.org/", lv::Box{0, 30, 320, 450},
+                                         lv::WebViewNotes{});
   tapAt({50, 120});
   EXPECT_EQ(presses, 0);
   web.close();
   tapAt({50, 120});
   EXPECT_EQ(presses, 1);
   // A view that never opened covers nothing either.
-  view.make<lv::WebViewNode>(system, "http://example.org/", lv::Box{0, 30, 320, 450});
+  view.make<lv::WebViewNode>(system, "http://example.org/", lv::Box{0, 30, 320, 450},
+                             lv::WebViewNotes{});
   tapAt({50, 120});
   EXPECT_EQ(presses, 2);
 }

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -135,6 +136,43 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, Image, ::testing::ValuesIn(kImages),
                          [](const ::testing::TestParamInfo<ImageCase>& info) {
                            return testName(info.param.name);
                          });
+
+// Brightest channel of one pixel, whatever format the decoder chose.
+int brightestAt(SDL_Surface* rgba, int x, int y) {
+  const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+  return std::max({p[0], p[1], p[2]});
+}
+
+TEST(ClosedEyesPicture, MeetsTheSessionBackgroundInBlackAtEveryBrightness) {
+  // The session dims its background to brightness - 0.1 over black and the picture to
+  // brightness - 0.2 over that; the two dimmings leave only black alike, so the picture's
+  // outermost pixels and the background just inside and outside its rectangle are black.
+  constexpr int kPictureTop = 72;  // where the session screens put the picture
+  constexpr int kNearBlack = 4;    // JPEG's rounding
+  const Surface picture(
+      SDL_ConvertSurfaceFormat(load("augenzu3.jpg").get(), SDL_PIXELFORMAT_RGBA32, 0));
+  const Surface background(
+      SDL_ConvertSurfaceFormat(load("hintergrund2.jpg").get(), SDL_PIXELFORMAT_RGBA32, 0));
+  ASSERT_TRUE(picture && background) << IMG_GetError();
+  const int w = picture->w, h = picture->h, left = (320 - w) / 2;
+  int worstPicture = 0, worstBackground = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y : {0, h - 1})
+      worstPicture = std::max(worstPicture, brightestAt(picture.get(), x, y));
+  for (int y = 0; y < h; ++y)
+    for (int x : {0, w - 1})
+      worstPicture = std::max(worstPicture, brightestAt(picture.get(), x, y));
+  for (int d : {-1, 0}) {  // the rows and columns just outside and just inside the rectangle
+    for (int x = left + d; x <= left + w - 1 - d; ++x)
+      for (int y : {kPictureTop + d, kPictureTop + h - 1 - d})
+        worstBackground = std::max(worstBackground, brightestAt(background.get(), x, y));
+    for (int y = kPictureTop + d; y <= kPictureTop + h - 1 - d; ++y)
+      for (int x : {left + d, left + w - 1 - d})
+        worstBackground = std::max(worstBackground, brightestAt(background.get(), x, y));
+  }
+  EXPECT_LE(worstPicture, kNearBlack) << "the picture's edge is not black";
+  EXPECT_LE(worstBackground, kNearBlack) << "the background round the picture is not black";
+}
 
 // An image button swaps its normal and pressed image in place and is laid
 // out once for every language, so all six images of a button share a size.

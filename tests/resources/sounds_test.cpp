@@ -4,7 +4,10 @@
 // the spoken introductions above the music.
 //
 // Levels are measured as the generators measure them: a struck sound by the RMS of
-// its loudest 400 ms, a piece or a recording by the RMS of the whole file.
+// its loudest 400 ms, a piece or a recording by the RMS of the whole file. Beside them,
+// every file's loudness as a listener hears it (EBU R128 integrated loudness and true
+// peak, through libebur128), which decides whether a gong stands out of the music at
+// the volumes the session plays them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +25,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <ebur128.h>
 
 #include "app/core/content.h"
 #include "platform/audio/decoder.h"
@@ -49,6 +56,8 @@ struct Profile {
   double headDb = -240;      // first kEdgeS
   double tailDb = -240;      // last kEdgeS
   std::vector<float> start;  // first kPrintFrames frames, mono
+  double lufs = -240;        // EBU R128 integrated loudness
+  double truePeakDb = -240;  // EBU R128 true peak, the louder channel
 
   double seconds() const { return static_cast<double>(frames) / lv::kPlaybackRate; }
 };
@@ -66,9 +75,16 @@ Profile measure(const std::string& name) {
   std::vector<double> ring(win, 0.0);
   double windowSum = 0, best = 0, total = 0, head = 0;
 
+  std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> r128(
+      ebur128_init(lv::kPlaybackChannels, lv::kPlaybackRate,
+                   EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+      [](ebur128_state* st) { ebur128_destroy(&st); });
+  if (!r128) return p;
+
   std::vector<float> chunk(4096 * 2);
   for (;;) {
     const std::size_t n = dec->readFloat(chunk.data(), 4096);
+    ebur128_add_frames_float(r128.get(), chunk.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
       const double l = chunk[2 * i], r = chunk[2 * i + 1];
       const double e = l * l + r * r;
@@ -97,6 +113,14 @@ Profile measure(const std::string& name) {
   p.strikeDb = rms(best, std::min(win, p.frames));
   p.headDb = rms(head, std::min(edge, p.frames));
   p.tailDb = rms(tail, tailFrames);
+  double lufs = -HUGE_VAL;
+  if (ebur128_loudness_global(r128.get(), &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
+    p.lufs = lufs;
+  for (unsigned ch = 0; ch < lv::kPlaybackChannels; ++ch) {
+    double tp = 0;
+    if (ebur128_true_peak(r128.get(), ch, &tp) == EBUR128_SUCCESS)
+      p.truePeakDb = std::max(p.truePeakDb, toDb(tp));
+  }
   return p;
 }
 
@@ -169,6 +193,12 @@ TEST_P(Sound, DecodesAtThePlaybackRateWithinItsLengthAndBelowFullScale) {
   EXPECT_GE(p.seconds(), c.minS) << c.name;
   EXPECT_LE(p.seconds(), c.maxS) << c.name;
   EXPECT_LT(toDb(p.peak), kMaxPeakDb) << c.name << " reaches full scale";
+  // Between the samples the reconstructed wave may rise higher; a phone's output stage
+  // clips it there.
+  EXPECT_LT(p.truePeakDb, kMaxPeakDb)
+      << c.name << " has a true peak at " << p.truePeakDb << " dBTP";
+  std::cout << c.name << ": " << std::fixed << std::setprecision(1) << p.lufs
+            << " LUFS integrated, true peak " << p.truePeakDb << " dBTP\n";
 }
 
 TEST_P(Sound, BeginsAndEndsInNearSilence) {
@@ -280,6 +310,29 @@ TEST(Loudness, MusicStaysBelowTheGongs) {
     ASSERT_TRUE(p.opened) << c.name;
     EXPECT_LT(p.strikeDb, gong - 4)
         << c.name << " peaks at " << p.strikeDb << " dB against " << gong << " dB for the gongs";
+  }
+}
+
+// A session rings its start and end gong at half volume (channel 2) over music at full
+// volume (meditationstart.cpp); intermediate gongs play at full volume, so the start
+// gong is the hardest case for every gong.
+constexpr double kSessionGongVolume = 0.5;
+constexpr double kSessionMusicVolume = 1.0;
+constexpr double kGongOverMusicLu = 4.0;
+
+TEST(Loudness, EveryGongStandsOutOfEveryPieceAsASessionPlaysThem) {
+  for (const auto& g : gongs()) {
+    const Profile& gong = profile(g.name);
+    ASSERT_TRUE(gong.opened) << g.name;
+    const double gongAsPlayed = gong.lufs + toDb(kSessionGongVolume);
+    for (const auto& m : music()) {
+      const Profile& piece = profile(m.name);
+      ASSERT_TRUE(piece.opened) << m.name;
+      const double musicAsPlayed = piece.lufs + toDb(kSessionMusicVolume);
+      EXPECT_GE(gongAsPlayed - musicAsPlayed, kGongOverMusicLu)
+          << g.name << " at " << gongAsPlayed << " LUFS as played, " << m.name << " at "
+          << musicAsPlayed << " LUFS";
+    }
   }
 }
 

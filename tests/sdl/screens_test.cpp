@@ -1,5 +1,6 @@
 // Screens of the app drawn by the real SDL canvas with the real font, reached by taps.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -138,6 +139,98 @@ TEST(Screens, ATitleFarTooLongForOneLineTakesTwoInsideTheBar) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->lines().size(), 2u);
   expectTitleInsideTheTallBar(s, target, title);
+}
+
+// The rightmost column a node's ink reaches, -1 when it draws nothing.
+int rightmostInk(DesktopApp& s, RenderTarget& target, lv::Node& node, int y0, int y1) {
+  s.draw();
+  Pixels with(target);
+  node.visible = false;
+  s.draw();
+  Pixels without(target);
+  node.visible = true;
+  for (int x = 319; x >= 0; --x)
+    for (int y = y0; y < y1; ++y)
+      if (!(with.at(x, y) == without.at(x, y))) return x;
+  return -1;
+}
+
+struct LongTitle {
+  const char* locale;
+  const char* screen;
+  const char* key;
+};
+
+TEST(Screens, TheLongestHeaderTitlesEndAtLeastEightPointsFromTheRightEdge) {
+  // The three titles that come nearest the edge with the desktop font at 1x; each would take
+  // two lines at its own size and is set a point smaller on one.
+  const LongTitle cases[] = {
+      {"es_ES", "help", "Einführung"},              // "Introducción & Info", 23 points
+      {"en_US", "help", "Einführung"},              // "Introduction & Info", 23 points
+      {"es_ES", "bewerten", "Diese App bewerten"},  // "Valorar esta aplicación", 19 points
+  };
+  for (const auto& c : cases) {
+    RenderTarget target(320, 480);
+    DesktopApp s(target, c.locale, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+    ASSERT_TRUE(s.fonts.ok());
+    s.app.context().nav.gotoScreen(c.screen, lv::Transition::none());
+    s.settle();
+    const std::string title = lv::app::translate(c.key, c.locale);
+    lv::TextNode* t =
+        s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == title; });
+    ASSERT_NE(t, nullptr) << title;
+    const int right = rightmostInk(s, target, *t, 0, 60);
+    EXPECT_EQ(t->lines().size(), 1u) << title;
+    EXPECT_GE(right, 280) << title << " is not among the longest any more";
+    EXPECT_LE(right, 320 - 8 - 1) << title << " ends " << 319 - right << " pixels from the edge";
+  }
+}
+
+TEST(Screens, TheDesktopsWebPanelSaysInTheScreensLanguageThatThePageOpenedInTheBrowser) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "es_ES", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  s.app.context().nav.gotoScreen("autor", lv::Transition::none());
+  s.settle();
+  s.tap(225, 185);  // the first link
+  ASSERT_EQ(s.system.webPanels().size(), 1u);
+  const lv::sdl::WebPanel& panel = s.system.webPanels()[0];
+  EXPECT_EQ(panel.note, "La página se ha abierto en el navegador.");
+  ASSERT_EQ(s.system.openedUrls().size(), 1u);
+  EXPECT_EQ(s.system.openedUrls()[0], panel.url);
+  // Drawn: the panel with its note and address, ink in its upper part.
+  s.draw();
+  Pixels empty(target);
+  s.system.drawWebPanels(s.canvas, s.metrics);
+  Pixels withPanel(target);
+  const Rgba paper = withPanel.at(300, 400);
+  int ink = 0;
+  for (int y = 36; y < 80; ++y)
+    for (int x = 8; x < 312; ++x)
+      if (!(withPanel.at(x, y) == paper)) ++ink;
+  EXPECT_GT(ink, 200);
+  EXPECT_GT(differingIn(empty, withPanel, 0, 30, 320, 480), 1000);
+}
+
+TEST(Screens, TheDesktopFontMeasuresANoBreakSpaceAsABlankAndTheSentenceKeepsNumbersWithUnits) {
+  RenderTarget target(320, 480);
+  for (long long total : {1234LL, 100000LL, 1234567LL}) {
+    DesktopApp s(target, "de_DE",
+                 {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", static_cast<double>(total)}});
+    ASSERT_TRUE(s.fonts.ok());
+    EXPECT_EQ(s.metrics.width("12\u00A0Minuten", 16, false),
+              s.metrics.width("12 Minuten", 16, false));
+    s.app.context().nav.gotoScreen("statistik", lv::Transition::none());
+    s.settle();
+    lv::TextNode* t = s.find<lv::TextNode>(
+        [](const lv::TextNode& n) { return n.text().find("meditiert") != std::string::npos; });
+    ASSERT_NE(t, nullptr) << total;
+    for (std::size_t i = 0; i + 1 < t->lines().size(); ++i) {
+      const std::string& line = t->lines()[i];
+      EXPECT_FALSE(!line.empty() && std::isdigit(static_cast<unsigned char>(line.back())))
+          << total << ": \"" << line << "\"";
+    }
+  }
 }
 
 // Relative luminance and contrast ratio of two colours.

@@ -63,8 +63,8 @@ TEST(DesktopSystem, StorePageAddressComesFromTheRequest) {
 TEST(DesktopSystem, WebViewIsAPanelUntilRemovedAndOpensThePage) {
   SdlSystem system(lv::SystemInfo{"Linux", "6", "de_DE", "de_DE"});
   system.setOpensBrowser(false);
-  int a = system.showWebView("https://example.org/a", {10, 50, 300, 400});
-  int b = system.showWebView("https://example.org/b", {0, 0, 10, 10});
+  int a = system.showWebView("https://example.org/a", {10, 50, 300, 400}, {});
+  int b = system.showWebView("https://example.org/b", {0, 0, 10, 10}, {});
   EXPECT_TRUE(system.takePanelsChanged());
   EXPECT_FALSE(system.takePanelsChanged());
   system.removeWebView(a);

@@ -54,11 +54,12 @@ void run(lv::web::WebAudioOutput& out, Uint32 limitMs, Done done) {
 
 int main() {
   SDL_Init(SDL_INIT_EVENTS);
-  lv::SystemInfo info{"Linux", "0", "en_US", "en_US"};
+  lv::SystemInfo info{"Android", "14", "en_US", "en_US"};
   lv::web::WebSystem system(info);
 
-  int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50});
-  system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10});
+  int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50},
+                                 {"", "This page needs an internet connection."});
+  system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10}, {});
   lv::sdl::Letterbox box;
   box.scale = 2;
   box.x = 40;
@@ -72,7 +73,8 @@ int main() {
   step("awake");
   system.setIdleTimerEnabled(true);
   step("asleep");
-  system.openStorePage({{"url", "https://example.org/store"}});
+  // An Android phone's browser: Google Play's page; an address of the request's own, never.
+  system.openStorePage({{"androidPackageName", "org.example.calm"}});
   system.openStorePage({{"url", "javascript:alert(1)"}});
   step("store");
 

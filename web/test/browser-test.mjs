@@ -40,6 +40,7 @@ try {
   skip("puppeteer-core is not installed (make test-web-setup)");
 }
 const {serve} = await import(join(here, "..", "serve.mjs"));
+const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 
 const failures = [];
 function check(ok, what, detail = "") {
@@ -194,7 +195,8 @@ async function platformCheck() {
           "the idle timer off holds the wake lock, on releases it", JSON.stringify(locks));
     await reached("store");
     const opened = await page.evaluate(() => window.opened);
-    check(opened.length === 1 && opened[0] === "https://example.org/store",
+    check(opened.length === 1 &&
+          opened[0] === "https://play.google.com/store/apps/details?id=org.example.calm",
           "a store page opens in a new tab, nothing else does", JSON.stringify(opened));
     const fetched = await reached("fetched");
     check(fetched && Number(fetched.detail) === statSync(join(site, "sounds", "gong5.mp3")).size,
@@ -360,6 +362,8 @@ try {
   await page.touchscreen.tap((600 - 320 * scale) / 2 + 60 * scale, 15 * scale);  // "< back"
   check(await waitForScreen(page, "menu"), "a tap in the letterboxed content finds its button",
         await screen(page));
+
+  await polishChecks(page, {check, waitForScreen, settled, serve, site, browser});
 
   // Offline: the service worker has kept the app, so it starts without the network.
   await page.setViewport({width, height, deviceScaleFactor: 1});

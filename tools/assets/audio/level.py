@@ -4,6 +4,7 @@
   level.py strike IN OUT DB   scale so that the loudest 400 ms window has RMS DB dBFS
   level.py rms IN OUT DB      scale so that the RMS of the whole file is DB dBFS
   level.py rms IN OUT DB CAP  the same, but lower if the loudest 400 ms would pass CAP dBFS
+  level.py lufs IN OUT LUFS   scale so that the EBU R128 integrated loudness is LUFS
   level.py show IN...         print peak, whole-file RMS and strike RMS
 
 The gain is refused (exit 1) when it would lift the peak above MAX_PEAK_DB, so
@@ -11,6 +12,7 @@ that no sound comes near full scale after MP3 or Vorbis encoding.
 """
 
 import array
+import ctypes
 import math
 import sys
 import wave
@@ -49,6 +51,27 @@ def measure(params, data):
     return pk, rms, strike
 
 
+def integrated_lufs(params, data):
+    """EBU R128 integrated loudness through Debian's libebur128 (libebur128-1), the same
+    library the resource test measures the decoded files with."""
+    lib = ctypes.CDLL("libebur128.so.1")
+    lib.ebur128_init.restype = ctypes.c_void_p
+    lib.ebur128_init.argtypes = [ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    lib.ebur128_add_frames_short.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
+    lib.ebur128_loudness_global.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_double)]
+    lib.ebur128_destroy.argtypes = [ctypes.POINTER(ctypes.c_void_p)]
+    mode_i = (1 << 0) | (1 << 2)  # EBUR128_MODE_M | EBUR128_MODE_I
+    st = ctypes.c_void_p(lib.ebur128_init(params.nchannels, params.framerate, mode_i))
+    if not st.value:
+        sys.exit("libebur128 could not start")
+    buf = (ctypes.c_short * len(data)).from_buffer(data)
+    lib.ebur128_add_frames_short(st, buf, len(data) // params.nchannels)
+    out = ctypes.c_double()
+    lib.ebur128_loudness_global(st, ctypes.byref(out))
+    lib.ebur128_destroy(ctypes.byref(st))
+    return out.value
+
+
 def main():
     mode = sys.argv[1]
     if mode == "show":
@@ -60,8 +83,11 @@ def main():
     src, dst, target = sys.argv[2], sys.argv[3], float(sys.argv[4])
     params, data = load(src)
     pk, rms, strike = measure(params, data)
-    have = strike if mode == "strike" else rms
-    gain = 10 ** ((target - audiolib.db(have)) / 20)
+    if mode == "lufs":
+        gain = 10 ** ((target - integrated_lufs(params, data)) / 20)
+    else:
+        have = strike if mode == "strike" else rms
+        gain = 10 ** ((target - audiolib.db(have)) / 20)
     if mode == "rms" and len(sys.argv) > 5:
         # A sparse piece (a piano) reaches its average level only with loud moments.
         cap = float(sys.argv[5])

@@ -14,8 +14,8 @@
 #
 # Levels (all measured on 16-bit PCM before encoding; see audiolib.py):
 #   gongs and end gong  loudest 400 ms window at GONG_DB dBFS RMS
-#   music               whole-piece RMS at MUSIC_DB dBFS, but its loudest 400 ms
-#                       no louder than MUSIC_MAX_DB dBFS, well below the gongs
+#   music               EBU R128 integrated loudness at MUSIC_LUFS, so that every gong, at
+#                       the half volume a session rings it, stands at least 4 LU above it
 #   voice               whole-recording RMS at VOICE_DB dBFS, well above the music
 # level.py refuses any gain that would put a peak above -2.5 dBFS.
 set -euo pipefail
@@ -27,8 +27,7 @@ INTROS="$ROOT/tools/assets/intros"
 SF2=/usr/share/sounds/sf2/FluidR3_GM.sf2
 RATE=22050
 GONG_DB=-16
-MUSIC_DB=-28
-MUSIC_MAX_DB=-22
+MUSIC_LUFS=-33
 VOICE_DB=-20
 JOBS=$(nproc 2>/dev/null || echo 4)
 
@@ -83,7 +82,7 @@ make_music() {
         # S-shaped fades leave and reach silence without a kink.
         sox -R "$src" -b 16 "$WORK/musik$i.shaped.wav" trim 0 "$len" highpass 35 \
             gain -n -6 fade h 4 -0 10
-        python3 "$HERE/level.py" rms "$WORK/musik$i.shaped.wav" "$WORK/musik$i.wav" "$MUSIC_DB" "$MUSIC_MAX_DB"
+        python3 "$HERE/level.py" lufs "$WORK/musik$i.shaped.wav" "$WORK/musik$i.wav" "$MUSIC_LUFS"
         lame --quiet -q 2 -b 64 "$WORK/musik$i.wav" "$RES/musik$i.mp3"
         # A fixed stream serial keeps the file the same from one run to the next.
         oggenc -Q -q 1 -s "$i" -o "$RES/musik$i.ogg" "$WORK/musik$i.wav"

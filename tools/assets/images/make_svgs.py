@@ -163,17 +163,25 @@ def hintergrund():
     return svg(w, h, body, d)
 
 
+# Where the session screens draw the closed-eyes picture (240 x 140 at x 40,
+# y 72): hintergrund2 is black under it and round its edge, fading out.
+POOL = (40, 72, 240, 140)
+
+
 def hintergrund2():
     w, h = 320, 480
-    # Even in the upper half, where the closed-eyes picture sits, so that
-    # its faded edges meet the same tone; the warmth gathers low, round the
-    # rings (centred at y 330).
+    # Even in the upper half, where the closed-eyes picture sits; the warmth
+    # gathers low, round the rings (centred at y 330). Under the picture and
+    # just round it a soft black pool: the picture's edge fades to black, and
+    # black is the only tone that both dimmings leave alike.
     d = lin("bg", [(0, "#1D1A2A"), (0.45, "#1F1B2D"), (1, "#33253A")])
     d += ('<radialGradient id="glow" gradientUnits="userSpaceOnUse" '
           'cx="160" cy="330" r="130"><stop offset="0" stop-color="#6A4A66" '
           'stop-opacity="0.4"/><stop offset="1" stop-color="#6A4A66" '
           'stop-opacity="0"/></radialGradient>\n')
     d += grain("grain", w, h, alpha=0.5, bias=-0.22, rgb=(0.05, 0.04, 0.08))
+    d += blur("pool", 12)
+    px, py, pw, ph = POOL
     stars = ""
     pts = [(28, 92, 0.8), (74, 150, 0.6), (130, 64, 0.7), (205, 118, 0.6),
            (262, 84, 0.9), (296, 170, 0.5), (46, 214, 0.5), (240, 226, 0.6),
@@ -189,6 +197,10 @@ def hintergrund2():
         + f'<path d="M0 440 Q80 418 160 432 T320 424 V480 H0 Z" '
         f'fill="#1A1622" opacity="0.55"/>\n'
         + texture(w, h, "grain")
+        # 3 standard deviations of blur beyond the edge: black at the edge
+        + f'<rect x="{px - 36}" y="{py - 36}" width="{pw + 72}" '
+        f'height="{ph + 72}" rx="36" fill="#000" filter="url(#pool)"/>\n'
+        + f'<rect x="{px}" y="{py}" width="{pw}" height="{ph}" fill="#000"/>\n'
     )
     return svg(w, h, body, d)
 

@@ -23,16 +23,18 @@ def _tex(w, h):
 def augenzu3():
     # Sits on the dark meditation background, and both are dimmed: the
     # background is drawn at brightness - 0.1 over black, this picture at
-    # brightness - 0.2 over the background. Its edges fade to 0.7 times the
-    # background tone: close to what the dimmed background shows around the
-    # default brightness 0.7, so the border stays faint across the slider.
+    # brightness - 0.2 over the background. No opaque tone can match both at
+    # every brightness except black: so the picture's edges fade to black,
+    # over a black pool that hintergrund2 keeps under them (POOL), and the
+    # seam is black on black at any brightness.
     w, h = 240, 140
-    edge = "#15131F"
-    d = rad("bg", [(0, "#3D3249"), (1, edge)], cx=0.5, cy=0.45, r=0.6)
+    edge = "#000000"
+    d = rad("bg", [(0, "#3D3249"), (1, "#15131F")], cx=0.5, cy=0.45, r=0.6)
     d += rad("face", [(0, "#F2CFB2"), (0.7, SKIN), (1, SKIN_D)], cx=0.42,
              cy=0.38, r=0.7)
-    # reaches the full edge tone on every side, corners included
-    d += rad("vig", [(0.62, edge, 0), (1, edge, 1)], cx=0.5, cy=0.5, r=0.5)
+    # reaches black a little inside the edge on every side, corners included,
+    # and lies over the grain, so that the outermost pixels are black
+    d += rad("vig", [(0.6, edge, 0), (0.93, edge, 1)], cx=0.5, cy=0.5, r=0.5)
     d += lin("hair", [(0, "#5A3838"), (1, "#3B2630")])
     d += lin("robe", [(0, "#7C8A69"), (1, "#56634A")])
     d += grain("grain", w, h, alpha=0.3, bias=-0.12, rgb=(0.05, 0.04, 0.08))
@@ -69,7 +71,7 @@ def augenzu3():
         "</g>\n" + lash + "\n"
         f'<circle cx="98" cy="88" r="7" fill="{ROSE}" opacity="0.45"/>'
         f'<circle cx="142" cy="88" r="7" fill="{ROSE}" opacity="0.45"/>\n'
-        f'<rect width="{w}" height="{h}" fill="url(#vig)"/>\n' + _tex(w, h)
+        + _tex(w, h) + f'<rect width="{w}" height="{h}" fill="url(#vig)"/>\n'
     )
     return svg(w, h, body, d)
 

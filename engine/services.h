@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/journal.h"
 #include "engine/types.h"
 
 namespace lv {
@@ -48,6 +49,9 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   // The box of that name; the same object for every call with one name.
   virtual KeyValueBox& box(const std::string& name) = 0;
+  // The journal of sessions kept in the same file, whose changes join the boxes' saves; null
+  // for a store that keeps none.
+  virtual SessionJournal* journal() { return nullptr; }
 };
 
 // Numbered audio channels. Completion callbacks are always delivered on the main thread.
@@ -92,6 +96,8 @@ class Clock {
   // The wall clock in whole seconds (since 1970, local time as if it were UTC). It may jump
   // when the user sets the clock; the engine clock never does.
   virtual std::int64_t wallSeconds() const = 0;
+  // The local time's offset from UTC now, in minutes (east positive).
+  virtual int utcOffsetMinutes() const { return 0; }
 };
 
 // Requests that leave the app: display, idle timer, web view, store, quit.

@@ -17,7 +17,8 @@ struct AppContext {
         state(st),
         box(e.services().store),
         nav(n),
-        sounds(e.services().audio) {}
+        sounds(e.services().audio),
+        journal(e.services().store.journal() ? *e.services().store.journal() : memoryJournal_) {}
   Engine& engine;
   Services& services;
   AppState& state;
@@ -25,6 +26,13 @@ struct AppContext {
   Navigator& nav;
   // Sounds released after their fade-out, beyond the screen that started them.
   SoundReleases sounds;
+
+ private:
+  MemoryJournal memoryJournal_;  // for a store that keeps no journal
+
+ public:
+  // The practice journal, saved with the settings box.
+  SessionJournal& journal;
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }

@@ -8,6 +8,7 @@
 #include "app/core/settingsbox.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
+#include "app/options/journalmodel.h"
 
 namespace lv::app {
 
@@ -51,6 +52,7 @@ class Meditationstart : public Screen {
   void didShow() override {
     frame_.addPicture();
     startSeconds_ = ctx.services.clock.wallSeconds();
+    journalStart_ = sessionStart(ctx.services.clock);
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
     Animator& anim = ctx.engine.animator();
     anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
@@ -116,8 +118,10 @@ class Meditationstart : public Screen {
                     }));
   }
 
-  void credit(int minutes) {
+  void credit(int minutes, const char* ending) {
     ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
+    // Saved with the total, in one transaction.
+    recordSession(ctx, journalStart_, minutes_, minutes, ending);
   }
 
   void cancel() {
@@ -127,7 +131,7 @@ class Meditationstart : public Screen {
     // nothing nor more than the session.
     const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
     const long long rounded = std::llround(elapsed / 60.0);
-    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)));
+    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)), "cancel");
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
     ctx.nav.gotoScreen("menu", moves::cancelSession());
@@ -137,7 +141,7 @@ class Meditationstart : public Screen {
     if (!current()) return;
     endSound_ = ctx.services.audio.load(res::endGong, false);
     ctx.services.audio.play(endSound_, kFrameChannel, 0, 0, {});
-    credit(minutes_);
+    credit(minutes_, "end");
     ctx.box.save();
     ctx.nav.gotoScreen("menu", Transition::none());
   }
@@ -148,6 +152,7 @@ class Meditationstart : public Screen {
   bool music_ = false;
   std::string musicFile_;
   std::int64_t startSeconds_ = 0;
+  SessionStart journalStart_;
   TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;
   AudioDevice::Handle gongSound_ = 0, endSound_ = 0, musicSound_ = 0;
 };

@@ -45,6 +45,13 @@ std::int64_t SdlClock::wallSeconds() const {
   return static_cast<std::int64_t>(t) + tm.tm_gmtoff;
 }
 
+int SdlClock::utcOffsetMinutes() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return static_cast<int>(tm.tm_gmtoff / 60);
+}
+
 std::string platformName(const std::string& sdlPlatform) {
   if (sdlPlatform == "Mac OS X") return "macOS";
   return sdlPlatform;

@@ -15,6 +15,7 @@ class SdlClock : public Clock {
   Millis now() const override;
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
+  int utcOffsetMinutes() const override;
 };
 
 // "Mac OS X" -> "macOS"; other names of SDL_GetPlatform are already the app's.

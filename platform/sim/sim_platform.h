@@ -18,6 +18,8 @@ class SimClock : public Clock {
   Millis now() const override { return now_; }
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
+  int utcOffsetMinutes() const override { return utcOffset_; }
+  void setUtcOffsetMinutes(int minutes) { utcOffset_ = minutes; }
   void advanceTo(Millis t);
   // Sets the wall clock; virtual time does not move.
   void setLocalTime(const LocalTime& t);
@@ -26,6 +28,7 @@ class SimClock : public Clock {
   Millis now_ = 0;
   LocalTime base_{2026, 3, 5, 8, 0, 0};
   Millis baseAt_ = 0;
+  int utcOffset_ = 60;  // Central European winter time, the default clock's
 };
 
 // Every character is 0.5 x size wide; lines are 1.25 x size high; bold is the same.

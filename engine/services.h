@@ -113,6 +113,18 @@ class SystemServices {
   // The store's page of this app for rating; fields describe the request per store.
   virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;
   virtual void requestQuit() = 0;
+  // Writes a file the user keeps (an export): through the system's save dialog where there is
+  // one, otherwise into the documents folder. Returns where it went, in words the screen can
+  // show; empty when it could not be written.
+  virtual std::string saveDocument(const std::string& /*name*/, const std::string& /*mimeType*/,
+                                   const std::string& /*content*/) {
+    return "";
+  }
+  // Lets the user pick a file to import; done receives its text, or nothing when none was
+  // picked or it could not be read. Called on the main thread, possibly later.
+  virtual void openDocument(std::function<void(std::optional<std::string>)> done) {
+    done(std::nullopt);
+  }
 };
 
 // Everything the app gets from its platform, gathered in one place by main.

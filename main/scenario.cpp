@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -437,6 +438,24 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
         (sign != '+' && sign != '-') || h > 14 || m > 59)
       return fail("zone wants the offset from UTC as +HH:MM or -HH:MM");
     w.clock.setUtcOffsetMinutes((sign == '-' ? -1 : 1) * (h * 60 + m));
+    return true;
+  }
+  if (word == "document") {
+    auto it = w.system.documents().find(rest);
+    if (it == w.system.documents().end()) return fail("no exported document \"" + rest + "\"");
+    out << "{\"document\":" << jsonText(rest) << ",\"text\":" << jsonText(it->second) << "}\n";
+    return true;
+  }
+  if (word == "offer") {
+    // The next import picks an exported document by name, or a file by its path.
+    auto it = w.system.documents().find(rest);
+    if (it != w.system.documents().end()) {
+      w.system.offerDocument(it->second);
+      return true;
+    }
+    std::ifstream f(rest, std::ios::binary);
+    if (!f) return fail("offer wants an exported document's name or a readable file");
+    w.system.offerDocument(std::string((std::istreambuf_iterator<char>(f)), {}));
     return true;
   }
   if (word == "journal") {

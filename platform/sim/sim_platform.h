@@ -121,6 +121,13 @@ class SimSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;
+  // Exports are kept by name ("documents/NAME" is where they went); an import gets the text
+  // set by offerDocument, once.
+  std::string saveDocument(const std::string& name, const std::string& mimeType,
+                           const std::string& content) override;
+  void openDocument(std::function<void(std::optional<std::string>)> done) override;
+  void offerDocument(std::optional<std::string> text) { offered_ = std::move(text); }
+  const std::map<std::string, std::string>& documents() const { return documents_; }
 
   bool quitRequested() const { return quit_; }
   bool statusBarHidden() const { return statusBarHidden_; }
@@ -136,6 +143,8 @@ class SimSystem : public SystemServices {
   std::vector<WebViewShown> webViews_;
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
+  std::map<std::string, std::string> documents_;
+  std::optional<std::string> offered_;
 };
 
 }  // namespace lv::sim

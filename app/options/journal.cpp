@@ -139,7 +139,10 @@ class Journal : public Screen {
     }
     float y = kGridTop + kCellH * 6 + 4;
     if (ctx.journal.newerVersion()) {
-      auto& note = addText(g, t("journal-neuere-version"), 13, body, false, 300);
+      auto& note = addText(
+          g,
+          t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert."),
+          13, body, false, 300);
       note.x = 10;
       note.y = y;
       y += note.measuredHeight() + 4;

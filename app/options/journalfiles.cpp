@@ -375,7 +375,7 @@ std::string reminderCalendar(int m, const LocalTime& today, const std::string& s
 
 std::optional<ImportData> parseImport(const std::string& text, std::int64_t nowUtc,
                                       std::string& reason) {
-  reason = "Die Datei ist beschädigt oder keine Lumivara-Datei.";
+  reason = "Die Datei ist beschädigt oder keine Lumivara-Datei; nichts wurde geändert.";
   if (text.size() > kLargestImport) return std::nullopt;
   ImportData data;
   std::set<std::int64_t> seen;
@@ -404,7 +404,8 @@ std::optional<ImportData> parseImport(const std::string& text, std::int64_t nowU
         version->kind != Json::Kind::Number)
       return std::nullopt;
     if (version->n != 1) {
-      reason = "Eine neuere Version der App hat diese Sicherung geschrieben.";
+      reason =
+          "Eine neuere Version der App hat diese Sicherung geschrieben; nichts wurde geändert.";
       return std::nullopt;
     }
     const Json* settings = doc.get("settings");
@@ -472,7 +473,8 @@ std::optional<ImportData> parseImport(const std::string& text, std::int64_t nowU
 
 std::string importText(AppContext& ctx, const std::string& text, const std::string& language) {
   auto t = [&](const char* key) { return translate(key, language); };
-  if (ctx.journal.newerVersion()) return t("journal-neuere-version");
+  if (ctx.journal.newerVersion())
+    return t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert.");
   std::string reason;
   const std::int64_t nowUtc = ctx.services.clock.wallSeconds() -
                               static_cast<std::int64_t>(ctx.services.clock.utcOffsetMinutes()) * 60;

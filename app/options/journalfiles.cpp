@@ -414,9 +414,10 @@ std::optional<ImportData> parseImport(const std::string& text, std::int64_t nowU
     if (!settings || settings->kind != Json::Kind::Object || !sessions ||
         sessions->kind != Json::Kind::Array)
       return std::nullopt;
-    for (const auto& [key, v] : settings->members) {
+    for (const auto& [name, v] : settings->members) {
+      const std::string& key = name;  // clang 14 cannot capture a structured binding
       auto range = std::find_if(std::begin(kSettings), std::end(kSettings),
-                                [&](const SettingRange& r) { return key == r.key; });
+                                [&key](const SettingRange& r) { return key == r.key; });
       if (range == std::end(kSettings)) return std::nullopt;
       double n = 0;
       if (v.kind == Json::Kind::Number) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/common/documents.h"
+
 namespace lv::sdl {
 
 namespace {
@@ -159,6 +161,19 @@ void SdlSystem::drawWebPanels(Canvas& canvas) const {
                     plain);
     canvas.popClip();
   }
+}
+
+std::string SdlSystem::saveDocument(const std::string& name, const std::string&,
+                                    const std::string& content) {
+  return writeDocument(documentsFolder(), name, content);
+}
+
+void SdlSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
+  // 8 MB and a byte: the import refuses what is larger.
+  constexpr std::size_t kMost = 8 * 1024 * 1024;
+  auto text = readDocument(documentsFolder(), "lumivara-backup.json", kMost);
+  if (!text) text = readDocument(documentsFolder(), "lumivara-journal.csv", kMost);
+  done(std::move(text));
 }
 
 }  // namespace lv::sdl

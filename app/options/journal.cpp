@@ -1,5 +1,6 @@
 // journal: the practice journal as a month calendar, with the month's days and minutes, this
 // week beside the four before it, and the month's sessions. No streak: a gentle count.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/core/resources.h"
@@ -69,21 +70,6 @@ class Journal : public Screen {
     next.y = 64;
     next.onRelease = [this] { turn(1); };
 
-    ButtonLook small = arrow;
-    small.labelSize = 13;
-    auto& exportButton = addRectButton(view(), 96, 26, translate("Exportieren", lang_), small);
-    exportButton.x = 8;
-    exportButton.y = 448;
-    exportButton.onRelease = [this] { exportFiles(); };
-    auto& importButton = addRectButton(view(), 96, 26, translate("Importieren", lang_), small);
-    importButton.x = 112;
-    importButton.y = 448;
-    importButton.onRelease = [this] { importFile(); };
-    auto& calendarButton = addRectButton(view(), 96, 26, translate("Erinnerung", lang_), small);
-    calendarButton.x = 216;
-    calendarButton.y = 448;
-    calendarButton.onRelease = [this] { exportReminder(); };
-
     content_ = &view().make<Group>();
     build();
   }
@@ -95,7 +81,58 @@ class Journal : public Screen {
     int m = year_ * 12 + (month_ - 1) + months;
     year_ = m / 12;
     month_ = m % 12 + 1;
+    selected_.reset();
     build();
+  }
+
+  // From a control inside the content, which the rebuild replaces: after its handler.
+  void rebuild() {
+    after(0, [this] { build(); });
+  }
+
+  // The four actions, or while a session is chosen the ways to delete it.
+  void addActions(Group& g) {
+    ButtonLook look;
+    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.7f};
+    look.labelSize = 12;
+    look.cornerRadius = 6;
+    auto button = [&](float x, float w, const std::string& label, std::function<void()> act) {
+      auto& b = addRectButton(g, w, 28, label, look);
+      b.x = x;
+      b.y = 446;
+      b.onRelease = std::move(act);
+    };
+    if (selected_) {
+      button(4, 100, t("Nur im Journal löschen"), [this] { removeSelected(false); });
+      button(108, 124, t("Auch von der Gesamtzeit"), [this] { removeSelected(true); });
+      button(236, 80, t("Abbrechen"), [this] {
+        selected_.reset();
+        rebuild();
+      });
+      return;
+    }
+    button(4, 76, t("Exportieren"), [this] { exportFiles(); });
+    button(84, 76, t("Importieren"), [this] { importFile(); });
+    button(164, 76, t("Nachtragen"),
+           [this] { ctx.nav.gotoScreen("journalnachtrag", moves::deeper()); });
+    button(244, 72, t("Erinnerung"), [this] { exportReminder(); });
+  }
+
+  void removeSelected(bool fromTotal) {
+    if (!selected_) return;
+    const auto rows = ctx.journal.entries();
+    auto it = std::find_if(rows.begin(), rows.end(),
+                           [this](const JournalEntry& e) { return e.startUtc() == *selected_; });
+    if (it != rows.end() && ctx.journal.remove(*selected_)) {
+      // The total falls only when asked to, in the same save as the row.
+      if (fromTotal)
+        ctx.box.write(keys::gesamtMinuten,
+                      std::max(0, ctx.box.gesamtMinuten() - it->creditedMinutes));
+      ctx.box.save();
+    }
+    selected_.reset();
+    message_.clear();
+    rebuild();
   }
 
   void build() {
@@ -159,12 +196,27 @@ class Journal : public Screen {
     auto& list = g.make<ScrollArea>(kScreenWidth, 444 - y - (message_.empty() ? 0 : 32));
     list.y = y;
     float ly = 0;
+    ButtonLook rowLook;
+    rowLook.fill = {1, 1, 1, 0};
+    rowLook.label = body;
+    rowLook.pressedFill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.5f};
+    rowLook.labelSize = 13;
+    rowLook.align = TextAlign::Left;
+    rowLook.labelInsetX = 0;
     for (const JournalEntry& e : v.sessions) {
-      auto& row = addText(list, sessionLine(e), 13, body, false, 300);
+      const bool chosen = selected_ && *selected_ == e.startUtc();
+      if (chosen) rowLook.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.35f};
+      auto& row = addRectButton(list, 300, 20, sessionLine(e), rowLook);
+      rowLook.fill = {1, 1, 1, 0};
       row.x = 10;
       row.y = ly;
-      ly += row.measuredHeight() + 2;
+      row.onRelease = [this, start = e.startUtc()] {
+        selected_ = start;
+        rebuild();
+      };
+      ly += 21;
     }
+    addActions(g);
     if (!message_.empty()) {
       auto& msg = addText(g, message_, 11, body, false, 300);
       msg.x = 10;
@@ -197,7 +249,7 @@ class Journal : public Screen {
 
   void say(const std::string& message) {
     message_ = message;
-    build();
+    rebuild();
   }
 
   void exportFiles() {
@@ -220,8 +272,7 @@ class Journal : public Screen {
 
   void importFile() {
     ctx.services.system.openDocument(guard([this](std::optional<std::string> text) {
-      if (!text) return;
-      say(importText(ctx, *text, lang_));
+      say(text ? importText(ctx, *text, lang_) : t("Keine Datei zum Importieren gefunden."));
     }));
   }
 
@@ -230,6 +281,7 @@ class Journal : public Screen {
   int year_ = 2026, month_ = 1;
   Group* content_ = nullptr;
   std::string message_;
+  std::optional<std::int64_t> selected_;  // the session chosen for deleting
 };
 
 }  // namespace

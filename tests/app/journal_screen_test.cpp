@@ -1,6 +1,7 @@
 // The journal screen as a user sees it, in three languages, and its files: export, import of
 // what was exported (every row as it was, nothing twice) and refusal of anything damaged.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -46,6 +47,22 @@ Output run(const lvtest::TempStore& db, const std::string& script, const char* l
   o.store = db.path();
   o.locale = locale;
   return lvtest::runScript(script, o);
+}
+
+std::string sqlText(const std::string& path, const char* query) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      out += std::string(t ? t : "NULL") + "\n";
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
 }
 
 // The text elements of a shown screen whose text is exactly this.
@@ -240,6 +257,68 @@ TEST(JournalFiles, TheReminderIsADailyEventWithAnAlarm) {
   EXPECT_NE(ics.find("BEGIN:VALARM\r\nACTION:DISPLAY\r\n"), std::string::npos);
   EXPECT_NE(ics.find("SUMMARY:Zeit\\, jetzt\r\n"), std::string::npos);
   EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+struct CorrectionCase {
+  const char* name;
+  const char* steps;  // on the journal screen
+  int total;          // the total afterwards (100 before)
+  std::size_t rows;   // the journal's rows afterwards (4 before)
+};
+
+std::ostream& operator<<(std::ostream& o, const CorrectionCase& c) { return o << c.name; }
+
+// The session list shows March's three sessions; the second is the one of 19:00 (20 minutes).
+const CorrectionCase correctionCases[] = {
+    {"AddedToTheJournalOnly", "tap Nachtragen\nwait 600\ntap -#1\ntap Hinzufügen\nwait 600\n", 100,
+     5},
+    {"AddedToTheJournalAndTheTotal",
+     "tap Nachtragen\nwait 600\ntap -#1\ntap 27 249\ntap Hinzufügen\nwait 600\n", 105, 5},
+    {"AnAddedSessionInTheFutureIsRefused",
+     "tap Nachtragen\nwait 600\ntap +#2\ntap +#2\ntap +#2\ntap Hinzufügen\nwait 600\n", 100, 4},
+    {"DeletedFromTheJournalOnly",
+     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Nur im Journal löschen\nwait 10\n", 100, 3},
+    {"DeletedFromTheJournalAndTheTotal",
+     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Auch von der Gesamtzeit\nwait 10\n", 80, 3},
+    {"DeletingCancelled", "tap Di 3. 19:00   20 Min.\nwait 10\ntap Abbrechen\nwait 10\n", 100, 4},
+};
+
+class Correction : public ::testing::TestWithParam<CorrectionCase> {};
+
+TEST_P(Correction, ChangesTheJournalAndTheTotalOnlyWhenAskedInTheSameStep) {
+  const CorrectionCase& c = GetParam();
+  lvtest::TempStore db;
+  seedJournal(db);
+  auto out = run(db, std::string(kToJournal) + c.steps + "kill\nstore\njournal\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), std::to_string(c.total));
+  EXPECT_EQ(out.with("\"session\"").size(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, Correction, ::testing::ValuesIn(correctionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalScreen, AJournalOfANewerVersionIsSaidOnceAndLeftAlone) {
+  lvtest::TempStore db;
+  seedJournal(db);
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "UPDATE journal_schema SET version = 7", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  auto out = run(db, std::string(kToJournal) +
+                         "show\ntap Nachtragen\nwait 600\ntap Hinzufügen\nwait 600\nshow\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  const std::string note =
+      "Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert.";
+  EXPECT_EQ(shown(out, note).size(), 2u);  // on the journal, and for the refused addition
+  EXPECT_TRUE(shown(out, "30'").empty());
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "4\n");
 }
 
 }  // namespace

@@ -119,16 +119,24 @@ TEST_F(NavigatorKeys, ReturnTargets) {
   lv::app::Lumivara app(engine);
   const auto& nav = app.navigator();
   lv::app::AppState& st = app.context().state;
-  EXPECT_EQ(lv::app::screenTable().size(), 18u);
-  const std::pair<const char*, const char*> table[] = {
-      {"zwischentext", "menu"},          {"einleitungstart", "meditation"},
-      {"meditationstart", "meditation"}, {"archiv", "menu"},
-      {"einstellungen", "menu"},         {"einleitungen", "einstellungen"},
-      {"sound", "einstellungen"},        {"musik", "einstellungen"},
-      {"statistik", "einstellungen"},    {"bewerten", "einstellungen"},
-      {"journal", "statistik"},          {"help", "menu"},
-      {"helpscreens", "help"},           {"autor", "help"},
-      {"weitereapps", "help"},           {"multitext", "help"}};
+  EXPECT_EQ(lv::app::screenTable().size(), 19u);
+  const std::pair<const char*, const char*> table[] = {{"zwischentext", "menu"},
+                                                       {"einleitungstart", "meditation"},
+                                                       {"meditationstart", "meditation"},
+                                                       {"archiv", "menu"},
+                                                       {"einstellungen", "menu"},
+                                                       {"einleitungen", "einstellungen"},
+                                                       {"sound", "einstellungen"},
+                                                       {"musik", "einstellungen"},
+                                                       {"statistik", "einstellungen"},
+                                                       {"bewerten", "einstellungen"},
+                                                       {"journal", "statistik"},
+                                                       {"journalnachtrag", "journal"},
+                                                       {"help", "menu"},
+                                                       {"helpscreens", "help"},
+                                                       {"autor", "help"},
+                                                       {"weitereapps", "help"},
+                                                       {"multitext", "help"}};
   for (const auto& [screen, target] : table)
     EXPECT_EQ(nav.returnTo(screen), std::optional<std::string>(target)) << screen;
   EXPECT_EQ(nav.returnTo("menu"), std::nullopt);

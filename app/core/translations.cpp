@@ -123,7 +123,7 @@ const std::map<std::string, Translation>& translations() {
       {"von Hand", {"von Hand", "by hand", "a mano"}},
       {"Exportieren", {"Exportieren", "Export", "Exportar"}},
       {"Importieren", {"Importieren", "Import", "Importar"}},
-      {"Erinnerung", {"Erinnerung", "Reminder", "Recordatorio"}},
+      {"Erinnerung", {"Erinnerung", "Reminder", "Aviso"}},
       {"Zeit zu meditieren", {"Zeit zu meditieren", "Time to meditate", "Hora de meditar"}},
       {"Gespeichert: ", {"Gespeichert: ", "Saved: ", "Guardado: "}},
       {"Export nicht möglich.",

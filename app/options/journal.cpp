@@ -253,6 +253,10 @@ class Journal : public Screen {
   }
 
   void exportFiles() {
+    // A backup without the sessions that a newer version keeps would mislead.
+    if (ctx.journal.newerVersion())
+      return say(
+          t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert."));
     auto rows = ctx.journal.entries();
     const std::string csv =
         ctx.services.system.saveDocument("lumivara-journal.csv", "text/csv", journalCsv(rows));

@@ -3,6 +3,7 @@
 // newer versions of the app.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "app/options/journalmodel.h"
 #include "platform/sqlite/sqlite_store.h"
@@ -307,6 +308,47 @@ TEST(JournalStore, RowsComeBackAsTheyWereWritten) {
   EXPECT_TRUE(again.journal()->remove(e.startUtc()));
   EXPECT_TRUE(again.journal()->save());
   EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The total and the session's row reach the file in one save or not at all: a save that
+// fails keeps both in memory, and the next one that succeeds brings both.
+TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  ::chmod(db.path().c_str(), 0444);
+  std::unique_ptr<lv::SqliteStore> store;
+  JournalEntry e;
+  e.start = {2026, 3, 5, 8, 0, 0};
+  e.utcOffsetMinutes = 60;
+  e.plannedMinutes = e.creditedMinutes = 10;
+  e.gong = "1";
+  e.ending = "end";
+  {
+    lvtest::WithoutPrivileges user;
+    if (!user.active()) {
+      ::chmod(db.path().c_str(), 0644);
+      GTEST_SKIP() << "cannot act as an ordinary user";
+    }
+    store = std::make_unique<lv::SqliteStore>(db.path());
+    auto& box = store->box("settings");
+    box.set("gesamtMinuten", 110.0);
+    ASSERT_TRUE(store->journal()->add(e));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(box.save());
+    testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(100.0));
+  EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+  ::chmod(db.path().c_str(), 0644);
+  EXPECT_TRUE(store->box("settings").save());
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(110.0));
+  auto rows = lv::readSavedJournal(db.path());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], e);
 }
 
 }  // namespace

@@ -103,10 +103,11 @@ class Journal : public Screen {
       b.onRelease = std::move(act);
     };
     if (selected_) {
-      button(4, 100, t("Nur im Journal löschen"), [this] { removeSelected(false); });
-      button(108, 124, t("Auch von der Gesamtzeit"), [this] { removeSelected(true); });
-      button(236, 80, t("Abbrechen"), [this] {
+      button(4, 116, t("Nur im Journal"), [this] { removeSelected(false); });
+      button(124, 116, t("Auch Gesamtzeit"), [this] { removeSelected(true); });
+      button(244, 72, t("Abbrechen"), [this] {
         selected_.reset();
+        message_.clear();
         rebuild();
       });
       return;
@@ -193,7 +194,16 @@ class Journal : public Screen {
       weeks.y = y;
       y += weeks.measuredHeight() + 4;
     }
-    auto& list = g.make<ScrollArea>(kScreenWidth, 444 - y - (message_.empty() ? 0 : 32));
+    // A message (where an export went, what an import did) stands over the actions, and the
+    // list gives way to it however many lines it takes.
+    float messageHeight = 0;
+    if (!message_.empty()) {
+      auto& msg = addText(g, message_, 11, body, false, 300);
+      messageHeight = msg.measuredHeight() + 4;
+      msg.x = 10;
+      msg.y = 444 - messageHeight;
+    }
+    auto& list = g.make<ScrollArea>(kScreenWidth, std::max(0.f, 444 - y - messageHeight));
     list.y = y;
     float ly = 0;
     ButtonLook rowLook;
@@ -212,16 +222,12 @@ class Journal : public Screen {
       row.y = ly;
       row.onRelease = [this, start = e.startUtc()] {
         selected_ = start;
+        message_ = t("Diese Sitzung löschen: nur im Journal oder auch von der Gesamtzeit?");
         rebuild();
       };
       ly += 21;
     }
     addActions(g);
-    if (!message_.empty()) {
-      auto& msg = addText(g, message_, 11, body, false, 300);
-      msg.x = 10;
-      msg.y = 444 - 30;
-    }
   }
 
   std::string monthSummary(const MonthView& v) const {

@@ -281,9 +281,9 @@ const CorrectionCase correctionCases[] = {
     {"AnAddedSessionInTheFutureIsRefused",
      "tap Nachtragen\nwait 600\ntap +#2\ntap +#2\ntap +#2\ntap Hinzufügen\nwait 600\n", 100, 4},
     {"DeletedFromTheJournalOnly",
-     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Nur im Journal löschen\nwait 10\n", 100, 3},
+     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Nur im Journal\nwait 10\n", 100, 3},
     {"DeletedFromTheJournalAndTheTotal",
-     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Auch von der Gesamtzeit\nwait 10\n", 80, 3},
+     "tap Di 3. 19:00   20 Min.\nwait 10\ntap Auch Gesamtzeit\nwait 10\n", 80, 3},
     {"DeletingCancelled", "tap Di 3. 19:00   20 Min.\nwait 10\ntap Abbrechen\nwait 10\n", 100, 4},
 };
 

@@ -116,6 +116,20 @@ TEST_P(JournalLayout, LabelsFitTheirButtonsLinesTheScreenAndMarkedDaysShowTheirM
   };
   EXPECT_GT(tinted(6, 147), 100);
   EXPECT_LT(tinted(182, 147), 10);
+
+  // A session chosen: the ways to delete it fit their buttons too.
+  s.engine.touch(lv::TouchPhase::Down, {100, 345});
+  s.engine.touch(lv::TouchPhase::Up, {100, 345});
+  s.settle();
+  int choices = 0;
+  lv::forEachNode(s.engine.scenes().current()->view(), [&](const lv::Node& n) {
+    auto* button = dynamic_cast<const lv::Button*>(&n);
+    if (!button || !n.shownVisible() || n.screenBox().y < 440) return;
+    ++choices;
+    const float w = s.metrics.width(button->label(), button->look.labelSize, button->look.bold);
+    EXPECT_LE(w + 4, button->w) << GetParam() << ": \"" << button->label() << "\"";
+  });
+  EXPECT_EQ(choices, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, JournalLayout, ::testing::Values("de_DE", "en_US", "es_ES"));

@@ -39,6 +39,8 @@ const std::vector<ScreenEntry>& screenTable() {
       {"musik", built<makeMusik>, to("einstellungen")},
       {"statistik", built<makeStatistik>, to("einstellungen")},
       {"bewerten", built<makeBewerten>, to("einstellungen")},
+      {"journal", built<makeJournal>, to("statistik")},
+      {"journalnachtrag", built<makeJournalnachtrag>, to("journal")},
       {"help", built<makeHelp>, to("menu")},
       {"helpscreens", built<makeHelpscreens>, to("help")},
       {"autor", built<makeAutor>, to("help")},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/journal.h"
 #include "engine/types.h"
 
 namespace lv {
@@ -48,6 +49,9 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   // The box of that name; the same object for every call with one name.
   virtual KeyValueBox& box(const std::string& name) = 0;
+  // The journal of sessions kept in the same file, whose changes join the boxes' saves; null
+  // for a store that keeps none.
+  virtual SessionJournal* journal() { return nullptr; }
 };
 
 // Numbered audio channels. Completion callbacks are always delivered on the main thread.
@@ -106,6 +110,8 @@ class Clock {
   // The wall clock in whole seconds (since 1970, local time as if it were UTC). It may jump
   // when the user sets the clock; the engine clock never does.
   virtual std::int64_t wallSeconds() const = 0;
+  // The local time's offset from UTC now, in minutes (east positive).
+  virtual int utcOffsetMinutes() const { return 0; }
 };
 
 // What a web view says where it cannot show the page: the desktop, which opens pages in the
@@ -129,6 +135,18 @@ class SystemServices {
   // The store's page of this app for rating; fields describe the request per store.
   virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;
   virtual void requestQuit() = 0;
+  // Writes a file the user keeps (an export): through the system's save dialog where there is
+  // one, otherwise into the documents folder. Returns where it went, in words the screen can
+  // show; empty when it could not be written.
+  virtual std::string saveDocument(const std::string& /*name*/, const std::string& /*mimeType*/,
+                                   const std::string& /*content*/) {
+    return "";
+  }
+  // Lets the user pick a file to import; done receives its text, or nothing when none was
+  // picked or it could not be read. Called on the main thread, possibly later.
+  virtual void openDocument(std::function<void(std::optional<std::string>)> done) {
+    done(std::nullopt);
+  }
 };
 
 // Everything the app gets from its platform, gathered in one place by main.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "app/core/context.h"
 #include "app/core/settingsbox.h"
 #include "app/lumivara.h"
+#include "app/options/journalmodel.h"
 #include "app/screens.h"
 #include "engine/engine.h"
 #include "main/elements.h"
@@ -427,6 +429,45 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
       if (r.enabled) s += std::string(",\"enabled\":") + (*r.enabled ? "true" : "false");
       out << s << "}\n";
     }
+    return true;
+  }
+
+  if (word == "zone") {
+    int h = 0, m = 0;
+    char sign = 0, tail = 0;
+    if (std::sscanf(rest.c_str(), "%c%2d:%2d%c", &sign, &h, &m, &tail) != 3 ||
+        (sign != '+' && sign != '-') || h > 14 || m > 59)
+      return fail("zone wants the offset from UTC as +HH:MM or -HH:MM");
+    w.clock.setUtcOffsetMinutes((sign == '-' ? -1 : 1) * (h * 60 + m));
+    return true;
+  }
+  if (word == "document") {
+    auto it = w.system.documents().find(rest);
+    if (it == w.system.documents().end()) return fail("no exported document \"" + rest + "\"");
+    out << "{\"document\":" << jsonText(rest) << ",\"text\":" << jsonText(it->second) << "}\n";
+    return true;
+  }
+  if (word == "offer") {
+    // The next import picks an exported document by name, or a file by its path.
+    auto it = w.system.documents().find(rest);
+    if (it != w.system.documents().end()) {
+      w.system.offerDocument(it->second);
+      return true;
+    }
+    std::ifstream f(rest, std::ios::binary);
+    if (!f) return fail("offer wants an exported document's name or a readable file");
+    w.system.offerDocument(std::string((std::istreambuf_iterator<char>(f)), {}));
+    return true;
+  }
+  if (word == "journal") {
+    bool newer = false;
+    for (const JournalEntry& j : readSavedJournal(w.storePath, &newer))
+      out << "{\"session\":" << jsonText(app::isoTime(j)) << ",\"planned\":" << j.plannedMinutes
+          << ",\"credited\":" << j.creditedMinutes << ",\"gongs\":" << j.gongs
+          << ",\"gong\":" << jsonText(j.gong) << ",\"music\":" << jsonText(j.music)
+          << ",\"introduction\":" << (j.introduction ? "true" : "false")
+          << ",\"ending\":" << jsonText(j.ending) << "}\n";
+    if (newer) out << "{\"journal\":\"newer\"}\n";
     return true;
   }
 

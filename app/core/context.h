@@ -11,12 +11,24 @@ struct Buecher;  // app/info/buecher.h
 
 struct AppContext {
   AppContext(Engine& e, AppState& st, Navigator& n)
-      : engine(e), services(e.services()), state(st), box(e.services().store), nav(n) {}
+      : engine(e),
+        services(e.services()),
+        state(st),
+        box(e.services().store),
+        nav(n),
+        journal(e.services().store.journal() ? *e.services().store.journal() : memoryJournal_) {}
   Engine& engine;
   Services& services;
   AppState& state;
   SettingsBox box;
   Navigator& nav;
+
+ private:
+  MemoryJournal memoryJournal_;  // for a store that keeps no journal
+
+ public:
+  // The practice journal, saved with the settings box.
+  SessionJournal& journal;
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }

@@ -11,6 +11,7 @@
 #include "app/core/settingsbox.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
+#include "app/options/journalmodel.h"
 
 namespace lv::app {
 
@@ -61,6 +62,7 @@ class Meditationstart : public Screen {
   void didShow() override {
     frame_.addPicture();
     startSeconds_ = ctx.services.clock.wallSeconds();
+    journalStart_ = sessionStart(ctx.services.clock);
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
     Animator& anim = ctx.engine.animator();
     anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
@@ -144,8 +146,10 @@ class Meditationstart : public Screen {
                }));
   }
 
-  void credit(int minutes) {
+  void credit(int minutes, const char* ending) {
     ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
+    // Saved with the total, in one transaction.
+    recordSession(ctx, journalStart_, minutes_, minutes, ending);
   }
 
   void cancel() {
@@ -155,7 +159,7 @@ class Meditationstart : public Screen {
     // nothing nor more than the session.
     const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
     const long long rounded = std::llround(elapsed / 60.0);
-    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)));
+    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)), "cancel");
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
     ctx.nav.gotoScreen("menu", moves::cancelSession());
@@ -166,7 +170,7 @@ class Meditationstart : public Screen {
     // The end gong is due now: it rings (or has begun) on the device's clock, whatever the
     // order in which this timer and the device reach the instant.
     endGong_ = 0;
-    credit(minutes_);
+    credit(minutes_, "end");
     ctx.box.save();
     ctx.nav.gotoScreen("menu", Transition::none());
   }
@@ -177,6 +181,7 @@ class Meditationstart : public Screen {
   bool music_ = false;
   std::string musicFile_;
   std::int64_t startSeconds_ = 0;
+  SessionStart journalStart_;
   TimerQueue::Id endTimer_ = 0;
   std::vector<AudioDevice::Scheduled> scheduled_;  // the intermediate gongs
   AudioDevice::Scheduled endGong_ = 0;

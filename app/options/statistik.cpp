@@ -59,6 +59,18 @@ class Statistik : public Screen {
  public:
   using Screen::Screen;
 
+  // The journal opens below the sentence, which stays as it is.
+  void addJournalButton(float top) {
+    ButtonLook look;
+    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.8f};
+    look.labelSize = 18;
+    look.cornerRadius = 8;
+    auto& b = addRectButton(view(), 140, 36, translate("Journal", *ctx.state.language), look);
+    b.x = kScreenWidth - 150;
+    b.y = std::max(top, 400.f);
+    b.onRelease = [this] { ctx.nav.gotoScreen("journal", moves::deeper()); };
+  }
+
   void create() override {
     const std::string& lang = *ctx.state.language;
     addImage(view(), res::background);
@@ -72,6 +84,7 @@ class Statistik : public Screen {
     auto& frog = addImage(view(), res::frogImage);
     frog.x = 10;
     frog.y = sentence.y + sentence.measuredHeight() + 15;
+    addJournalButton(frog.y);
   }
 };
 

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/common/documents.h"
+#include "platform/sdl/portal.h"
+
 namespace lv::sdl {
 
 namespace {
@@ -45,6 +48,13 @@ std::int64_t SdlClock::wallSeconds() const {
   std::tm tm{};
   localtime_r(&t, &tm);
   return static_cast<std::int64_t>(t) + tm.tm_gmtoff;
+}
+
+int SdlClock::utcOffsetMinutes() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return static_cast<int>(tm.tm_gmtoff / 60);
 }
 
 std::string platformName(const std::string& sdlPlatform) {
@@ -163,6 +173,34 @@ void SdlSystem::drawWebPanels(Canvas& canvas, const TextMetrics& metrics) const 
     }
     canvas.popClip();
   }
+}
+
+std::string SdlSystem::saveDocument(const std::string& name, const std::string&,
+                                    const std::string& content) {
+  // The portal's save dialog where there is one; closed without a choice, nothing is written.
+  if (portalAvailable()) {
+    auto path = portalSavePath(name, name);
+    if (!path) return "";
+    const auto slash = path->rfind('/');
+    return slash == std::string::npos
+               ? ""
+               : writeDocument(path->substr(0, slash), path->substr(slash + 1), content);
+  }
+  return writeDocument(documentsFolder(), name, content);
+}
+
+void SdlSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
+  // 8 MB and a byte: the import refuses what is larger.
+  constexpr std::size_t kMost = 8 * 1024 * 1024;
+  if (portalAvailable()) {
+    auto path = portalOpenPath("Lumivara");
+    const auto slash = path ? path->rfind('/') : std::string::npos;
+    if (slash == std::string::npos) return done(std::nullopt);
+    return done(readDocument(path->substr(0, slash), path->substr(slash + 1), kMost));
+  }
+  auto text = readDocument(documentsFolder(), "lumivara-backup.json", kMost);
+  if (!text) text = readDocument(documentsFolder(), "lumivara-journal.csv", kMost);
+  done(std::move(text));
 }
 
 }  // namespace lv::sdl

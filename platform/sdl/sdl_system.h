@@ -15,6 +15,7 @@ class SdlClock : public Clock {
   Millis now() const override;
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
+  int utcOffsetMinutes() const override;
 };
 
 // "Mac OS X" -> "macOS"; other names of SDL_GetPlatform are already the app's.
@@ -47,6 +48,11 @@ class SdlSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }
+  // The desktop keeps exports in the documents folder and imports the backup found there
+  // (else the CSV), under the names the export gives them.
+  std::string saveDocument(const std::string& name, const std::string& mimeType,
+                           const std::string& content) override;
+  void openDocument(std::function<void(std::optional<std::string>)> done) override;
 
   bool quitRequested() const { return quit_; }
   // SDL has no web view: each one shows as a panel with its address, over the scene.

@@ -279,6 +279,19 @@ void SimSystem::openStorePage(const std::map<std::string, std::string>& request)
   records_.push_back(r);
 }
 
+std::string SimSystem::saveDocument(const std::string& name, const std::string& mimeType,
+                                    const std::string& content) {
+  documents_[name] = content;
+  records_.push_back({"document", {{"name", name}, {"type", mimeType}}});
+  return "documents/" + name;
+}
+
+void SimSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
+  auto text = std::move(offered_);
+  offered_.reset();
+  done(std::move(text));
+}
+
 void SimSystem::requestQuit() {
   quit_ = true;
   records_.push_back(PlatformRecord{"quit"});

@@ -18,6 +18,8 @@ class SimClock : public Clock {
   Millis now() const override { return now_; }
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
+  int utcOffsetMinutes() const override { return utcOffset_; }
+  void setUtcOffsetMinutes(int minutes) { utcOffset_ = minutes; }
   void advanceTo(Millis t);
   // Sets the wall clock; virtual time does not move.
   void setLocalTime(const LocalTime& t);
@@ -26,6 +28,7 @@ class SimClock : public Clock {
   Millis now_ = 0;
   LocalTime base_{2026, 3, 5, 8, 0, 0};
   Millis baseAt_ = 0;
+  int utcOffset_ = 60;  // Central European winter time, the default clock's
 };
 
 // Every character is 0.5 x size wide; lines are 1.25 x size high; bold is the same.
@@ -145,6 +148,13 @@ class SimSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;
+  // Exports are kept by name ("documents/NAME" is where they went); an import gets the text
+  // set by offerDocument, once.
+  std::string saveDocument(const std::string& name, const std::string& mimeType,
+                           const std::string& content) override;
+  void openDocument(std::function<void(std::optional<std::string>)> done) override;
+  void offerDocument(std::optional<std::string> text) { offered_ = std::move(text); }
+  const std::map<std::string, std::string>& documents() const { return documents_; }
 
   bool quitRequested() const { return quit_; }
   bool statusBarHidden() const { return statusBarHidden_; }
@@ -160,6 +170,8 @@ class SimSystem : public SystemServices {
   std::vector<WebViewShown> webViews_;
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
+  std::map<std::string, std::string> documents_;
+  std::optional<std::string> offered_;
 };
 
 }  // namespace lv::sim

@@ -105,7 +105,8 @@ bool wholePages(sqlite3* db, const std::string& path) {
 }
 
 // Ours is a file that holds nothing but the box_values table with its three columns, keyed by
-// box and key, or nothing at all yet. Anything else belongs to someone else.
+// box and key, and the journal's tables (which the journal checks itself), or nothing at all
+// yet. Anything else belongs to someone else.
 bool ourSchema(sqlite3* db) {
   bool hasTable = false;
   {
@@ -114,8 +115,10 @@ bool ourSchema(sqlite3* db) {
     while (sqlite3_step(q.s) == SQLITE_ROW) {
       auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
       auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
-      if (!type || !name || std::string(type) != "table" || std::string(name) != "box_values")
-        return false;
+      if (!type || !name) return false;
+      if (isJournalObject(name) && (std::string(type) == "table" || std::string(type) == "index"))
+        continue;
+      if (std::string(type) != "table" || std::string(name) != "box_values") return false;
       hasTable = true;
     }
   }
@@ -191,6 +194,7 @@ SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime,
     : path_(std::move(path)),
       localTime_(localTime ? std::move(localTime) : systemLocalTime),
       busyTimeoutMs_(busyTimeoutMs) {
+  journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });
   openDatabase();
 }
 
@@ -231,6 +235,7 @@ bool SqliteStore::openDatabase() {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
   }
+  if (db_) journal_->opened(db_);
   return db_ != nullptr;
 }
 
@@ -254,8 +259,8 @@ bool SqliteStore::load(SqliteBox& box) {
   return true;
 }
 
-bool SqliteStore::write(SqliteBox& box) {
-  if (box.unsaved_.empty() && db_) return true;
+bool SqliteStore::write(SqliteBox* box) {
+  if ((!box || box->unsaved_.empty()) && !journal_->pending() && db_) return true;
   // A location that could not be written before may be writable now: try afresh each time.
   if (!db_ || sqlite3_db_readonly(db_, "main") == 1) {
     closeDatabase();
@@ -273,29 +278,32 @@ bool SqliteStore::write(SqliteBox& box) {
   return ok;
 }
 
-bool SqliteStore::commit(SqliteBox& box, std::string& reason) {
+bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
   auto failed = [&] {
     reason = failureReason(db_);
     return false;
   };
-  if (box.unsaved_.empty()) return true;
+  if ((!box || box->unsaved_.empty()) && !journal_->pending()) return true;
   // One transaction: after a crash the file holds the old or the new state, never a mix.
   if (!exec(db_, "BEGIN IMMEDIATE")) return failed();
   bool ok = true;
   {
     Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
     ok = static_cast<bool>(up);
-    for (const auto& key : box.unsaved_) {
+    for (const auto& key : box ? box->unsaved_ : std::set<std::string>{}) {
       if (!ok) break;
       sqlite3_reset(up.s);
-      sqlite3_bind_text(up.s, 1, box.name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(up.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      bindValue(up.s, 3, box.values_.at(key));
+      bindValue(up.s, 3, box->values_.at(key));
       ok = sqlite3_step(up.s) == SQLITE_DONE;
     }
   }
+  // The journal's rows join the same transaction: a crash keeps both or neither.
+  ok = ok && journal_->writePending(db_);
   if (ok && exec(db_, "COMMIT")) {
-    box.unsaved_.clear();
+    if (box) box->unsaved_.clear();
+    journal_->committed();
     return true;
   }
   failed();
@@ -314,7 +322,7 @@ void SqliteBox::set(const std::string& key, const StoreValue& value) {
   unsaved_.insert(key);
 }
 
-bool SqliteBox::save() { return store_.write(*this); }
+bool SqliteBox::save() { return store_.write(this); }
 
 std::map<std::string, StoreValue> SqliteStore::readSaved(const std::string& path,
                                                          const std::string& box) {

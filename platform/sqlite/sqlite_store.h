@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/services.h"
+#include "platform/sqlite/journal_store.h"
 
 struct sqlite3;
 
@@ -47,6 +48,7 @@ class SqliteStore : public KeyValueStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   KeyValueBox& box(const std::string& name) override;
+  SessionJournal* journal() override { return journal_.get(); }
 
   // False when the store runs on memory only.
   bool persistent() const { return db_ != nullptr; }
@@ -65,8 +67,9 @@ class SqliteStore : public KeyValueStore {
   bool openDatabase();
   void closeDatabase();
   bool load(SqliteBox& box);
-  bool write(SqliteBox& box);
-  bool commit(SqliteBox& box, std::string& reason);
+  // box null: only the journal's changes.
+  bool write(SqliteBox* box);
+  bool commit(SqliteBox* box, std::string& reason);
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;
@@ -76,6 +79,7 @@ class SqliteStore : public KeyValueStore {
   bool lastSaveFailed_ = false;
   bool reportedFailure_ = false;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
+  std::unique_ptr<JournalStore> journal_;
 };
 
 }  // namespace lv

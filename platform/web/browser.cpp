@@ -69,6 +69,41 @@ EM_ASYNC_JS(int, lv_fetch_into, (const char* urlText, const char* pathText), {
   }
 });
 
+EM_JS(void, lv_download, (const char* nameText, const char* typeText, const char* data, int size), {
+  var blob = new Blob([HEAPU8.slice(data, data + size)], {type: UTF8ToString(typeText)});
+  var link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = UTF8ToString(nameText);
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+});
+// The app waits while the picker is open; a picker closed without a file gives nothing (the
+// focus coming back is the sign where a browser sends no "cancel").
+EM_ASYNC_JS(char*, lv_pick_file, (int maxBytes), {
+  var file = await new Promise(function(resolve) {
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".json,.csv,application/json,text/csv";
+    var done = false;
+    function finish(f) { if (!done) { done = true; resolve(f); } }
+    input.addEventListener("change", function() { finish(input.files && input.files[0]); });
+    input.addEventListener("cancel", function() { finish(null); });
+    window.addEventListener("focus", function() {
+      setTimeout(function() { finish(input.files && input.files[0]); }, 1000);
+    }, {once: true});
+    input.click();
+  });
+  if (!file) return 0;
+  if (file.size > maxBytes) return stringToNewUTF8("x".repeat(maxBytes + 1));
+  try {
+    return stringToNewUTF8(await file.text());
+  } catch (e) {
+    return 0;
+  }
+});
+
 EM_JS(void, lv_show_frame, (int id, const char* urlText, const char* noteText), {
   var url = UTF8ToString(urlText), note = UTF8ToString(noteText);
   var frame = document.createElement("iframe");
@@ -162,6 +197,14 @@ void showFrame(int id, const std::string& url, const std::string& unreachableNot
 void placeFrame(int id, float x, float y, float w, float h) { lv_place_frame(id, x, y, w, h); }
 void removeFrame(int id) { lv_remove_frame(id); }
 void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
+void download(const std::string& name, const std::string& type, const std::string& content) {
+  lv_download(name.c_str(), type.c_str(), content.data(), static_cast<int>(content.size()));
+}
+std::optional<std::string> pickFile(std::size_t maxBytes) {
+  char* text = lv_pick_file(static_cast<int>(maxBytes));
+  if (!text) return std::nullopt;
+  return take(text);
+}
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
 void setAudioRunning(bool running) { lv_set_audio_running(running ? 1 : 0); }

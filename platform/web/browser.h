@@ -1,6 +1,7 @@
 // What the web platform asks of the page it runs in: the few calls into the browser's own
 // interfaces (history, wake lock, IndexedDB, fetch, elements over the canvas).
 #pragma once
+#include <optional>
 #include <string>
 
 namespace lv::web {
@@ -43,6 +44,11 @@ void placeFrame(int id, float x, float y, float w, float h);
 void removeFrame(int id);
 // Opens an address in a new tab.
 void openTab(const std::string& url);
+// Hands a file to the browser as a download.
+void download(const std::string& name, const std::string& type, const std::string& content);
+// The text of a file the user picks, waiting while the picker is open; nothing when none is
+// picked. A file above maxBytes gives a text longer than that.
+std::optional<std::string> pickFile(std::size_t maxBytes);
 
 // Counts a frame shown (Module.lvFrames); the first one is marked in the page's timeline.
 void frameShown();

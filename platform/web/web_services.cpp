@@ -76,6 +76,22 @@ bool WebBox::save() {
   return ok;
 }
 
+bool WebJournal::save() {
+  bool ok = journal_.save();
+  if (ok) persistPreferences();
+  return ok;
+}
+
+std::string WebSystem::saveDocument(const std::string& name, const std::string& mimeType,
+                                    const std::string& content) {
+  download(name, mimeType, content);
+  return name;
+}
+
+void WebSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
+  done(pickFile(8 * 1024 * 1024));
+}
+
 KeyValueBox& WebStore::box(const std::string& name) {
   auto& b = boxes_[name];
   if (!b) b = std::make_unique<WebBox>(store_.box(name));

@@ -26,6 +26,10 @@ class WebSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }
+  // Exports are downloads; an import is a file picked from the phone.
+  std::string saveDocument(const std::string& name, const std::string& mimeType,
+                           const std::string& content) override;
+  void openDocument(std::function<void(std::optional<std::string>)> done) override;
 
   bool takeQuitRequest();
   // Puts the views over the canvas where its content lies (CSS pixels per logical point).
@@ -56,13 +60,29 @@ class WebBox : public KeyValueBox {
   KeyValueBox& box_;
 };
 
+// The journal, written through to IndexedDB after each of its own saves too.
+class WebJournal : public SessionJournal {
+ public:
+  explicit WebJournal(SessionJournal& journal) : journal_(journal) {}
+  std::vector<JournalEntry> entries() const override { return journal_.entries(); }
+  bool add(const JournalEntry& e) override { return journal_.add(e); }
+  bool remove(std::int64_t startUtc) override { return journal_.remove(startUtc); }
+  bool save() override;
+  bool newerVersion() const override { return journal_.newerVersion(); }
+
+ private:
+  SessionJournal& journal_;
+};
+
 class WebStore : public KeyValueStore {
  public:
-  explicit WebStore(SqliteStore& store) : store_(store) {}
+  explicit WebStore(SqliteStore& store) : store_(store), journal_(*store.journal()) {}
   KeyValueBox& box(const std::string& name) override;
+  SessionJournal* journal() override { return &journal_; }
 
  private:
   SqliteStore& store_;
+  WebJournal journal_;
   std::map<std::string, std::unique_ptr<WebBox>> boxes_;
 };
 

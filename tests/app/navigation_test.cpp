@@ -119,7 +119,7 @@ TEST_F(NavigatorKeys, ReturnTargets) {
   lv::app::Lumivara app(engine);
   const auto& nav = app.navigator();
   lv::app::AppState& st = app.context().state;
-  EXPECT_EQ(lv::app::screenTable().size(), 17u);
+  EXPECT_EQ(lv::app::screenTable().size(), 19u);
   const std::pair<const char*, const char*> table[] = {{"zwischentext", "menu"},
                                                        {"einleitungstart", "meditation"},
                                                        {"meditationstart", "meditation"},
@@ -130,6 +130,8 @@ TEST_F(NavigatorKeys, ReturnTargets) {
                                                        {"musik", "einstellungen"},
                                                        {"statistik", "einstellungen"},
                                                        {"bewerten", "einstellungen"},
+                                                       {"journal", "statistik"},
+                                                       {"journalnachtrag", "journal"},
                                                        {"help", "menu"},
                                                        {"helpscreens", "help"},
                                                        {"autor", "help"},

@@ -41,6 +41,7 @@ try {
 }
 const {serve} = await import(join(here, "..", "serve.mjs"));
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
+const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 
 const failures = [];
 function check(ok, what, detail = "") {
@@ -375,6 +376,7 @@ try {
   check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
   await page.setOfflineMode(false);
 
+  await journalChecks({page, check, waitForScreen, work});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

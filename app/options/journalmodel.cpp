@@ -1,0 +1,118 @@
+#include "app/options/journalmodel.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/core/context.h"
+
+namespace lv::app {
+
+SessionStart sessionStart(const Clock& clock) {
+  return {clock.localTime(), clock.utcOffsetMinutes()};
+}
+
+void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
+                   const char* ending) {
+  if (credited <= 0) return;
+  const AppState& st = ctx.state;
+  JournalEntry e;
+  e.start = start.local;
+  e.utcOffsetMinutes = start.utcOffsetMinutes;
+  e.plannedMinutes = planned;
+  e.creditedMinutes = credited;
+  e.gongs = st.gongAnzahl.value_or(1);
+  e.gong = decimalText(st.gong.value_or(StoreValue(1.0)));
+  if (st.spielMusik.value_or(0) == 1) e.music = decimalText(st.musik.value_or(StoreValue(1.0)));
+  // The lesson screen's rule for whether the introduction came first.
+  e.introduction = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
+  e.ending = ending;
+  // A row with the same start (a clock set back onto an earlier session) is not kept twice.
+  ctx.journal.add(e);
+}
+
+namespace {
+
+int minutesSetting(KeyValueStore& store, const char* key, int fallback, int latest) {
+  auto v = store.box(journalKeys::box).get(key);
+  if (!v || !std::holds_alternative<double>(*v)) return fallback;
+  const double d = std::get<double>(*v);
+  if (d < 0 || d > latest || static_cast<int>(d) != d) return fallback;
+  return static_cast<int>(d);
+}
+
+}  // namespace
+
+int dayStartMinutes(KeyValueStore& store) {
+  return minutesSetting(store, journalKeys::dayStart, kDefaultDayStart, kLatestDayStart);
+}
+
+int reminderMinutes(KeyValueStore& store) {
+  return minutesSetting(store, journalKeys::reminder, kDefaultReminder, 24 * 60 - 1);
+}
+
+Date addDays(Date d, int days) {
+  LocalTime t = civilTime(civilSeconds({d.year, d.month, d.day, 12, 0, 0}) +
+                          static_cast<std::int64_t>(days) * 86400);
+  return {t.year, t.month, t.day};
+}
+
+Date practiceDay(const LocalTime& start, int dayStartMinutes) {
+  const Date d{start.year, start.month, start.day};
+  return start.hour * 60 + start.minute < dayStartMinutes ? addDays(d, -1) : d;
+}
+
+Date practiceToday(const LocalTime& now, int dayStartMinutes) {
+  return practiceDay(now, dayStartMinutes);
+}
+
+MonthView monthView(const std::vector<JournalEntry>& rows, int year, int month,
+                    int dayStartMinutes) {
+  MonthView v;
+  v.year = year;
+  v.month = month;
+  v.minutesByDay.assign(static_cast<std::size_t>(daysInMonth(year, month)) + 1, 0);
+  for (const JournalEntry& e : rows) {
+    const Date d = practiceDay(e.start, dayStartMinutes);
+    if (d.year != year || d.month != month) continue;
+    v.minutesByDay[static_cast<std::size_t>(d.day)] += e.creditedMinutes;
+    v.minutes += e.creditedMinutes;
+    v.sessions.push_back(e);
+  }
+  for (std::size_t i = 1; i < v.minutesByDay.size(); ++i)
+    if (v.minutesByDay[i] > 0) ++v.daysMeditated;
+  return v;
+}
+
+std::array<int, 5> weekMinutes(const std::vector<JournalEntry>& rows, Date today,
+                               int dayStartMinutes) {
+  std::array<int, 5> out{};
+  const Date monday = addDays(today, -weekday(today.year, today.month, today.day));
+  for (const JournalEntry& e : rows) {
+    const Date d = practiceDay(e.start, dayStartMinutes);
+    if (d > today) continue;
+    for (int w = 0; w < 5; ++w) {
+      if (d >= addDays(monday, -7 * w) && d < addDays(monday, 7 - 7 * w)) {
+        out[static_cast<std::size_t>(w)] += e.creditedMinutes;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string isoTime(const JournalEntry& e) {
+  const LocalTime& t = e.start;
+  const int off = std::abs(e.utcOffsetMinutes);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, e.utcOffsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
+  return buf;
+}
+
+std::string clockText(int m) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", m / 60 % 24, m % 60);
+  return buf;
+}
+
+}  // namespace lv::app

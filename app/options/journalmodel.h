@@ -1,0 +1,70 @@
+// The practice journal's model: what a session adds to it, which practice day a session
+// belongs to, and the month and week sums that the journal screen shows.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/journal.h"
+#include "engine/services.h"
+
+namespace lv::app {
+
+struct AppContext;
+
+// The journal's own settings live in a box of their own, so the settings box keeps its keys.
+namespace journalKeys {
+inline constexpr const char* box = "journal";
+inline constexpr const char* dayStart = "dayStart";  // minutes after midnight, 0..359
+inline constexpr const char* reminder = "reminder";  // minutes after midnight, 0..1439
+}  // namespace journalKeys
+inline constexpr int kDefaultDayStart = 3 * 60;
+inline constexpr int kDefaultReminder = 7 * 60;
+inline constexpr int kLatestDayStart = 6 * 60;
+
+struct SessionStart {
+  LocalTime local;
+  int utcOffsetMinutes = 0;
+};
+SessionStart sessionStart(const Clock& clock);
+
+// A session ended with `credited` minutes added to the total: it gets a row, unless it
+// credited nothing. ending: "end" or "cancel". The row is saved by the total's save.
+void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
+                   const char* ending);
+
+int dayStartMinutes(KeyValueStore& store);
+int reminderMinutes(KeyValueStore& store);
+
+struct Date {
+  int year = 2026, month = 1, day = 1;
+  auto operator<=>(const Date&) const = default;
+};
+// The practice day of a local start: a session before the day start belongs to the day before,
+// so one after midnight counts for the evening it began.
+Date practiceDay(const LocalTime& start, int dayStartMinutes);
+Date addDays(Date d, int days);
+// The practice day that is today at this local time.
+Date practiceToday(const LocalTime& now, int dayStartMinutes);
+
+struct MonthView {
+  int year = 2026, month = 1;
+  std::vector<int> minutesByDay;  // [0] unused, [1..days in month]
+  int daysMeditated = 0;
+  int minutes = 0;
+  std::vector<JournalEntry> sessions;  // the month's, oldest first
+};
+MonthView monthView(const std::vector<JournalEntry>& rows, int year, int month,
+                    int dayStartMinutes);
+
+// Minutes of this week (Monday to Sunday, practice days) and of each of the four before it:
+// [0] this week, [1] the week before, ... [4].
+std::array<int, 5> weekMinutes(const std::vector<JournalEntry>& rows, Date today,
+                               int dayStartMinutes);
+
+// "2026-03-05T08:00:00+01:00"
+std::string isoTime(const JournalEntry& e);
+// "08:00"
+std::string clockText(int minutesAfterMidnight);
+
+}  // namespace lv::app

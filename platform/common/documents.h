@@ -1,0 +1,21 @@
+// The user's documents folder (XDG's, as xdg-user-dirs names it), where the desktop puts the
+// journal's exports and looks for a file to import.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace lv {
+
+// XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/user-dirs.dirs), else
+// ~/Documents; empty without a home.
+std::string documentsFolder();
+// Writes the file whole (a partly written export never stands under its name); returns its
+// path, or empty when it cannot be written.
+std::string writeDocument(const std::string& folder, const std::string& name,
+                          const std::string& content);
+// The text of a file in the folder, if it opens and is no larger than maxBytes + 1 (so a
+// caller can tell a file that is too large).
+std::optional<std::string> readDocument(const std::string& folder, const std::string& name,
+                                        std::size_t maxBytes);
+
+}  // namespace lv

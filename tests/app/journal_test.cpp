@@ -1,0 +1,354 @@
+// The practice journal: a row for every session that adds to the total, kept in the settings
+// file beside the box, the practice day of a session, and the journal tables of older and
+// newer versions of the app.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "app/options/journalmodel.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "scenario_support.h"
+
+namespace {
+
+using lv::JournalEntry;
+using lv::LocalTime;
+using lv::StoreValue;
+using lvtest::field;
+using lvtest::Output;
+
+void sql(const std::string& path, const char* statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << statements;
+  sqlite3_close(db);
+}
+
+std::string sqlText(const std::string& path, const char* query) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        out += (c ? "|" : "") + std::string(t ? t : "NULL");
+      }
+      out += "\n";
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+Output runSeeded(lvtest::TempStore& db, std::map<std::string, StoreValue> stored,
+                 const std::string& script) {
+  const std::map<std::string, StoreValue> base = {
+      {"tagImMonat", 5.0}, {"tag", 3.0}, {"gesamtMinuten", 100.0}, {"einleitungen", 0.0}};
+  for (const auto& [k, v] : base) stored.emplace(k, v);
+  db.seed(stored);
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  return lvtest::runScript(script, o);
+}
+
+constexpr const char* kStart =
+    "start\ntap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\nwait 300\n";
+
+struct EndingCase {
+  const char* name;
+  std::map<std::string, StoreValue> seed;
+  const char* during;
+  int credited;         // 0: no row
+  const char* session;  // the row's printed line, when there is one
+};
+
+std::ostream& operator<<(std::ostream& o, const EndingCase& c) { return o << c.name; }
+
+const EndingCase endingCases[] = {
+    {"NaturalEnd",
+     {{"dauer", 5.0}, {"anzahl", 2.0}},
+     "wait 300000\n",
+     5,
+     "{\"session\":\"2026-03-05T08:00:00+01:00\",\"planned\":5,\"credited\":5,\"gongs\":2,"
+     "\"gong\":\"1\",\"music\":\"\",\"introduction\":false,\"ending\":\"end\"}"},
+    {"CancelAfter91s",
+     {{"dauer", 10.0}, {"anzahl", 0.0}, {"gong", std::string("4")}},
+     "wait 91000\ntap abbrechen1-de_DE.png\n",
+     2,
+     "{\"session\":\"2026-03-05T08:00:00+01:00\",\"planned\":10,\"credited\":2,\"gongs\":0,"
+     "\"gong\":\"4\",\"music\":\"\",\"introduction\":false,\"ending\":\"cancel\"}"},
+    {"WithMusicAndTheIntroduction",
+     {{"dauer", 1.0}, {"anzahl", 1.0}, {"spielMusik", 1.0}, {"musik", 3.0}, {"einleitungen", 1.0}},
+     "wait 200000\nwait 60000\n",
+     1,
+     nullptr},
+    {"CancelWithinHalfAMinute",
+     {{"dauer", 5.0}},
+     "wait 29000\ntap abbrechen1-de_DE.png\n",
+     0,
+     nullptr},
+    {"BackKey", {{"dauer", 5.0}}, "wait 200000\nback\n", 0, nullptr},
+    {"ZoneWest",
+     {{"dauer", 1.0}},
+     "wait 60000\n",
+     1,
+     "{\"session\":\"2026-03-05T08:00:00-05:00\",\"planned\":1,\"credited\":1,\"gongs\":1,"
+     "\"gong\":\"1\",\"music\":\"\",\"introduction\":false,\"ending\":\"end\"}"},
+};
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, ARowExactlyWhenTheTotalGrowsAndTheTotalOnlyByTheSession) {
+  const EndingCase& c = GetParam();
+  lvtest::TempStore db;
+  std::string script = kStart;
+  if (std::string(c.name) == "ZoneWest") script = "zone -05:00\n" + script;
+  auto out = runSeeded(db, c.seed, script + c.during + "wait 2000\nstore\njournal\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), std::to_string(100 + c.credited));
+  auto rows = out.with("\"session\"");
+  ASSERT_EQ(rows.size(), c.credited > 0 ? 1u : 0u);
+  if (c.credited > 0) {
+    EXPECT_EQ(field(rows[0], "credited"), std::to_string(c.credited));
+  }
+  if (c.session) {
+    EXPECT_EQ(rows[0], c.session);
+  }
+  if (std::string(c.name) == "WithMusicAndTheIntroduction") {
+    EXPECT_EQ(field(rows[0], "music"), "\"3\"");
+    EXPECT_EQ(field(rows[0], "introduction"), "true");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, Ending, ::testing::ValuesIn(endingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Journal, SessionsAddUpAndAKilledProcessKeepsTotalAndRowsTogether) {
+  lvtest::TempStore db;
+  auto out = runSeeded(db, {{"dauer", 1.0}, {"anzahl", 0.0}},
+                       std::string(kStart) + "wait 60000\nwait 2000\n" +
+                           "tap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\nwait 300\n"
+                           "wait 45000\ntap abbrechen1-de_DE.png\nkill\nstore\njournal\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "102");
+  auto rows = out.with("\"session\"");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(field(rows[0], "ending"), "\"end\"");
+  EXPECT_EQ(field(rows[1], "ending"), "\"cancel\"");
+}
+
+// ---- Practice days ------------------------------------------------------------------------
+
+struct DayCase {
+  const char* name;
+  LocalTime start;
+  int offset;    // minutes east of UTC
+  int dayStart;  // minutes after midnight
+  lv::app::Date day;
+};
+
+std::ostream& operator<<(std::ostream& o, const DayCase& c) { return o << c.name; }
+
+const DayCase dayCases[] = {
+    {"TenToMidnightDayStartMidnight", {2026, 3, 5, 23, 50, 0}, 60, 0, {2026, 3, 5}},
+    {"TenPastMidnightDayStartMidnight", {2026, 3, 6, 0, 10, 0}, 60, 0, {2026, 3, 6}},
+    {"TenToMidnightDayStartThree", {2026, 3, 5, 23, 50, 0}, 60, 180, {2026, 3, 5}},
+    {"TenPastMidnightDayStartThree", {2026, 3, 6, 0, 10, 0}, 60, 180, {2026, 3, 5}},
+    {"ThreeOClockBelongsToTheNewDay", {2026, 3, 6, 3, 0, 0}, 60, 180, {2026, 3, 6}},
+    {"FirstOfAMonthAfterMidnight", {2026, 4, 1, 0, 30, 0}, 120, 180, {2026, 3, 31}},
+    {"FirstOfAYearAfterMidnight", {2027, 1, 1, 1, 0, 0}, 60, 180, {2026, 12, 31}},
+    {"FirstOfAMonthInTheMorning", {2026, 4, 1, 7, 0, 0}, 120, 180, {2026, 4, 1}},
+    {"LeapDayAfterMidnight", {2028, 3, 1, 2, 0, 0}, 60, 180, {2028, 2, 29}},
+    // Europe/Berlin: on 2026-03-29 clocks go from 02:00 CET to 03:00 CEST.
+    {"BerlinSpringBeforeTheChange", {2026, 3, 29, 1, 59, 0}, 60, 180, {2026, 3, 28}},
+    {"BerlinSpringAfterTheChange", {2026, 3, 29, 3, 0, 0}, 120, 180, {2026, 3, 29}},
+    // On 2026-10-25 02:30 comes twice, first in CEST, then in CET: both the evening before.
+    {"BerlinAutumnFirstHalfPastTwo", {2026, 10, 25, 2, 30, 0}, 120, 180, {2026, 10, 24}},
+    {"BerlinAutumnSecondHalfPastTwo", {2026, 10, 25, 2, 30, 0}, 60, 180, {2026, 10, 24}},
+    // A journey: a row in Berlin, the next in New York, each by its own local clock.
+    {"JourneyBerlinEvening", {2026, 6, 1, 22, 0, 0}, 120, 180, {2026, 6, 1}},
+    {"JourneyNewYorkLateNight", {2026, 6, 2, 0, 30, 0}, -240, 180, {2026, 6, 1}},
+};
+
+class PracticeDay : public ::testing::TestWithParam<DayCase> {};
+
+TEST_P(PracticeDay, IsTheLocalDayThatBeganAtTheDayStart) {
+  const DayCase& c = GetParam();
+  EXPECT_EQ(lv::app::practiceDay(c.start, c.dayStart), c.day);
+  // The month view counts the session on that day.
+  JournalEntry e;
+  e.start = c.start;
+  e.utcOffsetMinutes = c.offset;
+  e.creditedMinutes = 12;
+  auto v = lv::app::monthView({e}, c.day.year, c.day.month, c.dayStart);
+  EXPECT_EQ(v.minutesByDay[static_cast<std::size_t>(c.day.day)], 12);
+  EXPECT_EQ(v.daysMeditated, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, PracticeDay, ::testing::ValuesIn(dayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Journal, TheSameLocalTimeInTwoZonesIsTwoSessionsAndTheSameInstantIsOne) {
+  lv::MemoryJournal j;
+  JournalEntry cest, cet, sameInstant;
+  cest.start = cet.start = {2026, 10, 25, 2, 30, 0};
+  cest.utcOffsetMinutes = 120;
+  cet.utcOffsetMinutes = 60;
+  EXPECT_TRUE(j.add(cest));
+  EXPECT_TRUE(j.add(cet));
+  sameInstant.start = {2026, 10, 25, 1, 30, 0};
+  sameInstant.utcOffsetMinutes = 60;  // the same instant as 02:30 CEST
+  EXPECT_FALSE(j.add(sameInstant));
+  ASSERT_EQ(j.entries().size(), 2u);
+  EXPECT_EQ(j.entries()[0].utcOffsetMinutes, 120);  // the earlier instant first
+}
+
+TEST(Journal, WeeksRunMondayToSundayAndTheFourBeforeThisOne) {
+  std::vector<JournalEntry> rows;
+  auto at = [&](LocalTime t, int minutes) {
+    JournalEntry e;
+    e.start = t;
+    e.utcOffsetMinutes = 60;
+    e.creditedMinutes = minutes;
+    rows.push_back(e);
+  };
+  at({2026, 3, 2, 8, 0, 0}, 10);   // Monday of this week
+  at({2026, 3, 2, 1, 0, 0}, 7);    // after midnight: Sunday, the week before
+  at({2026, 2, 23, 8, 0, 0}, 20);  // the week before
+  at({2026, 2, 2, 8, 0, 0}, 30);   // four weeks before
+  at({2026, 1, 26, 8, 0, 0}, 99);  // five weeks before: not shown
+  at({2026, 3, 9, 8, 0, 0}, 99);   // next week: not yet
+  auto w = lv::app::weekMinutes(rows, {2026, 3, 5}, 180);
+  EXPECT_EQ(w, (std::array<int, 5>{10, 27, 0, 0, 30}));
+}
+
+// ---- The journal in the settings file -----------------------------------------------------
+
+TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
+  lvtest::TempStore db;
+  sql(db.path(),
+      "CREATE TABLE box_values (box TEXT NOT NULL, key TEXT NOT NULL, value,"
+      " PRIMARY KEY (box, key)) WITHOUT ROWID;"
+      "INSERT INTO box_values VALUES ('settings', 'gesamtMinuten', 777);"
+      "INSERT INTO box_values VALUES ('settings', 'gong', '3');"
+      "INSERT INTO box_values VALUES ('settings', 'tag', 12);");
+  const std::string before = sqlText(db.path(), "SELECT * FROM box_values ORDER BY key");
+  {
+    lv::SqliteStore store(db.path());
+    EXPECT_TRUE(store.setAside().empty());
+    EXPECT_EQ(std::get<double>(*store.box("settings").get("gesamtMinuten")), 777);
+    ASSERT_NE(store.journal(), nullptr);
+    EXPECT_TRUE(store.journal()->entries().empty());
+  }
+  EXPECT_EQ(sqlText(db.path(), "SELECT * FROM box_values ORDER BY key"), before);
+  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "0\n");
+  // And the app starts on it as on any store of its own.
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  auto out = lvtest::runScript("start\nwait 1000\nstore\n", o);
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "777");
+  EXPECT_EQ(field(out.last("\"store\""), "tag"), "12");
+}
+
+TEST(JournalStore, ANewerJournalIsNeitherReadNorWrittenAndTheSettingsWorkAsUsual) {
+  lvtest::TempStore db;
+  db.seed({{"tagImMonat", 5.0},
+           {"tag", 3.0},
+           {"gesamtMinuten", 100.0},
+           {"dauer", 1.0},
+           {"einleitungen", 0.0}});
+  sql(db.path(),
+      "DROP TABLE journal_sessions; DELETE FROM journal_schema;"
+      "INSERT INTO journal_schema VALUES (2);"
+      "CREATE TABLE journal_sessions (id INTEGER PRIMARY KEY, started TEXT, seconds INTEGER,"
+      " mood TEXT);"
+      "INSERT INTO journal_sessions VALUES (1, '2026-03-01T07:00:00+01:00', 600, 'calm');"
+      "CREATE TABLE journal_tags (session INTEGER, tag TEXT);"
+      "CREATE INDEX journal_tags_by_session ON journal_tags (session);");
+  const char* everything =
+      "SELECT name, sql FROM sqlite_schema WHERE name LIKE 'journal%' ORDER BY name";
+  const std::string schema = sqlText(db.path(), everything);
+  const std::string rows = sqlText(db.path(), "SELECT * FROM journal_sessions");
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  auto out = lvtest::runScript(std::string(kStart) + "wait 60000\nwait 2000\nstore\njournal\n", o);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "101");
+  EXPECT_EQ(out.last("\"journal\""), "{\"journal\":\"newer\"}");
+  EXPECT_TRUE(out.with("\"session\"").empty());
+  EXPECT_EQ(sqlText(db.path(), everything), schema);
+  EXPECT_EQ(sqlText(db.path(), "SELECT * FROM journal_sessions"), rows);
+}
+
+TEST(JournalStore, RowsComeBackAsTheyWereWritten) {
+  lvtest::TempStore db;
+  JournalEntry e;
+  e.start = {2026, 10, 25, 2, 30, 59};
+  e.utcOffsetMinutes = -570;
+  e.plannedMinutes = 120;
+  e.creditedMinutes = 119;
+  e.gongs = 120;
+  e.gong = "8";
+  e.music = "5";
+  e.introduction = true;
+  e.ending = "cancel";
+  {
+    lv::SqliteStore store(db.path());
+    ASSERT_TRUE(store.journal()->add(e));
+    EXPECT_FALSE(store.journal()->add(e));
+    EXPECT_TRUE(store.journal()->save());
+  }
+  lv::SqliteStore again(db.path());
+  ASSERT_EQ(again.journal()->entries().size(), 1u);
+  EXPECT_EQ(again.journal()->entries()[0], e);
+  EXPECT_TRUE(again.journal()->remove(e.startUtc()));
+  EXPECT_TRUE(again.journal()->save());
+  EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The total and the session's row reach the file in one save or not at all: a save that
+// fails keeps both in memory, and the next one that succeeds brings both.
+TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  ::chmod(db.path().c_str(), 0444);
+  std::unique_ptr<lv::SqliteStore> store;
+  JournalEntry e;
+  e.start = {2026, 3, 5, 8, 0, 0};
+  e.utcOffsetMinutes = 60;
+  e.plannedMinutes = e.creditedMinutes = 10;
+  e.gong = "1";
+  e.ending = "end";
+  {
+    lvtest::WithoutPrivileges user;
+    if (!user.active()) {
+      ::chmod(db.path().c_str(), 0644);
+      GTEST_SKIP() << "cannot act as an ordinary user";
+    }
+    store = std::make_unique<lv::SqliteStore>(db.path());
+    auto& box = store->box("settings");
+    box.set("gesamtMinuten", 110.0);
+    ASSERT_TRUE(store->journal()->add(e));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(box.save());
+    testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(100.0));
+  EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+  ::chmod(db.path().c_str(), 0644);
+  EXPECT_TRUE(store->box("settings").save());
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(110.0));
+  auto rows = lv::readSavedJournal(db.path());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], e);
+}
+
+}  // namespace

@@ -45,20 +45,39 @@
   };
   document.addEventListener("visibilitychange", function () { Module.lvApplyWakeLock(); });
 
-  // The preference folder is copied to IndexedDB after each save; one copy runs at a time, and
-  // a save made meanwhile is copied once that one ends.
-  var syncing = false, again = false;
+  // The preference folder is copied to IndexedDB after each save, when the page is hidden and
+  // when it is left; one copy runs at a time, and a save made meanwhile is copied once that
+  // one ends. The app never waits for a copy. A failed one is said once and tried again at
+  // the next save; an aborted one (an exceeded quota) never calls back, so a copy without an
+  // answer after a while counts as failed.
+  var syncing = false, again = false, warned = false;
+  Module.lvPersistFailed = Module.lvPersistFailed || false;
+  var copyFailed = function (why) {
+    Module.lvPersistFailed = true;
+    if (!warned) { warned = true; console.warn("settings not kept in IndexedDB:", why); }
+  };
   Module.lvPersist = function () {
     if (!Module.lvPreferencePath) return;
+    if (Module.lvPreferencesUnread) { copyFailed("the kept copy could not be read"); return; }
     if (syncing) { again = true; return; }
     syncing = true;
-    FS.syncfs(false, function (error) {
-      if (error) console.warn("settings not kept in IndexedDB:", error);
+    var done = false, watchdog = null;
+    var finish = function (error) {
+      if (done) return;
+      done = true;
+      clearTimeout(watchdog);
+      if (error) copyFailed(error); else Module.lvPersistFailed = false;
       syncing = false;
       Module.lvLastPersist = Date.now();
       if (again) { again = false; Module.lvPersist(); }
-    });
+    };
+    watchdog = setTimeout(function () { finish("IndexedDB did not answer"); }, 10000);
+    try { FS.syncfs(false, finish); } catch (e) { finish(e); }
   };
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden" && Module.lvPersist) Module.lvPersist();
+  });
+  window.addEventListener("pagehide", function () { if (Module.lvPersist) Module.lvPersist(); });
 
   // One audio context for the page, resumed by the first gesture (browsers keep it suspended
   // until then); the app's audio output plays into it.

@@ -70,6 +70,11 @@ class Meditationstart : public Screen {
     }
   }
 
+  // Closing the app during a session credits it as the cancel button would.
+  void quitting() override {
+    if (timerPending(endTimer_)) creditElapsed();
+  }
+
   void destroy() override {
     cancelTimer(endTimer_);
     cancelTimer(gongTimer_);
@@ -116,11 +121,10 @@ class Meditationstart : public Screen {
                     }));
   }
 
-  void credit(int minutes) {
-    ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
-  }
+  // Added to the total as the file holds it, so another writer's minutes stay.
+  void credit(int minutes) { ctx.box.addMinutes(minutes); }
 
-  void cancel() {
+  void creditElapsed() {
     cancelTimer(endTimer_);
     cancelTimer(gongTimer_);
     // The wall clock may have been set back or forward meanwhile: never credit less than
@@ -128,6 +132,10 @@ class Meditationstart : public Screen {
     const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
     const long long rounded = std::llround(elapsed / 60.0);
     credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)));
+  }
+
+  void cancel() {
+    creditElapsed();
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
     ctx.nav.gotoScreen("menu", moves::cancelSession());

@@ -239,6 +239,9 @@ void DesktopRun::handle(const SDL_Event& e) {
   if (input_.handle(e)) return;
   switch (e.type) {
     case SDL_QUIT:
+      // The window closed, the window manager's quit, SIGTERM or SIGINT: the current screen
+      // leaves as it would on a switch, and what it would save is saved.
+      if (running_) engine_.quit();
       running_ = false;
       break;
     case SDL_WINDOWEVENT:

@@ -171,7 +171,7 @@ bool ourSchema(sqlite3* db) {
 
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
-sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& state,
+sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
                      std::string& reason) {
   state = FileState::Unavailable;
   if (unsupportedFormat(path)) {
@@ -186,6 +186,8 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  // Before anything is written, the creation of the table included.
+  if (!durable) exec(db, "PRAGMA synchronous = OFF");
   bool ok = false;
   bool bad = false;
   {
@@ -220,10 +222,12 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs)
+SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
+                         bool durable)
     : path_(std::move(path)),
       localTime_(localTime ? std::move(localTime) : systemLocalTime),
-      busyTimeoutMs_(busyTimeoutMs) {
+      busyTimeoutMs_(busyTimeoutMs),
+      durable_(durable) {
   openDatabase();
   std::error_code ec;
   if (!db_ && std::filesystem::exists(path_, ec)) {
@@ -280,7 +284,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
+  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -303,7 +307,7 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
+      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }

@@ -46,9 +46,11 @@ class SqliteStore : public KeyValueStore {
   // over: every save first tries to read it, and fails until it can.
   // localTime dates the name of a file set aside ("settings.sqlite.damaged-20260305-080000");
   // without it the system's local time is used. busyTimeoutMs: how long a save waits for
-  // another connection's lock before it fails.
+  // another connection's lock before it fails. durable false: the file lives in memory and is
+  // copied elsewhere by its owner (the browser's IndexedDB), so SQLite never syncs it; in the
+  // browser a sync would wait for an IndexedDB copy, and one that aborts never answers.
   explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {},
-                       int busyTimeoutMs = 2000);
+                       int busyTimeoutMs = 2000, bool durable = true);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -82,6 +84,7 @@ class SqliteStore : public KeyValueStore {
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;
+  bool durable_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
   std::string openFailure_;  // why the file could not be opened, when it could not

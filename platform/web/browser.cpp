@@ -46,6 +46,12 @@ EM_JS(void, lv_set_wake_lock, (int held), {
 
 EM_JS(void, lv_persist_preferences, (), { if (Module.lvPersist) Module.lvPersist(); });
 EM_JS(int, lv_preferences_copy_failed, (), { return Module.lvPersistFailed ? 1 : 0; });
+EM_JS(int, lv_take_move_request, (), {
+  var asked = !!Module.lvMoveRequested;
+  Module.lvMoveRequested = false;
+  return asked ? 1 : 0;
+});
+EM_JS(void, lv_handed_over, (), { if (Module.lvHandedOver) Module.lvHandedOver(); });
 EM_ASYNC_JS(void, lv_mount_preferences, (const char* pathText), {
   var path = UTF8ToString(pathText);
   try {
@@ -146,6 +152,8 @@ void leavePage() { lv_leave_page(); }
 void setScreenWakeLock(bool held) { lv_set_wake_lock(held ? 1 : 0); }
 void persistPreferences() { lv_persist_preferences(); }
 bool preferencesCopyFailed() { return lv_preferences_copy_failed() != 0; }
+bool takeMoveRequest() { return lv_take_move_request() != 0; }
+void handedOver() { lv_handed_over(); }
 void mountPreferences(const std::string& path) { lv_mount_preferences(path.c_str()); }
 bool fetchInto(const std::string& url, const std::string& path) {
   return lv_fetch_into(url.c_str(), path.c_str()) != 0;

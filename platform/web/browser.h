@@ -34,6 +34,10 @@ void persistPreferences();
 // next save), or when the kept copy could not be read at the start (then it is never written
 // over).
 bool preferencesCopyFailed();
+// True once when another tab has asked for the app: this one then leaves in order and, after
+// handedOver(), lets the other have it.
+bool takeMoveRequest();
+void handedOver();
 // Mounts the IndexedDB-kept folder at path and waits until its saved files are there.
 void mountPreferences(const std::string& path);
 

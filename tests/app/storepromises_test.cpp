@@ -246,3 +246,30 @@ TEST(StorePromises, ASecondDamagedFileInTheSameSecondIsKeptBesideTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StorePromises, AFileSetAsideIsSaidOnceOnTheStartScreenUntilTapped) {
+  lvtest::TempStore db;
+  {
+    std::ofstream f(db.path(), std::ios::binary);
+    f << "not a settings file" << std::string(4096, 'x');
+  }
+  Runner run(on(db));
+  testing::internal::CaptureStderr();
+  auto first = run("start\nshow\n");
+  testing::internal::GetCapturedStderr();
+  const std::string aside = db.path() + ".damaged-20260305-080000";
+  const std::string said =
+      "Die Datei mit deinen Einstellungen war besch\u00e4digt. Sie ist aufbewahrt unter: ";
+  bool shown = false;
+  for (const auto& l : first) shown |= l.find(said + aside) != std::string::npos;
+  EXPECT_TRUE(shown) << "the notice names where the old file is";
+  auto after = run("tap 160 200\nshow\ntap Optionen\nwait 150\nback\nwait 150\nshow\n");
+  for (const auto& l : after) EXPECT_EQ(l.find("aufbewahrt"), std::string::npos) << l;
+  // The practice goes on under it: the entries answer as ever.
+  auto entry = run("tap Ich will meditieren!\nwait 150\nscreen\n");
+  EXPECT_EQ(entry.back(), "{\"screen\":\"zwischentext\"}");
+}
+
+}  // namespace

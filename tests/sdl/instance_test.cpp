@@ -28,6 +28,9 @@ class Instances : public ::testing::Test {
     fs::create_directories(dir_);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Under the sanitizers: what the software GL driver keeps at exit is not the app's, and
+    // this test looks at how the processes end, not at leaks.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string store() const { return (dir_ / "settings.sqlite").string(); }

@@ -28,9 +28,6 @@ class Instances : public ::testing::Test {
     fs::create_directories(dir_);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Under the sanitizers: what the software GL driver keeps at exit is not the app's, and
-    // this test looks at how the processes end, not at leaks.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string store() const { return (dir_ / "settings.sqlite").string(); }
@@ -72,6 +69,11 @@ class Instances : public ::testing::Test {
 };
 
 TEST_F(Instances, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
+#ifdef __SANITIZE_ADDRESS__
+  // As the session smoke test: the offscreen window's software GL can deadlock in the
+  // sanitizers' unwinding, and this test looks at processes, not at lifetimes.
+  GTEST_SKIP() << "the desktop program is not run under the sanitizers";
+#endif
   pid_t first = start(60000);
   awaitLock();
   pid_t second = start(60000);

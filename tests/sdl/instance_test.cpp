@@ -1,5 +1,5 @@
 // One desktop app per settings file: a second start leaves the running one alone and ends,
-// and the lock goes with the first one however it ends.
+// and the lock goes with the first one however it ends. SIGTERM is an orderly end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sdl/single_instance.h"
+#include "platform/sqlite/sqlite_store.h"
 
 extern char** environ;
 
@@ -33,9 +34,10 @@ class Instances : public ::testing::Test {
   std::string store() const { return (dir_ / "settings.sqlite").string(); }
 
   // Starts the desktop app on the store, running for ms unless ended before.
-  pid_t start(int ms) {
-    std::vector<std::string> args = {LUMIVARA_DESKTOP, "--store", store(), "--idle-report",
-                                     std::to_string(ms)};
+  pid_t start(int ms) { return start({"--idle-report", std::to_string(ms)}); }
+  pid_t start(std::vector<std::string> more) {
+    std::vector<std::string> args = {LUMIVARA_DESKTOP, "--store", store()};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -84,6 +86,33 @@ TEST_F(Instances, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
   EXPECT_EQ(wait(first, 10000), 0);
   lv::sdl::SingleInstance next(store());
   EXPECT_TRUE(next.first());
+}
+
+TEST_F(Instances, SigtermEndsASessionAsItsLeavingWould) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the desktop program is not run under the sanitizers";
+#endif
+  // The brightness kept as a decimal text: only the session's leaving writes it back, as a
+  // number; an abrupt end leaves it as it was.
+  for (int signal : {SIGTERM, SIGKILL}) {
+    {
+      lv::SqliteStore seed(store());
+      auto& box = seed.box("settings");
+      box.set("gamma", std::string("0.5"));
+      ASSERT_TRUE(box.save());
+    }
+    pid_t app = start({"--bench-session", "10,0,0"});
+    awaitLock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(app, signal);
+    wait(app, 10000);
+    auto saved = lv::SqliteStore::readSaved(store(), "settings");
+    ASSERT_EQ(saved.count("gamma"), 1u);
+    if (signal == SIGTERM)
+      EXPECT_EQ(saved.at("gamma"), lv::StoreValue(0.5));
+    else
+      EXPECT_EQ(saved.at("gamma"), lv::StoreValue(std::string("0.5")));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/lumivara.h"
 
+#include <memory>
+
 #include "app/core/context.h"
 #include "app/core/startup.h"
 #include "app/frame/screennavigator.h"
@@ -7,12 +9,17 @@
 
 namespace lv::app {
 
+namespace {
+constexpr Millis kReadRetryMs = 1000;
+}  // namespace
+
 Lumivara::Lumivara(Engine& engine)
     : engine_(engine),
       state_(std::make_unique<AppState>()),
       nav_(std::make_unique<ScreenNavigator>(engine, *state_)),
       ctx_(std::make_unique<AppContext>(engine, *state_, *nav_)) {
   nav_->setScreens(screenRoutes(*ctx_));
+  engine_.setQuitHandler([this] { quit(); });
 }
 
 Lumivara::~Lumivara() {
@@ -22,10 +29,26 @@ Lumivara::~Lumivara() {
 
 void Lumivara::start() {
   startUp(*ctx_);
+  if (ctx_->box.unread()) {
+    // Another process holds the file: try again every second; the first save that gets to
+    // read it merges what the user did meanwhile into its values.
+    auto id = std::make_shared<TimerQueue::Id>(0);
+    *id = engine_.timers().every(engine_.now(), kReadRetryMs, 0, [this, id](int) {
+      if (ctx_->box.unread()) ctx_->box.save();
+      if (!ctx_->box.unread()) engine_.timers().cancel(*id);
+    });
+  }
   // The switch to the start screen is carried out now, before any event arrives.
   ctx_->engine.scenes().flush(ctx_->engine.now());
 }
 
 AppContext& Lumivara::context() { return *ctx_; }
+
+void Lumivara::quit() {
+  // The current screen leaves as on any switch (a session credits what has elapsed), then
+  // everything in memory is saved.
+  engine_.scenes().quit();
+  ctx_->box.save();
+}
 
 }  // namespace lv::app

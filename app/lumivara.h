@@ -18,6 +18,9 @@ class Lumivara {
   // Start-up: runs once per process and enters the start screen.
   void start();
   AppContext& context();
+  // An orderly end (window closed, SIGTERM): the current screen's leaving moments, then a
+  // save. The app shows no screen afterwards.
+  void quit();
   const ScreenNavigator& navigator() const { return *nav_; }
 
  private:

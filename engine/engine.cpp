@@ -169,7 +169,15 @@ void Engine::draw(Canvas& canvas) {
 
 bool Engine::needsRedraw() const { return dirty_ || (frameDue_ && now() >= *frameDue_); }
 
+void Engine::quit() {
+  if (quitHandler_)
+    quitHandler_();
+  else
+    scenes_.quit();
+}
+
 void Engine::reset() {
+  quitHandler_ = nullptr;
   frameDue_.reset();
   track_.reset();
   scenes_.reset();

@@ -61,6 +61,11 @@ class Engine {
   // Returns whether the app handled the key.
   bool key(const KeyEvent& e);
   void setKeyHandler(std::function<bool(const KeyEvent&)> h) { keyHandler_ = std::move(h); }
+  // What an orderly end runs (the app's own leaving and saving); without one, the current
+  // scene's leaving moments. The platform calls quit() when the user or the system asks the
+  // process to end.
+  void setQuitHandler(std::function<void()> h) { quitHandler_ = std::move(h); }
+  void quit();
 
   // Runs everything that is due at the current clock time: timers in deadline order, then
   // transition ends and animations; pending scene switches are carried out afterwards.
@@ -92,6 +97,7 @@ class Engine {
   Animator animator_;
   SceneManager scenes_;
   std::function<bool(const KeyEvent&)> keyHandler_;
+  std::function<void()> quitHandler_;
   bool dirty_ = true;
   std::optional<Millis> frameDue_;
 

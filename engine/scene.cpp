@@ -141,6 +141,19 @@ void SceneManager::draw(Canvas& canvas, Millis now, float width) const {
   if (current_) current_->view().draw(canvas, {0, 0}, 1);
 }
 
+void SceneManager::quit() {
+  pending_.reset();
+  if (transition_) finishTransition();
+  if (!current_) return;
+  current_->quitting();
+  current_->willHide();
+  current_->didHide();
+  current_->destroy();
+  current_->tearDown();
+  current_.reset();
+  currentName_.clear();
+}
+
 void SceneManager::reset() {
   transition_.reset();
   pending_.reset();

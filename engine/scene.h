@@ -38,6 +38,8 @@ class Scene {
   virtual void willHide() {}
   virtual void didHide() {}
   virtual void destroy() {}
+  // The process is asked to end while this scene is shown: called before its leaving moments.
+  virtual void quitting() {}
 
   // Timers of the scene's own, on the engine clock: those still pending are cancelled when
   // the scene is torn down, so none can fire into a screen that is gone.
@@ -102,6 +104,9 @@ class SceneManager {
   void placeViews(Millis now, float width);
   // Drops every scene at once, without their moments (the process ended).
   void reset();
+  // An orderly end: a transition playing is finished, then the current scene is told and
+  // passes through its leaving moments; no scene is shown afterwards.
+  void quit();
 
  private:
   void startSwitch(const std::string& name, Transition t, Millis now);

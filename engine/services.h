@@ -39,9 +39,20 @@ class KeyValueBox {
   virtual ~KeyValueBox() = default;
   virtual std::optional<StoreValue> get(const std::string& key) const = 0;
   virtual void set(const std::string& key, const StoreValue& value) = 0;
+  // Adds to a number as the store holds it at the save, not as this process last saw it, so
+  // that no other writer's addition is lost; the sum is held within minimum..maximum.
+  virtual void add(const std::string& key, double delta, double minimum, double maximum) = 0;
   // Persists every write atomically; false when the location cannot be written.
   virtual bool save() = 0;
   virtual std::map<std::string, StoreValue> all() const = 0;
+};
+
+// What went wrong with the store in this run, for the user to be told once.
+struct StoreTrouble {
+  std::string keptAside;  // where a damaged file was moved, if one was
+  bool unread = false;    // the file is there but could not be read yet
+  bool saveFailed = false;
+  bool any() const { return !keptAside.empty() || unread || saveFailed; }
 };
 
 class KeyValueStore {
@@ -52,6 +63,13 @@ class KeyValueStore {
   // The journal of sessions kept in the same file, whose changes join the boxes' saves; null
   // for a store that keeps none.
   virtual SessionJournal* journal() { return nullptr; }
+  // True while a file that exists could not be read (another process holds it locked):
+  // nothing is saved over it until it has been read.
+  virtual bool unread() const { return false; }
+  // Tries to read such a file again; on success every box holds what the file holds with this
+  // run's writes on top, and true is returned.
+  virtual bool retryRead() { return true; }
+  virtual StoreTrouble trouble() const { return {}; }
 };
 
 // Numbered audio channels. Completion callbacks are always delivered on the main thread.
@@ -107,8 +125,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual Millis now() const = 0;
   virtual LocalTime localTime() const = 0;
-  // The wall clock in whole seconds (since 1970, local time as if it were UTC). It may jump
-  // when the user sets the clock; the engine clock never does.
+  // The wall clock in whole seconds since 1970 UTC, so a change of time zone or daylight
+  // saving time moves it not at all. It may jump when the user sets the clock; the engine
+  // clock never does.
   virtual std::int64_t wallSeconds() const = 0;
   // The local time's offset from UTC now, in minutes (east positive).
   virtual int utcOffsetMinutes() const { return 0; }

@@ -367,6 +367,12 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     w.stop();
     return true;
   }
+  if (word == "quit") {
+    if (needsApp()) return fail("quit needs a running app (start first)");
+    w.engine->quit();
+    w.stop();
+    return true;
+  }
   if (word == "restart") {
     if (needsApp()) return fail("restart needs a running app (start first)");
     w.stop();
@@ -388,6 +394,8 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   if (word == "wait") {
     long long ms = 0;
     if (!number(rest, ms, "wait")) return false;
+    // A screen entered before the wait is built now, so what it starts falls in this wait.
+    if (w.engine) w.engine->update();
     if (!w.advance(w.clock.now() + ms))
       return fail("virtual time cannot pass " + std::to_string(w.clock.now()) +
                   " ms: something stays due that nothing consumes");

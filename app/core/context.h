@@ -32,6 +32,8 @@ struct AppContext {
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }
+  // The store's troubles the user has tapped away on the start screen.
+  StoreTrouble noticeDismissed;
   // Books data in place of the shipped books, for a fixture; null: the shipped books.
   const Buecher* buecher = nullptr;
 };

@@ -69,6 +69,13 @@ std::optional<StoreValue> SettingsBox::choice(const std::string& key, int minimu
   return v;
 }
 
+void SettingsBox::addMinutes(int minutes) { box_.add(keys::gesamtMinuten, minutes, 0, INT_MAX); }
+
+bool SettingsBox::save() {
+  if (store_.unread() && store_.retryRead() && onRead_) onRead_();
+  return box_.save();
+}
+
 int SettingsBox::gesamtMinuten() const {
   return count(keys::gesamtMinuten, 0, INT_MAX).value_or(0);
 }

@@ -1,5 +1,6 @@
 // settingsBox: the one persistent box "settings" with its eleven keys and their valid ranges.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,12 +25,20 @@ inline constexpr const char* gesamtMinuten = "gesamtMinuten";
 class SettingsBox {
  public:
   static constexpr const char* boxName = "settings";
-  explicit SettingsBox(KeyValueStore& store) : box_(store.box(boxName)) {}
+  explicit SettingsBox(KeyValueStore& store) : store_(store), box_(store.box(boxName)) {}
 
   std::optional<StoreValue> read(const std::string& key) const { return box_.get(key); }
   void write(const std::string& key, const StoreValue& v) { box_.set(key, v); }
   void write(const std::string& key, int v) { box_.set(key, static_cast<double>(v)); }
-  bool save() { return box_.save(); }
+  // Minutes added to the total as the file holds it at the save, held at 0..2147483647.
+  void addMinutes(int minutes);
+  // Saves; while the file could not be read yet, it is read first (onRead then takes its
+  // values) and nothing is saved until that succeeds.
+  bool save();
+  // True while the stored values could not be read yet.
+  bool unread() const { return store_.unread(); }
+  StoreTrouble trouble() const { return store_.trouble(); }
+  void onRead(std::function<void()> fn) { onRead_ = std::move(fn); }
 
   // A stored value is only taken when it is of the right kind and inside its key's range;
   // anything else counts as unset. A decimal text is accepted where a number is expected.
@@ -46,7 +55,9 @@ class SettingsBox {
   int gesamtMinuten() const;
 
  private:
+  KeyValueStore& store_;
   KeyValueBox& box_;
+  std::function<void()> onRead_;
 };
 
 // The numeric value of a stored number or decimal text, if it has one.

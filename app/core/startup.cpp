@@ -10,9 +10,23 @@ namespace lv::app {
 
 namespace {
 
+// What start-up writes into the box. While the stored values could not be read yet it writes
+// nothing: defaults written then would be saved over the user's values once the file can be
+// read.
+struct Recorder {
+  SettingsBox& box;
+  bool on;
+  void write(const char* key, const StoreValue& v) {
+    if (on) box.write(key, v);
+  }
+  void write(const char* key, int v) {
+    if (on) box.write(key, v);
+  }
+};
+
 // Puts a default into the state field and the box when the key was unset.
 template <class T, class V>
-void fillDefault(SettingsBox& box, std::optional<T>& field, const char* key, V value) {
+void fillDefault(Recorder& box, std::optional<T>& field, const char* key, V value) {
   if (field) return;
   if constexpr (std::is_same_v<T, StoreValue>)
     field = StoreValue{static_cast<double>(value)};
@@ -23,41 +37,32 @@ void fillDefault(SettingsBox& box, std::optional<T>& field, const char* key, V v
 
 // A count as the box holds it; one that had to be brought into range is stored corrected, so
 // that the file says what the app works with.
-std::optional<int> readCount(SettingsBox& box, const char* key, int minimum, int maximum) {
-  std::optional<int> n = box.count(key, minimum, maximum);
-  if (n && numericValue(*box.read(key)) != static_cast<double>(*n)) box.write(key, *n);
+std::optional<int> readCount(Recorder& box, const char* key, int minimum, int maximum) {
+  std::optional<int> n = box.box.count(key, minimum, maximum);
+  if (n && numericValue(*box.box.read(key)) != static_cast<double>(*n)) box.write(key, *n);
   return n;
 }
 
 }  // namespace
 
-void startUp(AppContext& ctx) {
+void readSettings(AppContext& ctx) {
   AppState& s = ctx.state;
-  SettingsBox& box = ctx.box;
-
-  // 1. Fresh screens on every entry, no back target yet.
-  ctx.nav.configure();
-  // 2.
-  ctx.services.system.hideStatusBar();
-  // 3. and 4.
-  SystemInfo info = ctx.services.system.systemInfo();
-  s.language =
-      chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
+  Recorder box{ctx.box, !ctx.box.unread()};
   const int dayCount = content::dayCount(*s.language);
   // 5.
   const int today = ctx.services.clock.localTime().day;
 
   // 6. Counts keep any usable number, brought into range; a switch or choice of the wrong kind
   // or outside its range counts as unset.
-  s.gong = box.choice(keys::gong, 1, 8);
-  s.spielMusik = box.wholeNumber(keys::spielMusik, 0, 1);
-  s.musik = box.choice(keys::musik, 1, 5);
+  s.gong = ctx.box.choice(keys::gong, 1, 8);
+  s.spielMusik = ctx.box.wholeNumber(keys::spielMusik, 0, 1);
+  s.musik = ctx.box.choice(keys::musik, 1, 5);
   s.medDauer = readCount(box, keys::dauer, 1, 120);
   s.gongAnzahl = readCount(box, keys::anzahl, 0, 120);
   s.mediTag = readCount(box, keys::tag, 1, INT_MAX - 1);
-  s.meinGamma = box.number(keys::gamma, 0, 1);
+  s.meinGamma = ctx.box.number(keys::gamma, 0, 1);
   s.maxArchiv = readCount(box, keys::maxArchiv, 0, INT_MAX);
-  s.einleitungen = box.wholeNumber(keys::einleitungen, 0, 1);
+  s.einleitungen = ctx.box.wholeNumber(keys::einleitungen, 0, 1);
   s.kommtVonArchiv = 0;
   std::optional<int> tagImMonat = readCount(box, keys::tagImMonat, 1, 31);
   std::optional<int> gesamtMinuten = readCount(box, keys::gesamtMinuten, 0, INT_MAX);
@@ -99,9 +104,27 @@ void startUp(AppContext& ctx) {
     s.maxArchiv = dayCount;
     box.write(keys::maxArchiv, dayCount);
   }
+}
+
+void startUp(AppContext& ctx) {
+  AppState& s = ctx.state;
+
+  // 1. Fresh screens on every entry, no back target yet.
+  ctx.nav.configure();
+  // 2.
+  ctx.services.system.hideStatusBar();
+  // 3. and 4.
+  SystemInfo info = ctx.services.system.systemInfo();
+  s.language =
+      chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
+  // 5. to 10.
+  readSettings(ctx);
+  // Once a file that could not be read is read, its values replace the defaults, with what
+  // the user changed meanwhile on top.
+  ctx.box.onRead([&ctx] { readSettings(ctx); });
 
   // 11. The only save of start-up.
-  box.save();
+  ctx.box.save();
 
   // 12. Body-text colour; display objects are anchored at their top-left corner by default.
   ctx.cd1 = kBodyRed;

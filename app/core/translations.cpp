@@ -26,7 +26,31 @@ const std::map<std::string, Translation>& translations() {
        {"Gefällt dir diese App?", "Do you like this app?", "¿Te gusta esta aplicación?"}},
       {"weiter >", {"weiter >", "continue >", "continuar >"}},
 
+      // The start screen's notice about the settings file (goes when tapped)
+      {"hinweis-beiseitegelegt",
+       {"Die Datei mit deinen Einstellungen war beschädigt. Sie ist aufbewahrt unter: ",
+        "The file with your settings was damaged. It has been kept as: ",
+        "El archivo con tus ajustes estaba dañado. Se ha guardado como: "}},
+      {"hinweis-ungelesen",
+       {"Deine Einstellungen können gerade nicht gelesen werden. Bis das gelingt, wird nichts "
+        "gespeichert; es wird weiter versucht.",
+        "Your settings cannot be read right now. Nothing is saved until they can; the app keeps "
+        "trying.",
+        "Tus ajustes no se pueden leer ahora. No se guarda nada hasta que se puedan leer; se "
+        "sigue intentando."}},
+      {"hinweis-nicht-gespeichert",
+       {"Deine Einstellungen konnten nicht gespeichert werden. Beim nächsten Speichern wird es "
+        "erneut versucht.",
+        "Your settings could not be saved. The app tries again at the next save.",
+        "No se pudieron guardar tus ajustes. Se vuelve a intentar la próxima vez que se "
+        "guarden."}},
+
       // Lesson screen
+      {"hinweis-lektion-unlesbar",
+       {"Die Lektion dieses Tages kann gerade nicht gelesen werden. Dein Kurstag bleibt, wie er "
+        "ist.",
+        "Today's lesson cannot be read right now. Your course day stays as it is.",
+        "La lección de hoy no se puede leer ahora. Tu día del curso sigue igual."}},
       {"< zurück", {"< zurück", "< back", "< atrás"}},
       {"Archiv", {"Archiv", "Archive", "Archivo"}},
       {"Ich meditiere für: ", {"Ich meditiere für: ", "I meditate for: ", "Medito durante: "}},

@@ -107,15 +107,21 @@ class Meditation : public Screen {
   }
 
  private:
-  // The day's text; on the course day past the last lesson the course wraps to day 1.
+  // The day's text; on the course day past the last lesson the course wraps to day 1. A
+  // lesson that cannot be read (missing, damaged, a folder) changes nothing stored: the
+  // course day shows a notice in its place, an archive day an empty lesson.
   std::string lessonText() {
     const std::string& lang = *ctx.state.language;
+    if (!fromArchive_ && day_ > content::dayCount(lang)) restartCourse();
     std::string file = res::dayFile(day_, lang);
-    if (fileExists(ctx.services.resources, file))
-      return ctx.services.resources.readText(file).value_or("");
-    // An archive day without its file only comes from an incomplete resource set: show an
-    // empty lesson and leave the stored course alone.
-    if (fromArchive_) return "";
+    std::optional<std::string> text;
+    if (fileExists(ctx.services.resources, file)) text = ctx.services.resources.readText(file);
+    if (text) return *text;
+    return fromArchive_ ? "" : translate("hinweis-lektion-unlesbar", lang);
+  }
+
+  void restartCourse() {
+    const std::string& lang = *ctx.state.language;
     int maxArchiv = std::min(ctx.state.mediTag.value_or(1), content::dayCount(lang));
     ctx.state.maxArchiv = maxArchiv;
     ctx.box.write(keys::maxArchiv, maxArchiv);
@@ -124,7 +130,6 @@ class Meditation : public Screen {
     ctx.box.write(keys::tag, 1);
     ctx.box.save();
     day_ = 1;
-    return ctx.services.resources.readText(res::dayFile(1, lang)).value_or("");
   }
 
   // A row "label value unit" with its stepper below; a step changes the field at once.

@@ -90,6 +90,11 @@ class Meditationstart : public Screen {
     }
   }
 
+  // Closing the app during a session credits it as the cancel button would.
+  void quitting() override {
+    if (timerPending(endTimer_)) creditElapsed();
+  }
+
   void destroy() override {
     cancelTimer(endTimer_);
     cancelGongs();
@@ -146,13 +151,14 @@ class Meditationstart : public Screen {
                }));
   }
 
+  // Added to the total as the file holds it, so another writer's minutes stay; the journal's
+  // row is saved with it, in one transaction.
   void credit(int minutes, const char* ending) {
-    ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
-    // Saved with the total, in one transaction.
+    ctx.box.addMinutes(minutes);
     recordSession(ctx, journalStart_, minutes_, minutes, ending);
   }
 
-  void cancel() {
+  void creditElapsed() {
     cancelTimer(endTimer_);
     cancelGongs();
     // The wall clock may have been set back or forward meanwhile: never credit less than
@@ -160,6 +166,10 @@ class Meditationstart : public Screen {
     const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
     const long long rounded = std::llround(elapsed / 60.0);
     credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)), "cancel");
+  }
+
+  void cancel() {
+    creditElapsed();
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
     ctx.nav.gotoScreen("menu", moves::cancelSession());

@@ -33,10 +33,14 @@ bool inside(const fs::path& path, const fs::path& folder) {
   return f == folder.end();
 }
 
+// The longest text a resource may be; a longer one counts as damaged rather than being read
+// and laid out whole.
+constexpr std::uintmax_t kLongestText = 1024 * 1024;
+
 // A plain file that can be read; anything the file system cannot even describe is missing.
 bool readableFile(const std::string& path) {
   std::error_code ec;
-  if (fs::is_directory(path, ec) || ec) return false;
+  if (!fs::is_regular_file(path, ec) || ec) return false;
   std::ifstream f(path, std::ios::binary);
   return f.good();
 }
@@ -63,6 +67,8 @@ std::optional<std::string> ResourceDir::resolve(const std::string& name) const {
   }
   fs::path folder = fs::canonical(folder_, ec);
   if (ec || !inside(real, folder)) return std::nullopt;
+  // Only plain files: a folder is no resource, and a pipe or device would block at its open.
+  if (!fs::is_regular_file(real, ec) || ec) return std::nullopt;
   return real.string();
 }
 
@@ -74,6 +80,8 @@ bool ResourceDir::exists(const std::string& name) const {
 std::optional<std::string> ResourceDir::readText(const std::string& name) const {
   auto path = resolve(name);
   if (!path || !readableFile(*path)) return std::nullopt;
+  std::error_code ec;
+  if (fs::file_size(*path, ec) > kLongestText || ec) return std::nullopt;
   std::ifstream f(*path, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;

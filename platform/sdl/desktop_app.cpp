@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
+#include "platform/sdl/single_instance.h"
 #include "platform/sdl/window_state.h"
 #include "platform/sqlite/sqlite_store.h"
 
@@ -73,6 +74,12 @@ std::string executablePath() {
     SDL_free(base);
   }
   return path;
+}
+
+// The event a later start's request to show the window arrives as.
+Uint32 raiseEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
 }
 
 std::string storePath(const DesktopOptions& o) {
@@ -239,6 +246,9 @@ void DesktopRun::handle(const SDL_Event& e) {
   if (input_.handle(e)) return;
   switch (e.type) {
     case SDL_QUIT:
+      // The window closed, the window manager's quit, SIGTERM or SIGINT: the current screen
+      // leaves as it would on a switch, and what it would save is saved.
+      if (running_) engine_.quit();
       running_ = false;
       break;
     case SDL_WINDOWEVENT:
@@ -263,6 +273,13 @@ void DesktopRun::handle(const SDL_Event& e) {
       break;
     default:
       // The audio's wake-up event carries nothing: the loop drains the sound ends each pass.
+      if (e.type == raiseEventType()) {
+        // Another start of the app asked for this window instead of opening its own.
+        SDL_ShowWindow(window_);
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+        windowDirty_ = true;
+      }
       break;
   }
 }
@@ -446,6 +463,13 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
 
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (!displayAvailable()) return noDisplay();
+  // One app per settings file: two would each save over the other's choices.
+  SingleInstance instance(storePath(options));
+  if (!instance.first()) {
+    std::cout << "lumivara: already running with " << storePath(options)
+              << "; its window is brought to the front\n";
+    return 0;
+  }
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
   // The window class names the desktop entry, so docks show its name and icon.
   setenv("SDL_VIDEO_X11_WMCLASS", LUMIVARA_APP_ID, 0);
@@ -453,6 +477,11 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   // The app decides when the screen may sleep (during a session it may not).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay();
+  instance.listen([type = raiseEventType()] {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  });
 
   int code = 1;
   const std::string windowFile = windowStatePath(storePath(options));
@@ -478,6 +507,7 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
     WindowState last = run->windowState();
     if (last != remembered) saveWindowState(windowFile, last);
   }
+  instance.stopListening();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   IMG_Quit();

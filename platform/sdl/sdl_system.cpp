@@ -36,19 +36,19 @@ bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 Millis SdlClock::now() const { return static_cast<Millis>(SDL_GetTicks64()); }
 
+std::int64_t SdlClock::systemSeconds() const {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 LocalTime SdlClock::localTime() const {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = static_cast<std::time_t>(systemSeconds());
   std::tm tm{};
   localtime_r(&t, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::int64_t SdlClock::wallSeconds() const {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return static_cast<std::int64_t>(t) + tm.tm_gmtoff;
-}
+// UTC, not local time: elapsed time must not count a change of daylight saving time.
+std::int64_t SdlClock::wallSeconds() const { return systemSeconds(); }
 
 int SdlClock::utcOffsetMinutes() const {
   std::time_t t = std::time(nullptr);

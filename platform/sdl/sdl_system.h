@@ -16,6 +16,10 @@ class SdlClock : public Clock {
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
   int utcOffsetMinutes() const override;
+
+ protected:
+  // The system's time in seconds since 1970 UTC; a test may put other moments in.
+  virtual std::int64_t systemSeconds() const;
 };
 
 // "Mac OS X" -> "macOS"; other names of SDL_GetPlatform are already the app's.

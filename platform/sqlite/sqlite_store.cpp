@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -71,6 +74,15 @@ void bindValue(sqlite3_stmt* s, int col, const StoreValue& v) {
   }
 }
 
+// A stored number, or the number a decimal text spells; 0 for anything else.
+double numberOf(const StoreValue& v) {
+  if (auto* d = std::get_if<double>(&v)) return std::isfinite(*d) ? *d : 0;
+  const std::string& t = std::get<std::string>(v);
+  char* end = nullptr;
+  double d = std::strtod(t.c_str(), &end);
+  return end && end != t.c_str() && *end == '\0' && std::isfinite(d) ? d : 0;
+}
+
 // SQLite's message for the last failure on a connection, with the system's where it has one.
 std::string failureReason(sqlite3* db) {
   std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
@@ -90,7 +102,30 @@ bool unsupportedFormat(const std::string& path) {
   if (!f.read(reinterpret_cast<char*>(h), sizeof h)) return false;
   if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;  // SQLite itself rejects it
   auto known = [](unsigned char version) { return version == 1 || version == 2; };
-  return !known(h[18]) || !known(h[19]);
+  // The schema format number: 1 to 4 (0 in a file that holds nothing yet).
+  const std::uint32_t schemaFormat = (std::uint32_t{h[44]} << 24) | (std::uint32_t{h[45]} << 16) |
+                                     (std::uint32_t{h[46]} << 8) | std::uint32_t{h[47]};
+  return !known(h[18]) || !known(h[19]) || schemaFormat > 4;
+}
+
+// Failures that say nothing about the file's content: a lock, a permission, the disk. Any
+// other failure to read it means this SQLite cannot use it as ours.
+bool passing(int err) {
+  switch (err & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_AUTH:
+    case SQLITE_INTERRUPT:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A file cut short reads its last page padded with zeros, which no check can tell from data.
@@ -139,7 +174,7 @@ bool ourSchema(sqlite3* db) {
 
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
-sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& state,
+sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
                      std::string& reason) {
   state = FileState::Unavailable;
   if (unsupportedFormat(path)) {
@@ -154,6 +189,8 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  // Before anything is written, the creation of the table included.
+  if (!durable) exec(db, "PRAGMA synchronous = OFF");
   bool ok = false;
   bool bad = false;
   {
@@ -165,8 +202,7 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
       ok = r && std::string(r) == "ok";
       bad = !ok;
     } else {
-      int err = sqlite3_errcode(db);
-      bad = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
+      bad = !passing(sqlite3_errcode(db));
     }
   }
   if (ok && (!wholePages(db, path) || !ourSchema(db))) {
@@ -174,9 +210,8 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
     bad = true;
   }
   if (ok && !exec(db, kSchema)) {
-    int err = sqlite3_errcode(db);
     ok = false;
-    bad = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
+    bad = !passing(sqlite3_errcode(db));
   }
   if (!ok) {
     reason = bad ? "damaged or not a settings file" : failureReason(db);
@@ -190,12 +225,58 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, FileState& stat
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs)
+SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
+                         bool durable)
     : path_(std::move(path)),
       localTime_(localTime ? std::move(localTime) : systemLocalTime),
-      busyTimeoutMs_(busyTimeoutMs) {
+      busyTimeoutMs_(busyTimeoutMs),
+      durable_(durable) {
   journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });
   openDatabase();
+  std::error_code ec;
+  if (!db_ && std::filesystem::exists(path_, ec)) {
+    // Another process holds it, or it cannot be read for now: its values are not known, so
+    // nothing may be saved over them.
+    unread_ = true;
+    reportOnce("settings file " + path_ + " cannot be read yet (" + openFailure_ +
+               "); nothing is saved until it can be read");
+  }
+}
+
+void SqliteStore::reportOnce(const std::string& what) {
+  if (reportedFailure_) return;
+  reportedFailure_ = true;
+  std::fprintf(stderr, "lumivara: %s\n", what.c_str());
+}
+
+bool SqliteStore::retryRead() {
+  if (!unread_) return true;
+  // No waiting for the lock: the app retries on its own, and must not stall meanwhile.
+  const int patient = busyTimeoutMs_;
+  busyTimeoutMs_ = 0;
+  closeDatabase();
+  openDatabase();
+  busyTimeoutMs_ = patient;
+  if (!db_) return false;
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  unread_ = false;
+  for (auto& [name, box] : boxes_) merge(*box);
+  return true;
+}
+
+// What the file holds, with this run's writes on top: a value set replaces the file's, an
+// addition is added to it.
+void SqliteStore::merge(SqliteBox& box) {
+  std::map<std::string, StoreValue> written;
+  for (const auto& key : box.unsaved_) written[key] = box.values_.at(key);
+  box.values_.clear();
+  load(box);
+  for (auto& [key, v] : written) box.values_[key] = v;
+  for (const auto& [key, a] : box.additions_) {
+    auto it = box.values_.find(key);
+    double base = it == box.values_.end() ? 0 : numberOf(it->second);
+    box.values_[key] = StoreValue{std::clamp(base + a.delta, a.minimum, a.maximum)};
+  }
 }
 
 SqliteStore::~SqliteStore() { closeDatabase(); }
@@ -207,7 +288,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
+  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -230,7 +311,7 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, state, openFailure_);
+      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
@@ -259,8 +340,17 @@ bool SqliteStore::load(SqliteBox& box) {
   return true;
 }
 
+bool SqliteStore::hasChanges(const SqliteBox* box) const {
+  return (box && (!box->unsaved_.empty() || !box->additions_.empty())) || journal_->pending();
+}
+
 bool SqliteStore::write(SqliteBox* box) {
-  if ((!box || box->unsaved_.empty()) && !journal_->pending() && db_) return true;
+  if (unread_ && !retryRead()) {
+    lastSaveFailed_ = true;
+    reportOnce("settings not saved to " + path_ + ": it cannot be read yet (" + openFailure_ + ")");
+    return false;
+  }
+  if (!hasChanges(box) && db_) return true;
   // A location that could not be written before may be writable now: try afresh each time.
   if (!db_ || sqlite3_db_readonly(db_, "main") == 1) {
     closeDatabase();
@@ -270,11 +360,8 @@ bool SqliteStore::write(SqliteBox* box) {
   bool ok = db_ && commit(box, reason);
   if (!db_) reason = openFailure_;
   lastSaveFailed_ = !ok;
-  if (!ok && !reportedFailure_) {
-    // Once per run: the app goes on with the values in memory and tries again at the next save.
-    reportedFailure_ = true;
-    std::fprintf(stderr, "lumivara: settings not saved to %s: %s\n", path_.c_str(), reason.c_str());
-  }
+  // Once per run: the app goes on with the values in memory and tries again at the next save.
+  if (!ok) reportOnce("settings not saved to " + path_ + ": " + reason);
   return ok;
 }
 
@@ -283,10 +370,11 @@ bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
     reason = failureReason(db_);
     return false;
   };
-  if ((!box || box->unsaved_.empty()) && !journal_->pending()) return true;
+  if (!hasChanges(box)) return true;
   // One transaction: after a crash the file holds the old or the new state, never a mix.
   if (!exec(db_, "BEGIN IMMEDIATE")) return failed();
   bool ok = true;
+  std::map<std::string, StoreValue> added;
   {
     Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
     ok = static_cast<bool>(up);
@@ -299,10 +387,40 @@ bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
       ok = sqlite3_step(up.s) == SQLITE_DONE;
     }
   }
+  if (ok && box && !box->additions_.empty()) {
+    // Added to what the file holds now, which another process may have changed since.
+    Stmt add(db_,
+             "INSERT INTO box_values (box, key, value) VALUES (?1, ?2, MIN(MAX(?3, ?4), ?5))"
+             " ON CONFLICT (box, key) DO UPDATE SET"
+             " value = MIN(MAX(COALESCE(value + 0, 0) + ?3, ?4), ?5)");
+    Stmt now(db_, "SELECT value FROM box_values WHERE box = ?1 AND key = ?2");
+    ok = add && now;
+    for (const auto& [key, a] : box->additions_) {
+      if (!ok) break;
+      sqlite3_reset(add.s);
+      sqlite3_bind_text(add.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(add.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      bindValue(add.s, 3, StoreValue{a.delta});
+      bindValue(add.s, 4, StoreValue{a.minimum});
+      bindValue(add.s, 5, StoreValue{a.maximum});
+      ok = sqlite3_step(add.s) == SQLITE_DONE;
+      sqlite3_reset(now.s);
+      sqlite3_bind_text(now.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(now.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (ok && sqlite3_step(now.s) == SQLITE_ROW) {
+        if (auto v = columnValue(now.s, 0)) added[key] = *v;
+      }
+    }
+  }
   // The journal's rows join the same transaction: a crash keeps both or neither.
   ok = ok && journal_->writePending(db_);
   if (ok && exec(db_, "COMMIT")) {
-    if (box) box->unsaved_.clear();
+    if (box) {
+      box->unsaved_.clear();
+      box->additions_.clear();
+      // Memory holds what the file holds, other writers' additions included.
+      for (auto& [key, v] : added) box->values_[key] = v;
+    }
     journal_->committed();
     return true;
   }
@@ -320,6 +438,19 @@ std::optional<StoreValue> SqliteBox::get(const std::string& key) const {
 void SqliteBox::set(const std::string& key, const StoreValue& value) {
   values_[key] = value;
   unsaved_.insert(key);
+  additions_.erase(key);
+}
+
+void SqliteBox::add(const std::string& key, double delta, double minimum, double maximum) {
+  auto it = values_.find(key);
+  double base = it == values_.end() ? 0 : numberOf(it->second);
+  values_[key] = StoreValue{std::clamp(base + delta, minimum, maximum)};
+  // A value set and not saved yet carries the sum itself.
+  if (unsaved_.count(key)) return;
+  Addition& a = additions_[key];
+  a.delta += delta;
+  a.minimum = minimum;
+  a.maximum = maximum;
 }
 
 bool SqliteBox::save() { return store_.write(this); }

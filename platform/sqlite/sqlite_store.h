@@ -20,6 +20,7 @@ class SqliteBox : public KeyValueBox {
  public:
   std::optional<StoreValue> get(const std::string& key) const override;
   void set(const std::string& key, const StoreValue& value) override;
+  void add(const std::string& key, double delta, double minimum, double maximum) override;
   bool save() override;
   std::map<std::string, StoreValue> all() const override { return values_; }
 
@@ -30,6 +31,10 @@ class SqliteBox : public KeyValueBox {
   std::string name_;
   std::map<std::string, StoreValue> values_;
   std::set<std::string> unsaved_;
+  struct Addition {
+    double delta = 0, minimum = 0, maximum = 0;
+  };
+  std::map<std::string, Addition> additions_;  // added since the last save, not set
 };
 
 class SqliteStore : public KeyValueStore {
@@ -38,17 +43,24 @@ class SqliteStore : public KeyValueStore {
   // aside (never deleted) with the time in its name; an unwritable location leaves the store
   // working in memory only, trying the file again at every save. The first failed save of a run
   // is reported in one line on standard error.
+  // A file that exists but cannot be read yet (locked by another process) is never written
+  // over: every save first tries to read it, and fails until it can.
   // localTime dates the name of a file set aside ("settings.sqlite.damaged-20260305-080000");
   // without it the system's local time is used. busyTimeoutMs: how long a save waits for
-  // another connection's lock before it fails.
+  // another connection's lock before it fails. durable false: the file lives in memory and is
+  // copied elsewhere by its owner (the browser's IndexedDB), so SQLite never syncs it; in the
+  // browser a sync would wait for an IndexedDB copy, and one that aborts never answers.
   explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {},
-                       int busyTimeoutMs = 2000);
+                       int busyTimeoutMs = 2000, bool durable = true);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   KeyValueBox& box(const std::string& name) override;
   SessionJournal* journal() override { return journal_.get(); }
+  bool unread() const override { return unread_; }
+  bool retryRead() override;
+  StoreTrouble trouble() const override { return {setAside_, unread_, lastSaveFailed_}; }
 
   // False when the store runs on memory only.
   bool persistent() const { return db_ != nullptr; }
@@ -67,17 +79,22 @@ class SqliteStore : public KeyValueStore {
   bool openDatabase();
   void closeDatabase();
   bool load(SqliteBox& box);
+  void merge(SqliteBox& box);
   // box null: only the journal's changes.
   bool write(SqliteBox* box);
+  bool hasChanges(const SqliteBox* box) const;
+  void reportOnce(const std::string& what);
   bool commit(SqliteBox* box, std::string& reason);
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;
+  bool durable_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
   std::string openFailure_;  // why the file could not be opened, when it could not
   bool lastSaveFailed_ = false;
   bool reportedFailure_ = false;
+  bool unread_ = false;  // the file exists but could not be read yet
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
   std::unique_ptr<JournalStore> journal_;
 };

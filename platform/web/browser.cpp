@@ -45,13 +45,30 @@ EM_JS(void, lv_set_wake_lock, (int held), {
 });
 
 EM_JS(void, lv_persist_preferences, (), { if (Module.lvPersist) Module.lvPersist(); });
+EM_JS(int, lv_preferences_copy_failed, (), { return Module.lvPersistFailed ? 1 : 0; });
+EM_JS(int, lv_take_move_request, (), {
+  var asked = !!Module.lvMoveRequested;
+  Module.lvMoveRequested = false;
+  return asked ? 1 : 0;
+});
+EM_JS(void, lv_handed_over, (), { if (Module.lvHandedOver) Module.lvHandedOver(); });
 EM_ASYNC_JS(void, lv_mount_preferences, (const char* pathText), {
   var path = UTF8ToString(pathText);
   try {
     FS.mkdirTree(path);
     FS.mount(IDBFS, {}, path);
     Module.lvPreferencePath = path;
-    await new Promise(function(resolve) { FS.syncfs(true, function() { resolve(); }); });
+    // A read that fails or never answers leaves the kept copy unread: it is then never
+    // written over in this run.
+    var loaded = await new Promise(function(resolve) {
+      var timer = setTimeout(function() { resolve(false); }, 10000);
+      FS.syncfs(true, function(error) { clearTimeout(timer); resolve(!error); });
+    });
+    if (!loaded) {
+      Module.lvPreferencesUnread = true;
+      Module.lvPersistFailed = true;
+      console.warn("the settings kept in IndexedDB could not be read; they are left as they are");
+    }
   } catch (e) {
     console.warn("preferences stay in memory only:", e);
   }
@@ -187,6 +204,9 @@ void rearmBack() { lv_rearm_back(); }
 void leavePage() { lv_leave_page(); }
 void setScreenWakeLock(bool held) { lv_set_wake_lock(held ? 1 : 0); }
 void persistPreferences() { lv_persist_preferences(); }
+bool preferencesCopyFailed() { return lv_preferences_copy_failed() != 0; }
+bool takeMoveRequest() { return lv_take_move_request() != 0; }
+void handedOver() { lv_handed_over(); }
 void mountPreferences(const std::string& path) { lv_mount_preferences(path.c_str()); }
 bool fetchInto(const std::string& url, const std::string& path) {
   return lv_fetch_into(url.c_str(), path.c_str()) != 0;

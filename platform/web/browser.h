@@ -31,6 +31,14 @@ void setScreenWakeLock(bool held);
 
 // Copies the preference folder's files into IndexedDB (in the background).
 void persistPreferences();
+// True when the latest copy to IndexedDB failed or never answered (it is tried again at the
+// next save), or when the kept copy could not be read at the start (then it is never written
+// over).
+bool preferencesCopyFailed();
+// True once when another tab has asked for the app: this one then leaves in order and, after
+// handedOver(), lets the other have it.
+bool takeMoveRequest();
+void handedOver();
 // Mounts the IndexedDB-kept folder at path and waits until its saved files are there.
 void mountPreferences(const std::string& path);
 

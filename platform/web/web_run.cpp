@@ -49,7 +49,10 @@ class WebRun {
         window_(window),
         renderer_(renderer),
         resources_(kResourceFolder, kSoundUrlBase),
-        sqlite_(storePath, [this] { return clock_.localTime(); }),
+        // Never synced by SQLite: the page copies it to IndexedDB after each save, without
+        // making the app wait.
+        sqlite_(
+            storePath, [this] { return clock_.localTime(); }, 2000, false),
         store_(sqlite_),
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
@@ -61,6 +64,7 @@ class WebRun {
         input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }) {}
 
   int run();
+  bool movedAway() const { return movedAway_; }
 
  private:
   void handle(const SDL_Event& e);
@@ -92,6 +96,7 @@ class WebRun {
   std::string shownScreen_;
   bool cssSized_ = false;
   bool left_ = false;
+  bool movedAway_ = false;
 };
 
 float WebRun::pixelRatio() const {
@@ -165,6 +170,12 @@ int WebRun::run() {
         leave();
     }
     if (system_.takeQuitRequest()) leave();
+    if (takeMoveRequest()) {
+      // The app moves to another tab: the current screen leaves and saves, as on a quit.
+      engine_.quit();
+      movedAway_ = true;
+      running_ = false;
+    }
     if (!running_) break;
     audio_.update(static_cast<std::uint64_t>(clock_.now()));
     for (auto& done : audio_.mixer().takeCompletions()) engine_.dispatch(done);
@@ -241,15 +252,19 @@ int runWeb(const sdl::AppFactory& startApp) {
       window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   int code = 1;
+  bool moved = false;
   if (!window || !renderer) {
     std::cerr << "lumivara: cannot draw in the page: " << SDL_GetError() << "\n";
   } else {
     auto run = std::make_unique<WebRun>(startApp, window, renderer, prefs + "settings.sqlite");
     code = run->run();
+    moved = run->movedAway();
   }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
+  // The store is closed and its last save on its way to IndexedDB.
+  if (moved) handedOver();
   return code;
 }
 

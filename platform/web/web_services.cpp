@@ -92,6 +92,13 @@ void WebSystem::openDocument(std::function<void(std::optional<std::string>)> don
   done(pickFile(8 * 1024 * 1024));
 }
 
+StoreTrouble WebStore::trouble() const {
+  StoreTrouble t = store_.trouble();
+  // A copy to IndexedDB that failed is a save that did not last.
+  if (preferencesCopyFailed()) t.saveFailed = true;
+  return t;
+}
+
 KeyValueBox& WebStore::box(const std::string& name) {
   auto& b = boxes_[name];
   if (!b) b = std::make_unique<WebBox>(store_.box(name));

@@ -53,6 +53,9 @@ class WebBox : public KeyValueBox {
   explicit WebBox(KeyValueBox& box) : box_(box) {}
   std::optional<StoreValue> get(const std::string& key) const override { return box_.get(key); }
   void set(const std::string& key, const StoreValue& value) override { box_.set(key, value); }
+  void add(const std::string& key, double delta, double minimum, double maximum) override {
+    box_.add(key, delta, minimum, maximum);
+  }
   bool save() override;
   std::map<std::string, StoreValue> all() const override { return box_.all(); }
 
@@ -79,6 +82,9 @@ class WebStore : public KeyValueStore {
   explicit WebStore(SqliteStore& store) : store_(store), journal_(*store.journal()) {}
   KeyValueBox& box(const std::string& name) override;
   SessionJournal* journal() override { return &journal_; }
+  bool unread() const override { return store_.unread(); }
+  bool retryRead() override { return store_.retryRead(); }
+  StoreTrouble trouble() const override;
 
  private:
   SqliteStore& store_;

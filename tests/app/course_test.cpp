@@ -193,6 +193,33 @@ TEST(Lesson, SteppersStopAtTheirLimitsAndShowIt) {
   EXPECT_FALSE(out.with("\"text\":\"120\"").empty());
 }
 
+TEST(Lesson, SteppersStopAtTheirOtherLimitsToo) {
+  // Duration at its least, gongs at their most: a tap and a hold beyond change nothing.
+  auto out =
+      runSeeded({{"tag", 7.0}, {"dauer", 1.0}, {"anzahl", 120.0}},
+                std::string("start\n") + kMeditate +
+                    "tap 30 331\ntap 90 395\nhold 1300 30 331\nhold 1300 90 395\nshow\nstate\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto all = steppers(out, 0);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], std::make_pair(std::string("1"), std::string("3")));    // minus unavailable
+  EXPECT_EQ(all[1], std::make_pair(std::string("120"), std::string("2")));  // plus unavailable
+  EXPECT_EQ(field(out.last("\"state\""), "medDauer"), "1");
+  EXPECT_EQ(field(out.last("\"state\""), "gongAnzahl"), "120");
+}
+
+TEST(Lesson, ASecondHoldInTheSameVisitStartsAgainAtTheFirstGap) {
+  // Each hold: one step at the touch, the next after 500 ms; 700 ms holds give two steps each.
+  auto out = runSeeded(
+      {{"tag", 7.0}, {"dauer", 5.0}},
+      std::string("start\n") + kMeditate + "hold 1300 90 331\nstate\nhold 700 90 331\nstate\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  auto states = out.with("\"state\"");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(field(states[0], "medDauer"), "9");
+  EXPECT_EQ(field(states[1], "medDauer"), "11");
+}
+
 TEST(Lesson, HeldStepperRepeatsAndTheDurationIsKeptOnlyForTheRun) {
   auto out = runSeeded({{"tag", 7.0}, {"dauer", 5.0}},
                        std::string("start\n") + kMeditate + "hold 1300 90 331\nstate\n" + kZurueck +

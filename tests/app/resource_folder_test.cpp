@@ -170,3 +170,97 @@ TEST(ResourceFolder, AFolderThatIsItselfALinkStillWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CourseDayCase {
+  const char* name;
+  std::function<void(const FolderCopy&)> spoil;  // applied to day 7, the course day
+  bool unprivileged;
+};
+
+std::ostream& operator<<(std::ostream& o, const CourseDayCase& c) { return o << c.name; }
+
+const fs::path kDay7 = "7-de_DE.txt";
+
+const CourseDayCase courseDayCases[] = {
+    {"Missing", [](const FolderCopy& f) { fs::remove(f.folder() / kDay7); }, false},
+    {"Directory",
+     [](const FolderCopy& f) {
+       fs::remove(f.folder() / kDay7);
+       fs::create_directory(f.folder() / kDay7);
+     },
+     false},
+    {"SymlinkLoop",
+     [](const FolderCopy& f) {
+       fs::remove(f.folder() / kDay7);
+       fs::create_symlink(kDay7, f.folder() / kDay7);
+     },
+     false},
+    // A pipe would block the open for ever.
+    {"Fifo",
+     [](const FolderCopy& f) {
+       fs::remove(f.folder() / kDay7);
+       ASSERT_EQ(::mkfifo((f.folder() / kDay7).c_str(), 0644), 0);
+     },
+     false},
+    {"FarTooLong",
+     [](const FolderCopy& f) { fs::resize_file(f.folder() / kDay7, 2 * 1024 * 1024); }, false},
+    {"Unreadable",
+     [](const FolderCopy& f) { fs::permissions(f.folder() / kDay7, fs::perms::none); }, true},
+};
+
+class UnreadableCourseDay : public ::testing::TestWithParam<CourseDayCase> {};
+
+TEST_P(UnreadableCourseDay, ShowsANoticeAndKeepsTheCourse) {
+  const CourseDayCase& c = GetParam();
+  FolderCopy copy;
+  c.spoil(copy);
+  lvtest::TempStore db;
+  db.seed({{"tag", 7.0}, {"maxArchiv", 12.0}, {"tagImMonat", 5.0}, {"gesamtMinuten", 5.0}});
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(db.dir().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(db.path().c_str(), 65534, 65534), 0);
+  }
+  auto options = lvtest::defaultOptions();
+  options.resources = copy.folder().string();
+  options.store = db.path();
+  lvtest::Output out;
+  {
+    std::optional<lvtest::WithoutPrivileges> user;
+    if (c.unprivileged) {
+      user.emplace();
+      if (!user->active()) GTEST_SKIP() << "cannot act as an ordinary user";
+    }
+    out = lvtest::runScript(
+        "start\nstore\ntap Ich will meditieren!\nwait 150\nscreen\nshow\nstate\nstore\n", options);
+  }
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(out.last("\"screen\""), "{\"screen\":\"meditation\"}");
+  EXPECT_FALSE(out.with("Die Lektion dieses Tages kann gerade nicht gelesen werden.").empty());
+  EXPECT_EQ(field(out.last("\"state\""), "mediTag"), "7");
+  auto stores = out.with("\"store\"");
+  ASSERT_EQ(stores.size(), 2u);
+  EXPECT_EQ(stores[0], stores[1]);
+  EXPECT_EQ(field(stores[1], "tag"), "7");
+  EXPECT_EQ(field(stores[1], "maxArchiv"), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(ResourceFolder, UnreadableCourseDay, ::testing::ValuesIn(courseDayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResourceFolder, ASiblingFolderWhoseNameBeginsTheSameIsOutside) {
+  // "res-x" begins with "res" but is no part of it.
+  FolderCopy copy;
+  fs::create_directories(copy.root() / "res-x");
+  fs::rename(copy.folder(), copy.root() / "res");
+  writeFile(copy.root() / "res-x" / "geheim.txt", kSecret);
+  fs::create_symlink("../res-x/geheim.txt", copy.root() / "res" / "geheim.txt");
+  lv::ResourceDir dir((copy.root() / "res").string());
+  EXPECT_FALSE(dir.resolve("geheim.txt").has_value());
+  EXPECT_FALSE(dir.readText("geheim.txt").has_value());
+  EXPECT_TRUE(dir.readText("1-de_DE.txt").has_value());
+  fs::rename(copy.root() / "res", copy.folder());
+}
+
+}  // namespace

@@ -68,6 +68,24 @@ const BadFileCase badFileCases[] = {
        std::ofstream f(p, std::ios::binary | std::ios::trunc);
        f << "** This file contains an SQLite 2.1 database **" << std::string(8144, '\0');
      }},
+    // The schema format number's low byte: SQLite refuses the file as an unsupported format.
+    {"SchemaFormatByte",
+     [](const std::string& p) {
+       std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+       f.seekg(47);
+       char c = 0;
+       f.get(c);
+       f.seekp(47);
+       f.put(static_cast<char>(c ^ 0x01));
+     }},
+    // Whole pages and a good header, but rows out of key order: only the full check sees it.
+    {"RowsOutOfKeyOrder",
+     [](const std::string& p) {
+       sql(p,
+           "PRAGMA writable_schema = ON;"
+           "UPDATE sqlite_schema SET sql = replace(sql, 'PRIMARY KEY (box, key)',"
+           " 'PRIMARY KEY (box, key DESC)') WHERE name = 'box_values'");
+     }},
     {"TableWithOtherColumns",
      [](const std::string& p) {
        std::filesystem::remove(p);

@@ -320,9 +320,19 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
   struct Tone {
     int rate, channels;
     double hz;
-  } tones[] = {{44100, 1, 1000},  {44100, 2, 1000},  {48000, 1, 1000},
-               {48000, 2, 1000},  {44100, 1, 15000}, {44100, 2, 15000},
-               {48000, 1, 15000}, {48000, 2, 15000}, {44100, 3, 1000}};
+  } tones[] = {{44100, 1, 1000},
+               {44100, 2, 1000},
+               {48000, 1, 1000},
+               {48000, 2, 1000},
+               {44100, 1, 15000},
+               {44100, 2, 15000},
+               {48000, 1, 15000},
+               {48000, 2, 15000},
+               {44100, 3, 1000},
+               // Below the playback rate too: played as it is, it would last half as long an
+               // octave up.
+               {11025, 1, 1000},
+               {11025, 2, 1000}};
   lv::ResourceDir res(folder.path());
   Audio audio(res, Audio::Drive::Manual);
   for (const Tone& t : tones) {
@@ -449,6 +459,22 @@ TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {
   EXPECT_EQ(audio.play(h, Audio::anyChannel, 0, 0, nullptr), 1);
   EXPECT_EQ(audio.play(h, 3, 0, 0, nullptr), -1);
   EXPECT_EQ(audio.play(12345, 1, 0, 0, nullptr), -1);
+}
+
+TEST_F(Mixer, ASoundThatEndsByItselfFreesItsChannelForAnyFreeOne) {
+  // As the gong choice's previews do: each on any free channel, left to ring out.
+  auto h = audio.load("gong1.mp3", false);
+  const int channels = audio.channelCount();
+  for (int round = 0; round < 2; ++round) {
+    std::vector<int> used;
+    for (int i = 0; i < channels; ++i) used.push_back(audio.play(h, Audio::anyChannel, 0, 0, {}));
+    EXPECT_EQ(std::count(used.begin(), used.end(), -1), 0) << "round " << round;
+    for (int c = 1; c <= channels; ++c) playToSilence(c, 48 * lv::kPlaybackRate);
+    deliver();
+  }
+  EXPECT_EQ(audio.play(h, Audio::anyChannel, 0, 0, {}), 1);
+  audio.stop(1);
+  audio.release(h);
 }
 
 TEST(MixerLoad, AFileThatCannotBeReadGivesNoSoundAndSaysSoOnce) {

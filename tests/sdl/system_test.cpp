@@ -100,3 +100,46 @@ TEST(DesktopOptions, CommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop clock at moments a test chooses.
+class ClockAt : public lv::sdl::SdlClock {
+ public:
+  std::int64_t at = 0;
+
+ protected:
+  std::int64_t systemSeconds() const override { return at; }
+};
+
+TEST(DesktopSystem, WallSecondsCountNoChangeOfDaylightSavingTime) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  struct Case {
+    const char* name;
+    std::int64_t start;  // UTC, 5 minutes before the change
+    int hourBefore, hourAfter;
+  } cases[] = {
+      {"Spring", 1774745700, 1, 3},  // 2026-03-29 00:55 UTC: 01:55 CET, then 03:02 CEST
+      {"Autumn", 1792889700, 2, 2},  // 2026-10-25 00:55 UTC: 02:55 CEST, then 02:02 CET
+  };
+  for (const Case& c : cases) {
+    ClockAt clock;
+    clock.at = c.start;
+    const std::int64_t from = clock.wallSeconds();
+    EXPECT_EQ(clock.localTime().hour, c.hourBefore) << c.name;
+    clock.at = c.start + 7 * 60;
+    // Seven minutes passed, whatever the clock on the wall says.
+    EXPECT_EQ(clock.wallSeconds() - from, 7 * 60) << c.name;
+    EXPECT_EQ(clock.localTime().hour, c.hourAfter) << c.name;
+  }
+  if (before)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace

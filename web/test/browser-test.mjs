@@ -375,6 +375,8 @@ try {
     .then(() => true, () => false);
   check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
   await page.setOfflineMode(false);
+  await (await import(join(here, "tabs-checks.mjs"))).tabChecks(browser, page, origin, check);
+  await (await import(join(here, "idb-checks.mjs"))).idbChecks(browser, origin, check);
 
   await journalChecks({page, check, waitForScreen, work});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();

@@ -1,0 +1,275 @@
+// What the settings store promises beyond a single clean run: a file another process holds is
+// never written over, two writers keep each other's minutes, the total is held at its top, a
+// quit saves what the screen would, and a failed save leaves nothing open behind it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "scenario_support.h"
+
+namespace {
+
+using lv::SqliteStore;
+using lv::StoreValue;
+using lvtest::field;
+
+// Runs commands one by one, so that a test can act between them.
+class Runner {
+ public:
+  explicit Runner(lv::sim::ScenarioOptions o) : runner_(std::move(o)) {}
+  std::vector<std::string> operator()(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+      EXPECT_TRUE(runner_.command(line, ++number_, out)) << line << ": " << out.str();
+    std::vector<std::string> lines;
+    std::istringstream o(out.str());
+    for (std::string l; std::getline(o, l);) lines.push_back(l);
+    return lines;
+  }
+
+ private:
+  lv::sim::ScenarioRunner runner_;
+  int number_ = 0;
+};
+
+lv::sim::ScenarioOptions on(const lvtest::TempStore& db) {
+  auto o = lvtest::defaultOptions();
+  o.store = db.path();
+  return o;
+}
+
+// A box as years of practice leave it; the day of the month is the runner's, so the course
+// day does not move at start-up.
+const std::map<std::string, StoreValue> kPractised = {
+    {"tag", 12.0},  {"maxArchiv", 12.0}, {"gesamtMinuten", 37.0},
+    {"dauer", 5.0}, {"anzahl", 0.0},     {"gong", std::string("3")},
+    {"musik", 2.0}, {"spielMusik", 0.0}, {"einleitungen", 0.0},
+    {"gamma", 0.7}, {"tagImMonat", 5.0}};
+
+// A five-minute session to its end.
+constexpr const char* kSession = "enter meditationstart\nwait 300500\n";
+
+// Another process holding the file locked, for as long as the object lives or until released.
+class Lock {
+ public:
+  explicit Lock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~Lock() { release(); }
+  void release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(StorePromises, AFileLockedAtStartUpIsReadLaterAndNeverOverwrittenWithDefaults) {
+  lvtest::TempStore db;
+  db.seed(kPractised);
+  Runner run(on(db));
+  Lock lock(db.path());
+  testing::internal::CaptureStderr();
+  auto during = run(std::string("start\nstate\nshow\n") + kSession + "screen\n");
+  lock.release();
+  auto file = db.saved();
+  // Nothing was saved over the file while it could not be read.
+  EXPECT_EQ(file.at("tag"), StoreValue(12.0));
+  EXPECT_EQ(file.at("gesamtMinuten"), StoreValue(37.0));
+  auto after = run("wait 1500\nstate\nstore\nrestart\nstate\n");
+  std::string err = testing::internal::GetCapturedStderr();
+  // Said once, on standard error and on the start screen.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("cannot be read yet"), std::string::npos) << err;
+  bool noticed = false;
+  for (const auto& l : during) noticed |= l.find("nicht gelesen werden") != std::string::npos;
+  EXPECT_TRUE(noticed);
+  // Read once the lock went: the user's values, with the session's minutes added.
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(field(after[0], "mediTag"), "12");
+  EXPECT_EQ(field(after[0], "maxArchiv"), "12");
+  EXPECT_EQ(field(after[1], "gesamtMinuten"), "42");
+  EXPECT_EQ(field(after[1], "tag"), "12");
+  EXPECT_EQ(field(after[1], "maxArchiv"), "12");
+  EXPECT_EQ(field(after[1], "gong"), "\"3\"");
+  EXPECT_EQ(field(after[1], "musik"), "2");
+  EXPECT_EQ(field(after[1], "saveFailed"), "<unset>");
+  EXPECT_EQ(field(after[2], "mediTag"), "12");
+}
+
+TEST(StorePromises, TwoProcessesOnOneFileKeepEachOthersMinutes) {
+  lvtest::TempStore db;
+  db.seed(kPractised);
+  Runner first(on(db)), second(on(db));
+  first("start\n");
+  second("start\n");
+  first(kSession);
+  second(kSession);
+  auto store = first("store\n");
+  EXPECT_EQ(field(store[0], "gesamtMinuten"), "47");
+  // The running process sees the other's minutes too once it has saved.
+  auto state = second("enter statistik\nwait 10\nshow\n");
+  bool shown = false;
+  for (const auto& l : state) shown |= l.find("47") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+TEST(StorePromises, TheTotalIsHeldAtTheLargestInt) {
+  lvtest::TempStore db;
+  auto box = kPractised;
+  box["gesamtMinuten"] = 2147483645.0;
+  db.seed(box);
+  Runner run(on(db));
+  auto out = run(std::string("start\n") + kSession + kSession + "store\nrestart\nstore\n");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(field(out[0], "gesamtMinuten"), "2147483647");
+  EXPECT_EQ(field(out[1], "gesamtMinuten"), "2147483647");
+}
+
+struct QuitCase {
+  const char* name;
+  const char* script;  // after start
+  const char* key;
+  const char* afterQuit;  // the stored value after quit
+  const char* afterKill;  // and after kill instead
+};
+
+std::ostream& operator<<(std::ostream& o, const QuitCase& c) { return o << c.name; }
+
+const QuitCase quitCases[] = {
+    // A running session credits what has elapsed, as its cancel button would.
+    {"SessionRunning", "enter meditationstart\nwait 180000\n", "gesamtMinuten", "40", "37"},
+    {"MusicChosenOnItsScreen", "enter musik\nwait 10\ntap 35 180\n", "spielMusik", "1", "0"},
+    {"IntroductionSwitchedOn", "enter einleitungen\nwait 10\ntap 35 230\n", "einleitungen", "1",
+     "0"},
+};
+
+class Quit : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(Quit, RunsTheScreensLeavingAndSavesWhereKillDoesNot) {
+  const QuitCase& c = GetParam();
+  for (const char* end : {"quit", "kill"}) {
+    lvtest::TempStore db;
+    db.seed(kPractised);
+    Runner run(on(db));
+    auto out = run(std::string("start\n") + c.script + end + "\nstore\n");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(field(out.back(), c.key), std::string(end) == "quit" ? c.afterQuit : c.afterKill)
+        << c.name << " " << end;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StorePromises, Quit, ::testing::ValuesIn(quitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StorePromises, EnterTakesEffectAtTheStartOfTheNextWait) {
+  lvtest::TempStore db;
+  db.seed(kPractised);
+  Runner run(on(db));
+  auto out = run("start\nenter meditationstart\nwait 300500\nscreen\nstore\n");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "{\"screen\":\"menu\"}");
+  EXPECT_EQ(field(out[1], "gesamtMinuten"), "42");
+}
+
+TEST(StorePromises, ASaveThatFailsAtCommitLeavesNoTransactionOpen) {
+  // A reader holding the file makes the commit wait for it, and fail; the next save, with the
+  // reader gone, must succeed rather than find its own transaction still open.
+  lvtest::TempStore db;
+  db.seed({{"a", 1.0}});
+  SqliteStore store(db.path(), {}, 10);
+  auto& box = store.box("settings");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(db.path().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT * FROM box_values", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  box.set("a", 2.0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(box.save());
+  testing::internal::GetCapturedStderr();
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  box.set("b", 3.0);
+  EXPECT_TRUE(box.save());
+  EXPECT_EQ(db.saved().at("a"), StoreValue(2.0));
+  EXPECT_EQ(db.saved().at("b"), StoreValue(3.0));
+}
+
+TEST(StorePromises, AdditionsMadeWhileSavesFailReachTheFileWithTheNextGoodSave) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 37.0}});
+  SqliteStore store(db.path(), {}, 10);
+  auto& box = store.box("settings");
+  {
+    Lock lock(db.path());
+    box.add("gesamtMinuten", 5, 0, INT_MAX);
+    box.set("dauer", 20.0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(box.save());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(box.get("gesamtMinuten"), StoreValue(42.0));
+  }
+  box.add("gesamtMinuten", 3, 0, INT_MAX);
+  EXPECT_TRUE(box.save());
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(45.0));
+  EXPECT_EQ(db.saved().at("dauer"), StoreValue(20.0));
+}
+
+TEST(StorePromises, ASecondDamagedFileInTheSameSecondIsKeptBesideTheFirst) {
+  lvtest::TempStore db;
+  auto spoil = [&](const char* text) {
+    std::ofstream f(db.path(), std::ios::binary | std::ios::trunc);
+    f << text << std::string(4096, 'x');
+  };
+  spoil("first damaged file");
+  Runner run(on(db));
+  run("start\nkill\n");
+  spoil("second damaged file");
+  run("start\n");
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    return s.substr(0, s.find('x'));  // the text before the padding
+  };
+  const auto first = db.dir() / "settings.sqlite.damaged-20260305-080000";
+  EXPECT_EQ(read(first), "first damaged file");
+  EXPECT_EQ(read(first.string() + "-2"), "second damaged file");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StorePromises, AFileSetAsideIsSaidOnceOnTheStartScreenUntilTapped) {
+  lvtest::TempStore db;
+  {
+    std::ofstream f(db.path(), std::ios::binary);
+    f << "not a settings file" << std::string(4096, 'x');
+  }
+  Runner run(on(db));
+  testing::internal::CaptureStderr();
+  auto first = run("start\nshow\n");
+  testing::internal::GetCapturedStderr();
+  const std::string aside = db.path() + ".damaged-20260305-080000";
+  const std::string said =
+      "Die Datei mit deinen Einstellungen war besch\u00e4digt. Sie ist aufbewahrt unter: ";
+  bool shown = false;
+  for (const auto& l : first) shown |= l.find(said + aside) != std::string::npos;
+  EXPECT_TRUE(shown) << "the notice names where the old file is";
+  auto after = run("tap 160 200\nshow\ntap Optionen\nwait 150\nback\nwait 150\nshow\n");
+  for (const auto& l : after) EXPECT_EQ(l.find("aufbewahrt"), std::string::npos) << l;
+  // The practice goes on under it: the entries answer as ever.
+  auto entry = run("tap Ich will meditieren!\nwait 150\nscreen\n");
+  EXPECT_EQ(entry.back(), "{\"screen\":\"zwischentext\"}");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// IndexedDB copies that abort (how browsers report an exceeded quota, and one that never calls
+// back in emscripten's IDBFS): the app starts, draws and answers taps all the same, counts the
+// copy as failed, and the next copy goes through once IndexedDB takes writes again.
+export async function idbChecks(browser, origin, check) {
+  // A profile of its own, so that the app's tab lock and kept settings are not the main test's.
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 320, height: 480, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(() => {
+      window.lvAbortWrites = true;
+      const open = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+        const t = open.call(this, names, mode, ...rest);
+        if (mode === "readwrite" && window.lvAbortWrites) setTimeout(() => { try { t.abort(); } catch (e) {} }, 0);
+        return t;
+      };
+    });
+    await page.goto(`${origin}/`);
+    const drawn = await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000})
+      .then(() => true, () => false);
+    check(drawn, "with every IndexedDB write aborted the app draws its first frame");
+    await page.waitForFunction(() => document.body.dataset.screen === "menu", {timeout: 10000}).catch(() => {});
+    await new Promise((r) => setTimeout(r, 1000));
+    await page.mouse.click(160, 390);  // "I want to meditate!"
+    const answered = await page.waitForFunction(() => document.body.dataset.screen === "zwischentext",
+                                                {timeout: 10000}).then(() => true, () => false);
+    check(answered, "and answers a tap");
+    const failed = await page.waitForFunction(() => Module.lvPersistFailed === true, {timeout: 20000})
+      .then(() => true, () => false);
+    check(failed, "an aborted copy counts as failed");
+    await page.evaluate(() => { window.lvAbortWrites = false; Module.lvPersist(); });
+    const kept = await page.waitForFunction(() => Module.lvPersistFailed === false, {timeout: 15000})
+      .then(() => true, () => false);
+    check(kept, "the next copy goes through once IndexedDB takes writes again");
+    await page.close();
+  } finally {
+    await context.close();
+  }
+}

@@ -250,7 +250,7 @@
         element.currentTime = 0;
         element.play().catch(function () {});
       };
-      if (start > now) voice.timer = setTimeout(begin, (start - now) * 1000); else begin();
+      if (start > now) voice.beginTimer = setTimeout(begin, (start - now) * 1000); else begin();
     }
     c.voices.push(voice);
     if (before) endAt(before, start, CUT_S, "stopped");
@@ -276,10 +276,12 @@
         });
         if (v.source) { v.source.onended = null; try { v.source.stop(); } catch (e) { /* not begun */ } v.source.disconnect(); }
         clearTimeout(v.timer);
+        clearTimeout(v.beginTimer);
         forget(v);
         post(v, "stopped");
         if (before) {
           before.stopAt = undefined;
+          clearTimeout(before.timer);
           before.gain.gain.cancelScheduledValues(v.start);
           if (after) endAt(before, after.start, CUT_S, "stopped");
           else if (before.source) before.source.stop(before.naturalEnd === Infinity ? 1e9 : before.naturalEnd);

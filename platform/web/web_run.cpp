@@ -190,6 +190,11 @@ int WebRun::run() {
       hidden_ = hidden;
       windowDirty_ = true;
     }
+    if (hidden && engine_.scenes().currentName() != shownScreen_) {
+      // Told to the page also while nothing is drawn.
+      shownScreen_ = engine_.scenes().currentName();
+      screenShown(shownScreen_);
+    }
     Millis now = clock_.now();
     bool wanted = engine_.needsRedraw() || windowDirty_;
     if (!hidden && wanted && now >= lastFrame_ + kFrameMs) {

@@ -76,7 +76,7 @@ int main() {
 
   // A stand-in of length zero, as the page build makes for every sound.
   std::filesystem::create_directories("/resources");
-  for (const char* name : {"gong5.mp3", "musik1.ogg"})
+  for (const char* name : {"gong5.mp3", "musik1.ogg", "gong99.mp3"})
     std::ofstream(std::string("/resources/") + name);
   lv::web::WebResources resources("/resources", "sounds/");
   auto path = resources.resolve("gong5.mp3");
@@ -121,5 +121,11 @@ int main() {
   audio.keepRunning(false);
   run(audio, 1000, [&] { return !audio.busy(); });
   step("scheduled ended", scheduledEnded ? "yes" : "no");
+
+  // In a session, sounds that cannot be fetched (gong99.mp3 is not served): said once.
+  audio.keepRunning(true);
+  bool none = audio.load("gong99.mp3", false) == 0 && audio.load("gong99.mp3", false) == 0;
+  step("unavailable", none ? "none" : "loaded");
+  audio.keepRunning(false);
   return 0;
 }

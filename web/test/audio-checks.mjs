@@ -6,7 +6,8 @@
 //   a cancelled one not at all;
 // - the app installed, then its server stopped: a 1-minute session with 1 gong rings its start
 //   gong, its interval gong (on time although the main thread is blocked for 5 s across its
-//   instant) and its end gong, and the audio context never suspends meanwhile.
+//   instant) and its end gong, and the audio context never suspends meanwhile; before that, a
+//   reload of the installed app adds no history entry.
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -95,6 +96,12 @@ export async function platformScheduled(page, reached, check) {
         heard.map((x) => x.toFixed(3)).join(", "));
   check(at && ended && ended.audio === "suspended", "the output is suspended again after it",
         ended && ended.audio);
+  const unavailable = await reached("unavailable");
+  const notices = await page.evaluate(() => Array.from(document.querySelectorAll(".lumivara-notice"),
+                                                       (n) => `${n.getAttribute("role")}: ${n.textContent}`));
+  check(unavailable && unavailable.detail === "none" && notices.length === 1 &&
+        notices[0] === "status: The sound could not be loaded.",
+        "in a session a sound that cannot be fetched is said once, over the canvas", JSON.stringify(notices));
 }
 
 // The installed app offline: a 1-minute session with 1 gong.
@@ -115,6 +122,15 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
     });
     check(["gong1.mp3", "gong8.mp3", "endgong.mp3"].every((n) => kept.includes(n)) && kept.length >= 9,
           "the session's gongs are kept at install", kept.join(" "));
+    // One app entry per page, however often it is loaded.
+    const entries = await page.evaluate(() => history.length);
+    for (let i = 0; i < 2; i++) {
+      await page.reload();
+      await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000});
+    }
+    const after = await page.evaluate(() => [history.length, history.state && history.state.lumivara]);
+    check(after[0] === entries && after[1] === "app", "a reload adds no history entry",
+          `${entries} -> ${after[0]} entries, at ${after[1]}`);
     server.closeAllConnections();
     await new Promise((r) => server.close(r));
     await page.reload();

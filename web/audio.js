@@ -66,6 +66,12 @@
     else if (!wanted && ctx.state === "running") ctx.suspend().catch(function () {});
   }
   audio.settle = settle;
+  // A phone may interrupt the context (a call, the lock screen): during a session it is resumed
+  // as soon as the browser lets it, and when the page shows again.
+  if (ctx) {
+    ctx.addEventListener("statechange", function () { if (audio.keep && ctx.state !== "running") settle(); });
+    document.addEventListener("visibilitychange", settle);
+  }
 
   // A gesture unlocks audio (some browsers count only some events as one: a phone's browser
   // may refuse the touch's start and allow its end), so each gesture tries until it is.

@@ -22,11 +22,6 @@ function(lv_web_import name file)
     set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES ${ARGN})
   endif()
 endfunction()
-lv_web_import(web_ogg libogg.a)
-lv_web_import(web_vorbis libvorbis.a web_ogg)
-lv_web_import(web_vorbisfile libvorbisfile.a web_vorbis)
-lv_web_import(web_mpg123 libmpg123.a)
-lv_web_import(web_samplerate libsamplerate.a)
 lv_web_import(web_sqlite libsqlite3.a)
 lv_web_import(web_freetype libfreetype.a)
 lv_web_import(web_sdl2 libSDL2.a)
@@ -38,22 +33,21 @@ lv_library(lv_common platform/common)
 target_link_libraries(lv_common PUBLIC lv_engine)
 lv_library(lv_sqlite platform/sqlite)
 target_link_libraries(lv_sqlite PUBLIC lv_engine web_sqlite)
-lv_library(lv_audio platform/audio)
-target_link_libraries(lv_audio PUBLIC lv_engine web_mpg123 web_vorbisfile web_samplerate)
 file(GLOB_RECURSE app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 add_library(lv_app STATIC ${app_srcs})
 target_include_directories(lv_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(lv_app PUBLIC lv_engine)
 target_compile_definitions(lv_app PRIVATE LUMIVARA_IOS_APP_STORE_ID="${LUMIVARA_IOS_APP_STORE_ID}")
 
-# The SDL platform without the desktop's own pieces (fontconfig, the desktop window's loop),
-# and the page's services beside it.
+# The SDL platform without the desktop's own pieces (fontconfig, the desktop window's loop,
+# its audio: the page plays through the browser's audio graph, which decodes MP3 and Ogg
+# itself), and the page's services beside it.
 file(GLOB sdl_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app|single_instance)\\.cpp$")
+list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app|single_instance|[^/]*audio[^/]*)\\.cpp$")
 add_library(lv_web STATIC ${sdl_srcs})
 target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PREFIX}/include/SDL2")
-target_link_libraries(lv_web PUBLIC lv_common lv_sqlite lv_audio web_sdl2_image web_sdl2_ttf)
+target_link_libraries(lv_web PUBLIC lv_common lv_sqlite web_sdl2_image web_sdl2_ttf)
 target_compile_definitions(lv_web PRIVATE LUMIVARA_APP_ID="${LUMIVARA_APP_ID}")
 
 # The files the page loads before the app starts: texts, images and the fonts. Each sound is
@@ -82,9 +76,10 @@ target_link_options(lumivara PRIVATE
   "@${CMAKE_BINARY_DIR}/link-flags.rsp"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
-  "--pre-js=${web}/page.js"
+  "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js"
   "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
-set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${stage_stamp}")
+set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${web}/audio.js"
+             "${stage_stamp}")
 
 # The platform's pieces no screen uses yet, for the browser test: a page of its own beside
 # the build tree, never in the site. Its sounds are the site's.
@@ -96,8 +91,9 @@ set_target_properties(web_platform_check PROPERTIES OUTPUT_NAME platform_check S
 target_link_options(web_platform_check PRIVATE
   "@${CMAKE_BINARY_DIR}/link-flags.rsp"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  -sENVIRONMENT=web -lidbfs.js "--pre-js=${web}/page.js")
-set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js")
+  -sENVIRONMENT=web -lidbfs.js "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js")
+set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js"
+             "${web}/audio.js")
 add_custom_command(TARGET web_platform_check POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/webpage/index.html
           ${check_dir}/index.html

@@ -82,33 +82,6 @@ build_freetype() {
   cmake --install freetype/b
 }
 
-build_ogg_vorbis() {
-  emcmake cmake -S libogg -B libogg/b "${cmake_em[@]}" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-  cmake --build libogg/b -j "$jobs"
-  cmake --install libogg/b
-  emcmake cmake -S libvorbis -B libvorbis/b "${cmake_em[@]}" -DOGG_INCLUDE_DIR="$prefix/include" \
-    -DOGG_LIBRARY="$prefix/lib/libogg.a" -DBUILD_TESTING=OFF
-  cmake --build libvorbis/b -j "$jobs"
-  cmake --install libvorbis/b
-}
-
-build_samplerate() {
-  emcmake cmake -S libsamplerate -B libsamplerate/b "${cmake_em[@]}" -DBUILD_TESTING=OFF \
-    -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
-  cmake --build libsamplerate/b -j "$jobs"
-  cmake --install libsamplerate/b
-}
-
-build_mpg123() {
-  cd mpg123
-  # Its config.sub predates wasm32-emscripten; the generic host builds the same portable code.
-  emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" --disable-shared \
-    --enable-static --disable-components --enable-libmpg123 --with-cpu=generic_fpu \
-    --disable-modules CFLAGS="$cflags"
-  emmake make -j "$jobs"
-  emmake make install
-}
-
 build_sqlite() {
   cd sqlite3
   # The amalgamation is generated with the host's compiler and tclsh, then compiled with emcc.
@@ -170,16 +143,10 @@ step() {
 sdl_pid=$!
 (step freetype build_freetype) &
 ft_pid=$!
-(step ogg-vorbis build_ogg_vorbis) &
-ov_pid=$!
-(step mpg123 build_mpg123) &
-mp_pid=$!
 (step sqlite build_sqlite) &
 sq_pid=$!
-(step samplerate build_samplerate) &
-sr_pid=$!
 status=0
-for pid in $ft_pid $ov_pid $mp_pid $sq_pid $sr_pid $sdl_pid; do wait $pid || status=1; done
+for pid in $ft_pid $sq_pid $sdl_pid; do wait $pid || status=1; done
 [ $status = 0 ] && step sdl2-ttf build_sdl_ttf || status=1
 if [ $status != 0 ]; then
   log "failed; sources and logs are kept in $work"

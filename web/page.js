@@ -1,6 +1,6 @@
 // The page's side of the web platform, run before the app starts: waking the app's event
-// loop, the back gesture, the screen wake lock, the preference folder in IndexedDB and the
-// audio output that browsers start only after a gesture.
+// loop, the back gesture, the screen wake lock and the preference folder in IndexedDB (the
+// audio graph is web/audio.js).
 (function () {
   // Any input may concern the app: its wait ends once SDL's own listeners have seen the event.
   var wake = function () {
@@ -15,9 +15,14 @@
 
   // The back gesture and button act as the phone's back key: the app keeps one history entry
   // of its own above the page's, and each use of it is a back key press.
+  // A reload finds its entries in place: only a page without them adds them, so the history
+  // holds one app entry per page however often it is loaded.
   Module.lvBackRequests = 0;
-  history.replaceState({lumivara: "base"}, "");
-  history.pushState({lumivara: "app"}, "");
+  var entry = history.state && history.state.lumivara;
+  if (entry !== "app") {
+    if (entry !== "base") history.replaceState({lumivara: "base"}, "");
+    history.pushState({lumivara: "app"}, "");
+  }
   window.addEventListener("popstate", function () {
     if (Module.lvLeaving) return;
     Module.lvBackRequests++;
@@ -157,36 +162,4 @@
       letGo();
     };
   })();
-
-  // One audio context for the page, resumed by the first gesture (browsers keep it suspended
-  // until then); the app's audio output plays into it.
-  Module.SDL2 = Module.SDL2 || {};
-  var Context = window.AudioContext || window.webkitAudioContext;
-  if (Context) {
-    try { Module.SDL2.audioContext = new Context(); } catch (e) { /* no audio in this page */ }
-  }
-  // A gesture unlocks it (some browsers allow that only inside a gesture's handler, and count
-  // only some events as one: a phone's browser may refuse the touch's start and allow its
-  // end), so each gesture tries until it is unlocked; afterwards the app's audio output runs
-  // it only while a sound plays.
-  Module.lvGestured = false;
-  Module.lvAudioUnlocked = false;
-  Module.lvAudioWanted = false;
-  var gesture = function () {
-    Module.lvGestured = true;
-    var context = Module.SDL2.audioContext;
-    if (!context) return;
-    if (!Module.lvAudioUnlocked) {
-      context.resume().then(function () {
-        Module.lvAudioUnlocked = true;
-        if (!Module.lvAudioWanted) context.suspend();
-      }, function () {});
-    } else if (Module.lvAudioWanted && context.state !== "running") {
-      context.resume().catch(function () {});
-    }
-  };
-  ["pointerdown", "pointerup", "touchstart", "touchend", "mousedown", "mouseup", "keydown"]
-    .forEach(function (type) {
-      window.addEventListener(type, gesture, {capture: true, passive: true});
-    });
 })();

@@ -1,5 +1,6 @@
-// Offline use: the page and the app are kept at install and refreshed from the network when
-// it answers; each sound is kept the first time the app fetches it.
+// Offline use: the page, the app and every session's gongs are kept at install, the app's
+// files refreshed from the network when it answers; any other sound (music, the spoken
+// introductions) is kept whole the first time the page fetches it.
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
@@ -7,10 +8,13 @@ const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
 // fetch here would load it twice on a first visit; it is kept the next time, passing through.
 const APP_FILES = ["./", "index.html", "lumivara.js", "lumivara.wasm", "lumivara.data",
                    "manifest.webmanifest", "icons/icon-512.png"];
+const SESSION_SOUNDS = [@SESSION_SOUNDS@];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(APP_CACHE).then((cache) => cache.addAll(APP_FILES))
-                    .then(() => self.skipWaiting()));
+  event.waitUntil(Promise.all([
+    caches.open(APP_CACHE).then((cache) => cache.addAll(APP_FILES)),
+    caches.open(SOUND_CACHE).then((cache) => cache.addAll(SESSION_SOUNDS.map((n) => "sounds/" + n))),
+  ]).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
@@ -35,13 +39,39 @@ async function fromNetworkThenCache(request) {
   }
 }
 
-async function fromSoundCache(request) {
+// A media element asks for byte ranges: they are cut from the whole file once it is kept;
+// until then they go to the network, while the whole file is fetched and kept beside.
+async function fromSoundCache(event) {
+  const request = event.request;
   const cache = await caches.open(SOUND_CACHE);
-  const kept = await cache.match(request);
-  if (kept) return kept;
-  const response = await fetch(request);
-  if (response.ok) cache.put(request, response.clone());
-  return response;
+  const kept = await cache.match(request.url);
+  const range = request.headers.get("range");
+  if (kept) return range ? rangeOf(kept, range) : kept;
+  if (!range) {
+    const response = await fetch(request.url);
+    if (response.ok) await cache.put(request.url, response.clone());
+    return response;
+  }
+  event.waitUntil(fetch(request.url).then((whole) => whole.ok && cache.put(request.url, whole))
+                    .catch(() => {}));
+  return fetch(request);
+}
+
+async function rangeOf(response, range) {
+  const blob = await response.blob();
+  const m = /^bytes=(\d*)-(\d*)$/.exec(range.trim());
+  let start = m && m[1] !== "" ? Number(m[1]) : 0;
+  let end = m && m[2] !== "" ? Math.min(Number(m[2]), blob.size - 1) : blob.size - 1;
+  if (m && m[1] === "" && m[2] !== "") {  // the last n bytes
+    start = Math.max(0, blob.size - Number(m[2]));
+    end = blob.size - 1;
+  }
+  if (!m || start >= blob.size || start > end)
+    return new Response(null, {status: 416, headers: {"Content-Range": `bytes */${blob.size}`}});
+  return new Response(blob.slice(start, end + 1), {status: 206, headers: {
+    "Content-Type": response.headers.get("Content-Type") || "audio/mpeg",
+    "Content-Range": `bytes ${start}-${end}/${blob.size}`, "Content-Length": String(end - start + 1),
+    "Accept-Ranges": "bytes"}});
 }
 
 self.addEventListener("fetch", (event) => {
@@ -50,6 +80,6 @@ self.addEventListener("fetch", (event) => {
   const inScope = url.href.startsWith(self.registration.scope);
   if (!inScope) return;
   const path = url.href.slice(self.registration.scope.length);
-  event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event.request)
+  event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event)
                                                : fromNetworkThenCache(event.request));
 });

@@ -164,13 +164,7 @@ EM_JS(void, lv_open_tab, (const char* urlText), {
   window.open(UTF8ToString(urlText), "_blank", "noopener");
 });
 
-EM_JS(void, lv_set_audio_running, (int running), {
-  Module.lvAudioWanted = !!running;
-  var context = Module.SDL2 && Module.SDL2.audioContext;
-  if (!context) return;
-  if (running) { if (context.state !== "running") context.resume().catch(function() {}); }
-  else if (context.state === "running") context.suspend();
-});
+EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 EM_JS(void, lv_frame_shown, (), {
   Module.lvFrames = (Module.lvFrames || 0) + 1;
   if (Module.lvFrames === 1 && self.performance && performance.mark) performance.mark("lumivara-first-frame");
@@ -227,6 +221,6 @@ std::optional<std::string> pickFile(std::size_t maxBytes) {
 }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
-void setAudioRunning(bool running) { lv_set_audio_running(running ? 1 : 0); }
+bool pageHidden() { return lv_page_hidden() != 0; }
 
 }  // namespace lv::web

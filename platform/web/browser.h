@@ -64,7 +64,7 @@ void frameShown();
 // The name of the screen shown, for the page (its body's data-screen attribute).
 void screenShown(const std::string& name);
 
-// Suspends or resumes the page's audio output.
-void setAudioRunning(bool running);
+// Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.
+bool pageHidden();
 
 }  // namespace lv::web

@@ -1,49 +1,211 @@
 #include "platform/web/web_audio.h"
 
-#include <SDL2/SDL.h>
+#include <emscripten.h>
 
-#include <vector>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
 
-#include "platform/audio/decoder.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/web/browser.h"
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(int, lv_audio_load, (int id, const char* url, int stream), {
+  return (await Module.lvAudio.load(id, UTF8ToString(url), !!stream)) ? 1 : 0;
+});
+EM_JS(void, lv_audio_free, (int id), { Module.lvAudio.free(id); });
+EM_JS(int, lv_audio_play, (int token, int id, int channel, double delayMs, int fadeInMs, int loops), {
+  var a = Module.lvAudio;
+  if (!a.ctx) return 0;
+  var when = delayMs > 0 ? a.clockNow() + delayMs / 1000 : -1;
+  // What was scheduled for when, on the page's clock (for the page's own checks).
+  if (when >= 0) a.scheduledLog.push({token: token, due: performance.now() + delayMs});
+  return a.play(token, id, channel, when, fadeInMs, loops) ? 1 : 0;
+});
+EM_JS(int, lv_audio_cancel, (int token), { return Module.lvAudio.ctx && Module.lvAudio.cancel(token) ? 1 : 0; });
+EM_JS(void, lv_audio_stop, (int channel), { if (Module.lvAudio.ctx) Module.lvAudio.stop(channel); });
+EM_JS(int, lv_audio_fade_out, (int channel, int ms), {
+  return Module.lvAudio.ctx ? Module.lvAudio.fadeOut(channel, ms) : 0;
+});
+EM_JS(void, lv_audio_set_volume, (int channel, float volume), {
+  if (Module.lvAudio.ctx) Module.lvAudio.setVolume(channel, volume);
+});
+EM_JS(int, lv_audio_playing, (int channel), { return Module.lvAudio.playing(channel) ? 1 : 0; });
+EM_JS(int, lv_audio_taken, (int channel), { return Module.lvAudio.taken(channel) ? 1 : 0; });
+// Each event as token * 4 + kind (0 end, 1 faded, 2 stopped), -1 when there is none left.
+EM_JS(int, lv_audio_next_event, (), {
+  var e = Module.lvAudio.events.shift();
+  if (!e) return -1;
+  return e.token * 4 + (e.kind === "end" ? 0 : e.kind === "faded" ? 1 : 2);
+});
+EM_JS(void, lv_audio_keep, (int on), { Module.lvAudio.setKeep(!!on); });
+EM_JS(void, lv_audio_say, (const char* text), { Module.lvAudio.sayUnavailable(UTF8ToString(text)); });
+EM_JS(void, lv_audio_keep_offline, (const char* url), { Module.lvAudio.keepOffline(UTF8ToString(url)); });
+// clang-format on
+
+// The spoken introduction of the day after the one named ("de-12.mp3" -> "de-13.mp3"), which
+// the page fetches ahead so that tomorrow's session has it offline too.
+std::string nextIntroduction(const std::string& name) {
+  int day = 0, used = 0;
+  if (std::sscanf(name.c_str(), "de-%d.mp3%n", &day, &used) != 1 ||
+      used != static_cast<int>(name.size()) || day < 1)
+    return "";
+  return "de-" + std::to_string(day + 1) + ".mp3";
+}
+
+}  // namespace
 
 namespace lv::web {
 
-WebAudioOutput::WebAudioOutput(const ResourceFolder& resources, std::function<Millis()> now)
-    : mixer_(resources, audio::Mixer::Drive::Manual, 16, std::move(now)) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want = sdl::SdlAudio::outputSpec(2048, &WebAudioOutput::callback, this);
-  SDL_AudioSpec got{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-  setAudioRunning(false);
+WebAudio::WebAudio(const WebResources& resources, const Clock& clock, int channels)
+    : resources_(resources), clock_(clock), channels_(channels), volumes_(channels + 1, 1.f) {}
+
+WebAudio::~WebAudio() {
+  for (int c = 1; c <= channels_; ++c) lv_audio_stop(c);
+  for (auto& [handle, sound] : sounds_) lv_audio_free(handle);
+  if (keep_) lv_audio_keep(0);
 }
 
-WebAudioOutput::~WebAudioOutput() {
-  if (device_) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+AudioDevice::Handle WebAudio::load(const std::string& file, bool stream) {
+  if (file.empty() || !resources_.exists(file)) {
+    std::cerr << "lumivara: no sound " << file << "\n";
+    unavailable();
+    return 0;
+  }
+  Handle h = nextHandle_++;
+  if (!lv_audio_load(h, resources_.url(file).c_str(), stream ? 1 : 0)) {
+    std::cerr << "lumivara: the sound " << file << " could not be loaded\n";
+    unavailable();
+    return 0;
+  }
+  sounds_[h] = Sound{};
+  std::string next = nextIntroduction(file);
+  if (!next.empty() && resources_.exists(next)) lv_audio_keep_offline(resources_.url(next).c_str());
+  return h;
 }
 
-void WebAudioOutput::callback(void* self, std::uint8_t* stream, int len) {
-  auto& mixer = static_cast<WebAudioOutput*>(self)->mixer_;
-  // No feeder thread in the page: the streams are decoded here, just before they are mixed.
-  mixer.feed();
-  mixer.mix(reinterpret_cast<float*>(stream),
-            len / static_cast<int>(sizeof(float) * kPlaybackChannels));
+void WebAudio::unavailable() {
+  if (!keep_) return;
+  // The screen's language, as the app chooses it from the locale.
+  const std::string lang = language_.substr(0, 2);
+  const char* text = lang == "de"   ? "Der Klang konnte nicht geladen werden."
+                     : lang == "es" ? "No se pudo cargar el sonido."
+                                    : "The sound could not be loaded.";
+  lv_audio_say(text);
 }
 
-bool WebAudioOutput::playing() const { return mixer_.sounding(); }
+int WebAudio::start(Handle sound, int channel, double delayMs, int fadeInMs, int loops,
+                    std::function<void(int)> onEnd) {
+  auto s = sounds_.find(sound);
+  if (s == sounds_.end() || s->second.released) return 0;
+  int token = nextToken_++;
+  if (!lv_audio_play(token, sound, channel, delayMs, std::max(fadeInMs, 0), loops)) return 0;
+  ++s->second.users;
+  plays_[token] = Play{channel, sound, std::move(onEnd), {}};
+  return token;
+}
 
-void WebAudioOutput::update(std::uint64_t nowMs) {
-  bool wanted = playing();
-  if (!device_) {
-    mixer_.mixUntil(static_cast<Millis>(nowMs));
+int WebAudio::play(Handle sound, int channel, int fadeInMs, int loops,
+                   std::function<void(int)> onEnd) {
+  if (channel == anyChannel) {
+    for (int c = 1; c <= channels_ && channel == anyChannel; ++c)
+      if (!lv_audio_taken(c)) channel = c;
+    if (channel == anyChannel) return -1;
+  }
+  if (channel < 1 || channel > channels_) return -1;
+  return start(sound, channel, 0, fadeInMs, loops, std::move(onEnd)) ? channel : -1;
+}
+
+AudioDevice::Scheduled WebAudio::playAt(Handle sound, int channel, Millis at,
+                                        std::function<void(int)> onEnd) {
+  if (channel < 1 || channel > channels_) return 0;
+  // The engine's instant on the audio clock: as far ahead of the context's time as of now.
+  return start(sound, channel, static_cast<double>(at - clock_.now()), 0, 0, std::move(onEnd));
+}
+
+void WebAudio::cancelScheduled(Scheduled id) {
+  if (id) lv_audio_cancel(id);  // its "stopped" event releases what it held
+}
+
+void WebAudio::setVolume(int channel, float volume) {
+  if (channel == allChannels) {
+    for (int c = 1; c <= channels_; ++c) setVolume(c, volume);
     return;
   }
-  if (wanted == running_) return;
-  running_ = wanted;
-  SDL_PauseAudioDevice(device_, wanted ? 0 : 1);
-  setAudioRunning(wanted);
+  if (channel < 1 || channel > channels_) return;
+  volumes_[channel] = std::clamp(volume, 0.f, 1.f);
+  lv_audio_set_volume(channel, volumes_[channel]);
+}
+
+float WebAudio::volume(int channel) const {
+  return channel >= 1 && channel <= channels_ ? volumes_[channel] : 0.f;
+}
+
+void WebAudio::stop(int channel) {
+  if (channel == allChannels) {
+    for (int c = 1; c <= channels_; ++c) lv_audio_stop(c);
+    return;
+  }
+  if (channel >= 1 && channel <= channels_) lv_audio_stop(channel);
+}
+
+void WebAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
+  if (channel == allChannels) {
+    for (int c = 1; c <= channels_; ++c) fadeOut(c, ms, onFaded);
+    return;
+  }
+  if (channel < 1 || channel > channels_) return;
+  int token = lv_audio_fade_out(channel, ms);
+  if (auto p = plays_.find(token); p != plays_.end()) p->second.onFaded = std::move(onFaded);
+}
+
+void WebAudio::release(Handle sound) {
+  auto s = sounds_.find(sound);
+  if (s == sounds_.end()) return;
+  s->second.released = true;
+  if (s->second.users == 0) {
+    lv_audio_free(sound);
+    sounds_.erase(s);
+  }
+}
+
+void WebAudio::unuse(Handle sound) {
+  auto s = sounds_.find(sound);
+  if (s == sounds_.end()) return;
+  if (--s->second.users == 0 && s->second.released) {
+    lv_audio_free(sound);
+    sounds_.erase(s);
+  }
+}
+
+bool WebAudio::isPlaying(int channel) const {
+  return channel >= 1 && channel <= channels_ && lv_audio_playing(channel);
+}
+
+bool WebAudio::busy() const {
+  for (int c = 1; c <= channels_; ++c)
+    if (lv_audio_taken(c)) return true;
+  return false;
+}
+
+void WebAudio::keepRunning(bool on) {
+  if (on == keep_) return;
+  keep_ = on;
+  lv_audio_keep(on ? 1 : 0);
+}
+
+std::vector<std::function<void()>> WebAudio::takeCompletions() {
+  std::vector<std::function<void()>> done;
+  for (int e = lv_audio_next_event(); e >= 0; e = lv_audio_next_event()) {
+    auto p = plays_.find(e / 4);
+    if (p == plays_.end()) continue;
+    Play play = std::move(p->second);
+    plays_.erase(p);
+    unuse(play.sound);
+    int channel = play.channel;
+    if (e % 4 == 0 && play.onEnd) done.push_back([f = play.onEnd, channel] { f(channel); });
+    if (e % 4 == 1 && play.onFaded) done.push_back([f = play.onFaded, channel] { f(channel); });
+  }
+  return done;
 }
 
 }  // namespace lv::web

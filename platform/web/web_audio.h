@@ -1,33 +1,75 @@
-// The page's audio output: the desktop mixer driven without threads. The browser's audio
-// callback decodes the streams and mixes; while nothing plays the output is suspended, so an
-// idle page costs nothing. Browsers start audio only after a gesture (the page resumes it on
-// the first touch, see the page script).
+// The page's audio device: the app's channels on the browser's own audio graph (the page's
+// script web/audio.js holds the nodes). Short sounds are decoded once into audio buffers,
+// music plays from a media element that streams it; fades are gain ramps, and a play
+// scheduled ahead starts on the audio clock, so it sounds on time while the page's main
+// thread sleeps or is busy. The end of a sound reaches the app through the main loop
+// (takeCompletions), as every other callback does.
 #pragma once
-#include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
-#include "platform/audio/mixer.h"
+#include "engine/services.h"
+#include "platform/web/web_services.h"
 
 namespace lv::web {
 
-class WebAudioOutput {
+class WebAudio : public AudioDevice {
  public:
-  WebAudioOutput(const ResourceFolder& resources, std::function<Millis()> now);
-  ~WebAudioOutput();
-  WebAudioOutput(const WebAudioOutput&) = delete;
-  WebAudioOutput& operator=(const WebAudioOutput&) = delete;
+  WebAudio(const WebResources& resources, const Clock& clock, int channels = 16);
+  ~WebAudio() override;
+  WebAudio(const WebAudio&) = delete;
+  WebAudio& operator=(const WebAudio&) = delete;
 
-  audio::Mixer& mixer() { return mixer_; }
-  // After each round of events: runs the output while a channel plays, suspends it after.
-  // Without an output the mixer is driven by the clock, so sounds still end on time.
-  void update(std::uint64_t nowMs);
-  bool playing() const;
+  int channelCount() const override { return channels_; }
+  Handle load(const std::string& file, bool stream) override;
+  int play(Handle sound, int channel, int fadeInMs, int loops,
+           std::function<void(int)> onEnd) override;
+  void setVolume(int channel, float volume) override;
+  float volume(int channel) const override;
+  void stop(int channel) override;
+  void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
+  void release(Handle sound) override;
+  bool isPlaying(int channel) const override;
+  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd) override;
+  void cancelScheduled(Scheduled id) override;
+
+  // While a session or an introduction is shown: the output keeps running between sounds,
+  // and a sound that cannot be loaded is said once over the canvas in `language`.
+  void keepRunning(bool on);
+  void setLanguage(const std::string& localeLanguage) { language_ = localeLanguage; }
+  // On the main thread: the callbacks of the sounds that have stopped since the last call
+  // (ends and fades), with the sounds they held released as the contract says.
+  std::vector<std::function<void()>> takeCompletions();
+  // Whether a sound plays or is due on any channel.
+  bool busy() const;
 
  private:
-  static void callback(void* self, std::uint8_t* stream, int len);
-  audio::Mixer mixer_;
-  std::uint32_t device_ = 0;
-  bool running_ = false;
+  struct Sound {
+    int users = 0;  // plays sounding or due
+    bool released = false;
+  };
+  struct Play {
+    int channel = 0;
+    Handle sound = 0;
+    std::function<void(int)> onEnd, onFaded;
+  };
+  int start(Handle sound, int channel, double delayMs, int fadeInMs, int loops,
+            std::function<void(int)> onEnd);
+  void unuse(Handle sound);
+  void unavailable();
+
+  const WebResources& resources_;
+  const Clock& clock_;  // playAt's instants are on it
+  int channels_;
+  std::vector<float> volumes_;
+  std::map<Handle, Sound> sounds_;
+  std::map<int, Play> plays_;  // by token
+  Handle nextHandle_ = 1;
+  int nextToken_ = 1;
+  bool keep_ = false;
+  std::string language_ = "en_US";
 };
 
 }  // namespace lv::web

@@ -23,8 +23,6 @@ namespace lv::web {
 namespace {
 
 constexpr Millis kFrameMs = 16;
-// Sound ends are reported by the audio callback, which does not wake the page's wait.
-constexpr Millis kAudioPollMs = 50;
 
 // Where the page build puts its files in the in-memory file system.
 constexpr const char* kResourceFolder = "/resources";
@@ -57,11 +55,15 @@ class WebRun {
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
-        audio_(resources_, [this] { return clock_.now(); }),
+        audio_(resources_, clock_),
         system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage())),
-        services_{clock_, metrics_, resources_, store_, audio_.mixer(), system_},
+        services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
-        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }) {}
+        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }) {
+    // A session or introduction keeps the device awake: the page then counts as playing.
+    audio_.setLanguage(system_.systemInfo().localeLanguage);
+    system_.onKeepAwake([this](bool awake) { audio_.keepRunning(awake); });
+  }
 
   int run();
   bool movedAway() const { return movedAway_; }
@@ -83,7 +85,7 @@ class WebRun {
   sdl::SdlFonts fonts_;
   sdl::SdlTextMetrics metrics_;
   sdl::SdlCanvas canvas_;
-  WebAudioOutput audio_;
+  WebAudio audio_;
   WebSystem system_;
   Services services_;
   Engine engine_;
@@ -97,6 +99,7 @@ class WebRun {
   bool cssSized_ = false;
   bool left_ = false;
   bool movedAway_ = false;
+  bool hidden_ = false;
 };
 
 float WebRun::pixelRatio() const {
@@ -177,8 +180,8 @@ int WebRun::run() {
       running_ = false;
     }
     if (!running_) break;
-    audio_.update(static_cast<std::uint64_t>(clock_.now()));
-    for (auto& done : audio_.mixer().takeCompletions()) engine_.dispatch(done);
+    // The ends of sounds, as the page's audio graph reported them (they wake the wait).
+    for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
 
     // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
     int vw = 1, vh = 1, ww = 1, wh = 1;
@@ -191,9 +194,21 @@ int WebRun::run() {
       windowDirty_ = true;
     }
 
+    // A hidden page draws nothing; when it shows again the next frame is drawn at once, at
+    // the moment it shows (the rings turn with the clock, not by the frames drawn).
+    const bool hidden = pageHidden();
+    if (hidden != hidden_) {
+      hidden_ = hidden;
+      windowDirty_ = true;
+    }
+    if (hidden && engine_.scenes().currentName() != shownScreen_) {
+      // Told to the page also while nothing is drawn.
+      shownScreen_ = engine_.scenes().currentName();
+      screenShown(shownScreen_);
+    }
     Millis now = clock_.now();
     bool wanted = engine_.needsRedraw() || windowDirty_;
-    if (wanted && now >= lastFrame_ + kFrameMs) {
+    if (!hidden && wanted && now >= lastFrame_ + kFrameMs) {
       canvas_.beginFrame();
       engine_.draw(canvas_);
       SDL_RenderPresent(renderer_);
@@ -213,10 +228,11 @@ int WebRun::run() {
       timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
     };
     // As on the desktop: a frame only when something visibly changes.
-    if (engine_.needsRedraw() || windowDirty_) until(lastFrame_ + kFrameMs);
-    if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
+    if (!hidden) {
+      if (engine_.needsRedraw() || windowDirty_) until(lastFrame_ + kFrameMs);
+      if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
+    }
     if (auto deadline = engine_.nextDeadline()) until(*deadline);
-    if (audio_.playing()) until(clock_.now() + kAudioPollMs);
 
     SDL_Event e;
     if (!SDL_PollEvent(&e)) {

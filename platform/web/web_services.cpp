@@ -15,7 +15,10 @@ WebSystem::~WebSystem() {
   setScreenWakeLock(false);
 }
 
-void WebSystem::setIdleTimerEnabled(bool enabled) { setScreenWakeLock(!enabled); }
+void WebSystem::setIdleTimerEnabled(bool enabled) {
+  setScreenWakeLock(!enabled);
+  if (keepAwake_) keepAwake_(!enabled);
+}
 
 int WebSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextView_++;

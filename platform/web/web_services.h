@@ -2,6 +2,7 @@
 // page (wake lock, elements over the canvas, new tabs), the store written through to
 // IndexedDB after each save, and resources whose sounds are fetched when first needed.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ class WebSystem : public SystemServices {
   void openDocument(std::function<void(std::optional<std::string>)> done) override;
 
   bool takeQuitRequest();
+  // Told each time the app keeps the device awake or lets it sleep again: it does so exactly
+  // while a session or an introduction is shown.
+  void onKeepAwake(std::function<void(bool awake)> listener) { keepAwake_ = std::move(listener); }
   // Puts the views over the canvas where its content lies (CSS pixels per logical point).
   void placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel);
 
@@ -46,6 +50,7 @@ class WebSystem : public SystemServices {
   std::vector<View> views_;
   sdl::Letterbox placedFor_;
   float placedRatio_ = 0;
+  std::function<void(bool)> keepAwake_;
 };
 
 class WebBox : public KeyValueBox {
@@ -98,6 +103,8 @@ class WebResources : public ResourceFolder {
   WebResources(std::string folder, std::string urlBase)
       : dir_(std::move(folder)), urlBase_(std::move(urlBase)) {}
   std::optional<std::string> resolve(const std::string& name) const override;
+  // Where the page fetches a sound of that name.
+  std::string url(const std::string& name) const { return urlBase_ + name; }
   bool exists(const std::string& name) const override { return dir_.exists(name); }
   std::optional<std::string> readText(const std::string& name) const override {
     return dir_.readText(name);

@@ -1,6 +1,7 @@
 // The web platform's pieces that no screen uses yet, run in a real page by the browser test:
 // web views as elements over the canvas, the wake lock, store pages in a new tab, a sound
-// fetched when first needed, and the audio output (a short sound, then a streamed piece).
+// fetched when first needed, and the audio device on the page's audio graph (a short sound, a
+// streamed piece, and a play scheduled ahead that sounds while the main thread is busy).
 // Each step is reported to the page (Module.lvCheck); the test reads the page's state there.
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_services.h"
@@ -25,7 +27,7 @@ EM_JS(void, report, (const char* step, const char* detail), {
   });
   Module.lvCheck[UTF8ToString(step)] = {detail: UTF8ToString(detail), frames: frames,
                                         wakeWanted: !!Module.lvWakeWanted,
-                                        audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"};
+                                        audio: Module.lvAudio.ctx ? Module.lvAudio.ctx.state : "none"};
 });
 EM_JS(int, gestured, (), { return Module.lvGestured ? 1 : 0; });
 EM_JS(int, proceed, (const char* step), { return Module.lvProceed === UTF8ToString(step) ? 1 : 0; });
@@ -35,16 +37,12 @@ void step(const std::string& name, const std::string& detail = "") {
   report(name.c_str(), detail.c_str());
 }
 
-// Runs the output until `done` or the limit, handling the mixer's end notices as the app does.
+// Runs the main loop until `done` or the limit, handling the sounds' ends as the app does.
 template <typename Done>
-void run(lv::web::WebAudioOutput& out, Uint32 limitMs, Done done) {
+void run(lv::web::WebAudio& audio, Uint32 limitMs, Done done) {
   Uint32 end = SDL_GetTicks() + limitMs;
   for (;;) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    out.update(SDL_GetTicks64());
-    for (auto& callback : out.mixer().takeCompletions()) callback();
+    for (auto& callback : audio.takeCompletions()) callback();
     if (done() || SDL_GetTicks() >= end) return;
     lv::web::waitForPage(20);
   }
@@ -80,36 +78,56 @@ int main() {
 
   // A stand-in of length zero, as the page build makes for every sound.
   std::filesystem::create_directories("/resources");
-  for (const char* name : {"gong5.mp3", "musik1.ogg"})
+  for (const char* name : {"gong5.mp3", "musik1.ogg", "gong99.mp3"})
     std::ofstream(std::string("/resources/") + name);
   lv::web::WebResources resources("/resources", "sounds/");
   auto path = resources.resolve("gong5.mp3");
   std::error_code ec;
   step("fetched", std::to_string(path ? std::filesystem::file_size(*path, ec) : 0));
 
-  lv::web::WebAudioOutput out(resources, [] { return static_cast<lv::Millis>(SDL_GetTicks64()); });
-  auto gong = out.mixer().load("gong5.mp3", false);
-  auto music = out.mixer().load("musik1.ogg", true);
+  lv::sdl::SdlClock clock;
+  lv::web::WebAudio audio(resources, clock);
+  auto gong = audio.load("gong5.mp3", false);
+  auto music = audio.load("musik1.ogg", true);
   step("loaded");
   // Browsers start audio with a gesture only: the test taps the page.
   while (!gestured()) lv::web::waitForPage(50);
 
   bool gongEnded = false;
-  out.mixer().play(gong, 1, 0, 0, [&](int) { gongEnded = true; });
-  out.update(SDL_GetTicks64());
+  audio.play(gong, 1, 0, 0, [&](int) { gongEnded = true; });
   step("gong");
-  run(out, 20000, [&] { return gongEnded; });
+  run(audio, 20000, [&] { return gongEnded; });
   step("gong ended", gongEnded ? "yes" : "no");
-  run(out, 1000, [&] { return !out.playing(); });
+  run(audio, 1000, [&] { return !audio.busy(); });
   step("silent");
 
   while (!proceed("music")) lv::web::waitForPage(50);
-  out.mixer().play(music, 2, 0, 0, {});
-  out.update(SDL_GetTicks64());
+  audio.play(music, 2, 0, 0, {});
   step("music");
-  while (!proceed("stop")) run(out, 50, [] { return false; });
-  out.mixer().stop(2);
-  run(out, 1000, [&] { return !out.playing(); });
+  while (!proceed("stop")) run(audio, 50, [] { return false; });
+  audio.stop(2);
+  run(audio, 1000, [&] { return !audio.busy(); });
   step("stopped");
+
+  // As in a session (the output kept running): a gong scheduled 3 s ahead, then one more that
+  // is cancelled; the test blocks the page's main thread across the first one's instant.
+  while (!proceed("schedule")) lv::web::waitForPage(50);
+  audio.keepRunning(true);
+  run(audio, 300, [] { return false; });
+  bool scheduledEnded = false;
+  audio.playAt(gong, 1, clock.now() + 3000, [&](int) { scheduledEnded = true; });
+  audio.cancelScheduled(audio.playAt(gong, 3, clock.now() + 4000, {}));
+  step("scheduled", std::to_string(clock.now() + 3000));
+  run(audio, 30000, [&] { return scheduledEnded; });
+  audio.release(gong);
+  audio.keepRunning(false);
+  run(audio, 1000, [&] { return !audio.busy(); });
+  step("scheduled ended", scheduledEnded ? "yes" : "no");
+
+  // In a session, sounds that cannot be fetched (gong99.mp3 is not served): said once.
+  audio.keepRunning(true);
+  bool none = audio.load("gong99.mp3", false) == 0 && audio.load("gong99.mp3", false) == 0;
+  step("unavailable", none ? "none" : "loaded");
+  audio.keepRunning(false);
   return 0;
 }

@@ -42,6 +42,7 @@ try {
 const {serve} = await import(join(here, "..", "serve.mjs"));
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
+const audioChecks = await import(join(here, "audio-checks.mjs"));
 
 const failures = [];
 function check(ok, what, detail = "") {
@@ -62,9 +63,11 @@ async function launch() {
     headless: true,
     userDataDir: profile,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
+    // The browser's background throttling stays on, and the sound is played, as on a phone.
+    ignoreDefaultArgs: ["--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                        "--disable-backgrounding-occluded-windows", "--mute-audio"],
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-           "--autoplay-policy=user-gesture-required", "--no-first-run",
-           "--disable-background-timer-throttling", "--disable-renderer-backgrounding"],
+           "--autoplay-policy=user-gesture-required", "--no-first-run"],
   });
   const page = (await browser.pages())[0] || await browser.newPage();
   await page.setViewport({width, height, deviceScaleFactor: 1});
@@ -75,6 +78,8 @@ async function launch() {
 const frames = (page) => page.evaluate(() => (window.Module && Module.lvFrames) || 0);
 const screen = (page) => page.evaluate(() => document.body.dataset.screen || "");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// A tap is a touch, as on a phone.
+const tap = (page, x, y) => page.touchscreen.tap(x, y);
 
 // Waits until no frame has been drawn for quietMs (the screen has settled).
 async function settled(page, quietMs = 800, limitMs = 15000) {
@@ -128,13 +133,12 @@ function differingShare(page, a, b) {
   }, a, b);
 }
 
-// An analyser on the app's audio output (SDL's node), as Module.lvAnalyser.
+// An analyser on the app's audio output node, as Module.lvAnalyser.
 function listen(page) {
   return page.evaluate(() => {
-    const sdl = Module.SDL2 || {};
-    const node = sdl.audio && sdl.audio.scriptProcessorNode;
+    const node = Module.lvAudio && Module.lvAudio.output;
     if (!node) return false;
-    Module.lvAnalyser = sdl.audioContext.createAnalyser();
+    Module.lvAnalyser = Module.lvAudio.ctx.createAnalyser();
     Module.lvAnalyser.fftSize = 2048;
     node.connect(Module.lvAnalyser);
     return true;
@@ -205,7 +209,7 @@ async function platformCheck() {
 
     await reached("loaded");
     await listen(page);
-    await page.mouse.click(100, 100);  // the gesture that lets audio start
+    await tap(page, 100, 100);  // the gesture that lets audio start
     check(!!(await reached("gong")), "the sound plays after the gesture");
     const gongLevel = await loudness(page, 1500);
     check(gongLevel > 0.01, "the short sound is heard", `RMS ${gongLevel.toFixed(4)}`);
@@ -217,12 +221,13 @@ async function platformCheck() {
     await page.evaluate(() => { Module.lvProceed = "music"; });
     await reached("music");
     const musicLevel = await loudness(page, 2500);
-    check(musicLevel > 0.003, "a streamed piece, decoded in the audio callback, is heard",
+    check(musicLevel > 0.003, "a streamed piece (a media element) is heard",
           `RMS ${musicLevel.toFixed(4)}`);
     await page.evaluate(() => { Module.lvProceed = "stop"; });
     const stopped = await reached("stopped");
     check(stopped && stopped.audio === "suspended", "stopping it suspends the output again",
           stopped && stopped.audio);
+    await audioChecks.platformScheduled(page, reached, check);
     await page.close();
   } finally {
     checkServer.close();
@@ -268,45 +273,45 @@ try {
   check(await frames(page) === idleFrom, "idle start screen draws no frames",
         `${(await frames(page)) - idleFrom} frames in 2 s`);
 
-  const audioBefore = await page.evaluate(() => Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  const audioBefore = await page.evaluate(() => Module.lvAudio.ctx && Module.lvAudio.ctx.state);
   check(audioBefore === "suspended", "audio waits for the first gesture", audioBefore);
 
-  // To the lesson by mouse and by touch, as a desktop browser and a phone would.
-  await page.mouse.click(160, 390);  // "I want to meditate!"
+  // To the lesson by touch, as a phone would.
+  await tap(page, 160, 390);  // "I want to meditate!"
   check(await waitForScreen(page, "zwischentext"), "tap leads to the interstitial", await screen(page));
   check(await page.evaluate(() => !!Module.lvAudioUnlocked), "the first tap unlocks the page's audio");
-  await page.touchscreen.tap(240, 15);  // "continue >"
+  await tap(page, 240, 15);  // "continue >"
   check(await waitForScreen(page, "meditation"), "tap leads to the lesson", await screen(page));
-  await page.mouse.click(60, 15);  // "< back"
+  await tap(page, 60, 15);  // "< back"
   check(await waitForScreen(page, "menu"), "back button of the lesson leads to the start screen",
         await screen(page));
 
   // A setting: one more minute, kept when the session starts.
-  await page.mouse.click(160, 390);
+  await tap(page, 160, 390);
   await waitForScreen(page, "zwischentext");
-  await page.mouse.click(240, 15);
+  await tap(page, 240, 15);
   await waitForScreen(page, "meditation");
   const durationRow = {x: 130, y: 288, width: 70, height: 24};
   const rowShot = (p) => p.screenshot({encoding: "base64", type: "png", clip: durationRow});
   const fiveMinutes = await rowShot(page);
-  await page.mouse.click(80, 331);  // the duration stepper's plus: 5 -> 6 minutes
+  await tap(page, 80, 331);  // the duration stepper's plus: 5 -> 6 minutes
   await settled(page);
   const sixMinutes = await rowShot(page);
   check(await differingShare(page, fiveMinutes, sixMinutes) > 0.01, "the stepper changes the duration");
   const savedBefore = await page.evaluate(() => Module.lvLastPersist || 0);
   // The start gong, read by an analyser on the app's audio output from the tap on.
   check(await listen(page), "the app's audio output is in the page");
-  const quiet = await page.evaluate(() => Module.SDL2.audioContext.state);
+  const quiet = await page.evaluate(() => Module.lvAudio.ctx.state);
   check(quiet === "suspended", "nothing sounds on the lesson screen", quiet);
   const tapped = Date.now();
-  await page.mouse.click(160, 447);  // start
+  await tap(page, 160, 447);  // start
   const entered = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",
                                              {timeout: 10000}).then(() => true, () => false);
   check(entered, "start leads to the session", await screen(page));
   const gong = await loudness(page, 5000, 0.005);
   check(gong > 0.005, "the tap that starts the session rings its start gong",
         `RMS ${gong.toFixed(4)} ${Date.now() - tapped} ms after the tap, audio ` +
-        await page.evaluate(() => Module.SDL2.audioContext.state));
+        await page.evaluate(() => Module.lvAudio.ctx.state));
   const persisted = await page.waitForFunction((t) => (Module.lvLastPersist || 0) > t,
                                                {timeout: 5000}, savedBefore).then(() => true, () => false);
   check(persisted, "the save reached IndexedDB");
@@ -340,9 +345,9 @@ try {
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000});
   await settled(page);
-  await page.mouse.click(160, 390);
+  await tap(page, 160, 390);
   await waitForScreen(page, "zwischentext");
-  await page.mouse.click(240, 15);
+  await tap(page, 240, 15);
   await waitForScreen(page, "meditation");
   const files = await page.evaluate(() => FS.readdir(Module.lvPreferencePath).join(","));
   check(files.includes("settings.sqlite"), "the settings file is kept in the profile", files);
@@ -360,7 +365,7 @@ try {
         await page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`));
   await settled(page);
   const scale = Math.min(600 / 320, 400 / 480);
-  await page.touchscreen.tap((600 - 320 * scale) / 2 + 60 * scale, 15 * scale);  // "< back"
+  await tap(page, (600 - 320 * scale) / 2 + 60 * scale, 15 * scale);  // "< back"
   check(await waitForScreen(page, "menu"), "a tap in the letterboxed content finds its button",
         await screen(page));
 
@@ -379,6 +384,7 @@ try {
   await (await import(join(here, "idb-checks.mjs"))).idbChecks(browser, origin, check);
 
   await journalChecks({page, check, waitForScreen, work});
+  await audioChecks.offlineSession({browser, serve, site, check, tap, settled, waitForScreen});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

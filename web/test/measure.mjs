@@ -1,9 +1,13 @@
 // Measures the web build in headless chromium on a 127.0.0.1 server: the bytes transferred
 // before the first frame, the time from navigation to the first frame, and the CPU time of
 // the browser's processes over 10 s on the idle start screen next to a page that redraws at
-// 60 frames per second, in the same run. A benchmark, not a test: it prints what it finds.
+// 60 frames per second, in the same run. Then, in a browser with its background throttling on
+// (as a phone's), a 7-minute session with 1 gong in a hidden tab (another tab in front): the
+// instants each gong was due and heard (on the audio clock, by an audio worklet before the
+// destination) and the frames drawn while hidden. A benchmark, not a test: it prints what it
+// finds. --hidden-session 0 leaves the session out.
 //
-// node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000]
+// node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000] [--hidden-session 1]
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -13,6 +17,7 @@ import puppeteer from "puppeteer-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const {serve} = await import(join(here, "..", "serve.mjs"));
+const audioChecks = await import(join(here, "audio-checks.mjs"));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
   if (a.startsWith("--")) pairs.push([a.slice(2), all[i + 1]]);
   return pairs;
@@ -112,6 +117,69 @@ try {
                             frames: (await busy.evaluate(() => window.frames60)) - frames0, ms: idleMs};
 } finally {
   await browser.close();
+}
+
+// A session with the tab hidden, in a browser that throttles background pages.
+async function hiddenSession() {
+  const phone = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: join(work, "phone-profile"),
+    ignoreDefaultArgs: ["--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                        "--disable-backgrounding-occluded-windows", "--mute-audio"],
+    args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+           "--no-first-run", "--autoplay-policy=user-gesture-required"],
+  });
+  try {
+    const page = (await phone.pages())[0] || await phone.newPage();
+    await page.setViewport({width: 320, height: 480, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    const tap = (x, y) => page.touchscreen.tap(x, y);
+    const shown = (name) => page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 15000}, name);
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000});
+    await sleep(3000);
+    await tap(160, 390);  // "I want to meditate!"
+    await shown("zwischentext");
+    await sleep(1500);
+    await tap(240, 15);  // "continue >"
+    await shown("meditation");
+    await sleep(1500);
+    for (let i = 0; i < 2; i++) {  // the duration's plus: 5 -> 7 minutes
+      await tap(80, 331);
+      await sleep(300);
+    }
+    await audioChecks.installTap(page);
+    await tap(160, 447);  // start
+    await shown("meditationstart");
+    const pair = await audioChecks.clocks(page);
+    await sleep(2000);
+    const other = await phone.newPage();
+    await other.goto("about:blank");
+    await other.bringToFront();
+    const hiddenFrom = await page.evaluate(() => ({frames: Module.lvFrames, state: document.visibilityState}));
+    const sessionMs = 7 * 60 * 1000;
+    await sleep(sessionMs + 10000 - 2000);
+    const hidden = await page.evaluate(() => ({frames: Module.lvFrames, state: document.visibilityState,
+                                               screen: document.body.dataset.screen}));
+    const heard = await audioChecks.onsets(page);
+    const plays = await audioChecks.scheduled(page);
+    const states = await page.evaluate(() => Module.lvStates);
+    await page.bringToFront();
+    const toPair = (t) => +((t - pair.ctx)).toFixed(3);
+    return {
+      visibility: hiddenFrom.state + " -> " + hidden.state, screenAtTheEnd: hidden.screen,
+      framesWhileHidden: hidden.frames - hiddenFrom.frames,
+      // Seconds on the audio clock from the moment the session screen was seen.
+      dueS: plays.map((p) => +((p.due - pair.perf) / 1000).toFixed(3)),
+      heardS: heard.map(toPair),
+      heardAfterStartGongS: heard.map((t) => +(t - heard[0]).toFixed(3)),
+      contextStates: states.map((s) => s.state),
+    };
+  } finally {
+    await phone.close();
+  }
+}
+try {
+  if (args["hidden-session"] !== "0") results.hiddenSession = await hiddenSession();
+} finally {
   server.close();
   rmSync(work, {recursive: true, force: true});
 }

@@ -80,9 +80,10 @@ target_link_options(lumivara PRIVATE
   "@${CMAKE_BINARY_DIR}/link-flags.rsp"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
-  "--pre-js=${web}/page.js"
+  "--pre-js=${web}/page.js" "--pre-js=${web}/a11y.js"
   "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
 set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${stage_stamp}")
+set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/a11y.js")
 
 # The platform's pieces no screen uses yet, for the browser test: a page of its own beside
 # the build tree, never in the site. Its sounds are the site's.

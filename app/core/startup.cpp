@@ -43,6 +43,8 @@ void startUp(AppContext& ctx) {
   SystemInfo info = ctx.services.system.systemInfo();
   s.language =
       chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
+  // Screen readers read the texts in this language.
+  ctx.engine.setLanguage(s.language->substr(0, 2));
   const int dayCount = content::dayCount(*s.language);
   // 5.
   const int today = ctx.services.clock.localTime().day;

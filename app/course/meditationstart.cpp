@@ -6,6 +6,7 @@
 
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
+#include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
 
@@ -46,6 +47,7 @@ class Meditationstart : public Screen {
     // One decoded gong serves the start gong and every intermediate gong.
     gongSound_ = audio.load(res::gongFile(decimalText(st.gong.value_or(StoreValue(1.0)))), false);
     audio.play(gongSound_, kFrameChannel, 0, 0, {});
+    say("ansage-start", {std::to_string(minutes_)});
   }
 
   void didShow() override {
@@ -53,14 +55,30 @@ class Meditationstart : public Screen {
     startSeconds_ = ctx.services.clock.wallSeconds();
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
     Animator& anim = ctx.engine.animator();
-    anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
+    auto& big = addRing(res::bigRing, {160, 160});
+    anim.rotate(big, 0, 360, ctx.engine.now(), length);
+    // The rings say how far the session has come, in whole minutes and gongs rung.
+    const Millis shownAt = ctx.engine.now();
+    big.semantics.describe = [this, shownAt] {
+      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, minutes_ * 60000LL);
+      return translateWith("ring-minuten", *ctx.state.language,
+                           {std::to_string(done / 60000), std::to_string(minutes_)});
+    };
     endTimer_ = after(length, [this] { naturalEnd(); });
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));
-      anim.rotate(addRing(res::smallRing, {70, 70}), 0, 360.f * static_cast<float>(gongs_),
-                  ctx.engine.now(), interval * gongs_);
-      gongTimer_ = every(interval, gongs_, [this](int) { intermediateGong(); });
+      auto& small = addRing(res::smallRing, {70, 70});
+      anim.rotate(small, 0, 360.f * static_cast<float>(gongs_), ctx.engine.now(),
+                  interval * gongs_);
+      small.semantics.describe = [this] {
+        return translateWith("ring-gongs", *ctx.state.language,
+                             {std::to_string(gongsRung_), std::to_string(gongs_)});
+      };
+      gongTimer_ = every(interval, gongs_, [this](int firing) {
+        gongsRung_ = firing;
+        intermediateGong();
+      });
     }
     frame_.addSlider();
     frame_.addCancel([this] { cancel(); });
@@ -100,6 +118,11 @@ class Meditationstart : public Screen {
     if (!current()) return;
     ctx.services.audio.stop(kGongChannel);
     ctx.services.audio.play(gongSound_, kGongChannel, 0, 0, {});
+    say("ansage-gong", {std::to_string(gongsRung_), std::to_string(gongs_)});
+  }
+
+  void say(const char* key, const std::vector<std::string>& numbers) {
+    ctx.engine.announce(translateWith(key, *ctx.state.language, numbers));
   }
 
   void startMusic() {
@@ -118,6 +141,7 @@ class Meditationstart : public Screen {
 
   void credit(int minutes) {
     ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes);
+    say("ansage-ende", {std::to_string(minutes), std::to_string(ctx.box.gesamtMinuten())});
   }
 
   void cancel() {
@@ -144,7 +168,7 @@ class Meditationstart : public Screen {
 
   Dimmer dimmer_;
   SessionFrame frame_;
-  int minutes_ = 5, gongs_ = 1;
+  int minutes_ = 5, gongs_ = 1, gongsRung_ = 0;
   bool music_ = false;
   std::string musicFile_;
   std::int64_t startSeconds_ = 0;

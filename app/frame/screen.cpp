@@ -1,5 +1,7 @@
 #include "app/frame/screen.h"
 
+#include "app/core/translations.h"
+
 namespace lv::app {
 
 Size imageSizeOr(const ResourceFolder& resources, const std::string& file, Size fallback) {
@@ -13,7 +15,10 @@ TextNode& Screen::addText(Group& into, const std::string& text, float size, Colo
 }
 
 ImageNode& Screen::addImage(Group& into, const std::string& file) {
-  return into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+  auto& image = into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+  // A picture that carries meaning is described; the rest stays decoration.
+  image.semantics.label = imageDescription(file, ctx.state.language.value_or("de_DE"));
+  return image;
 }
 
 Button& Screen::addRectButton(Group& into, float w, float h, const std::string& label,

@@ -42,7 +42,9 @@ TEST(Translations, EveryKeyLookedUpInTheCodeHasThreeValues) {
   for (const auto& [key, t] : table) {
     EXPECT_FALSE(t.de_DE.empty() || t.en_US.empty() || t.es_ES.empty()) << key;
     bool symbolic = key == "Einführung" || key.rfind("einleitungstext-", 0) == 0 ||
-                    key.rfind("appbezeichnung", 0) == 0 || key == "bewerten-einführungstext";
+                    key.rfind("appbezeichnung", 0) == 0 || key == "bewerten-einführungstext" ||
+                    key.rfind("bild-", 0) == 0 || key.rfind("ring-", 0) == 0 ||
+                    key.rfind("ansage-", 0) == 0;
     if (!symbolic) {
       EXPECT_EQ(t.de_DE, key) << "the German value is the key itself";
     }

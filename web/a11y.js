@@ -7,6 +7,8 @@
   var root = null, live = null;
   var byId = new Map();  // id -> element
   var heads = 0;
+  var canvasAt = null;
+  window.addEventListener("resize", function () { canvasAt = null; });
   // Actions waiting for the app: [id, action, value]; 0 activate, 1 increment, 2 decrement,
   // 3 set value, 4 focus.
   Module.lvA11yQueue = [];
@@ -32,11 +34,6 @@
     live.style.cssText = "position:absolute;left:0;top:0;width:1px;height:1px;overflow:hidden";
     root.appendChild(live);
     document.body.appendChild(root);
-    // The canvas shows only what the elements say; it is not read on its own.
-    if (Module.canvas) {
-      Module.canvas.setAttribute("aria-hidden", "true");
-      Module.canvas.setAttribute("role", "presentation");
-    }
     // Escape on an element is the back key, as on the canvas.
     root.addEventListener("keydown", function (e) {
       if (e.key === "Escape") {
@@ -134,10 +131,16 @@
       }
       seen.add(n.id);
       fill(el, n);
-      el.style.left = (n.x * s - ox) + "px";
-      el.style.top = (n.y * s - oy) + "px";
-      el.style.width = Math.max(1, n.w * s) + "px";
-      el.style.height = Math.max(1, n.h * s) + "px";
+      // Style is written only where it changed, so an unchanged element costs no layout.
+      var at = (n.x * s - ox) + "," + (n.y * s - oy) + "," + Math.max(1, n.w * s) + "," +
+        Math.max(1, n.h * s);
+      if (el.lvAt !== at) {
+        el.lvAt = at;
+        el.style.left = (n.x * s - ox) + "px";
+        el.style.top = (n.y * s - oy) + "px";
+        el.style.width = Math.max(1, n.w * s) + "px";
+        el.style.height = Math.max(1, n.h * s) + "px";
+      }
       if (el.parentNode !== parent || el !== before) parent.insertBefore(el, before);
       before = el.nextSibling;
       if (n.k) place(n.k, el, n.x * s, n.y * s, s, seen);
@@ -152,7 +155,9 @@
   Module.lvA11yMirror = function (json, scale, left, top) {
     var t0 = performance.now();
     if (!root) setUp();
-    var canvas = Module.canvas.getBoundingClientRect();
+    // The canvas's place is read again only after the page has changed size.
+    if (!canvasAt) canvasAt = Module.canvas.getBoundingClientRect();
+    var canvas = canvasAt;
     var tree = JSON.parse(json);
     heads = 0;
     var seen = new Set();

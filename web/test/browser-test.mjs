@@ -40,6 +40,7 @@ try {
   skip("puppeteer-core is not installed (make test-web-setup)");
 }
 const {serve} = await import(join(here, "..", "serve.mjs"));
+const {a11yChecks} = await import(join(here, "a11y-checks.mjs"));
 
 const failures = [];
 function check(ok, what, detail = "") {
@@ -371,6 +372,7 @@ try {
   check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
   await page.setOfflineMode(false);
 
+  await a11yChecks({puppeteer, chromium, origin, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

@@ -110,6 +110,9 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
   }
   for (const std::string& a : engine.takeAnnouncements()) lv_a11y_announce(a.c_str());
 
+  // While screens move, the elements would only follow them frame by frame; they are placed
+  // once the move has ended.
+  if (engine.scenes().transitioning()) return;
   const auto tree = engine.semantics();
   std::string text = semanticsText(tree);
   const bool moved = placedRatio_ != pixelsPerCssPixel || placedFor_.x != box.x ||

@@ -167,7 +167,7 @@ bool Engine::perform(std::uint64_t id, SemanticAction action, int value) {
   if (scenes_.transitioning()) return false;
   auto tree = semantics();
   const SemanticNode* n = findById(tree, id);
-  if (!n || !n->node) return false;
+  if (!n || !n->node || n->disabled) return false;
   bool done = n->node->act(action, value);
   settle();
   return done;
@@ -200,7 +200,11 @@ const Node* Engine::focused() {
 
 void Engine::focus(std::uint64_t id) {
   auto tree = semantics();
-  if (const SemanticNode* n = findById(tree, id); n && n->focusable()) setFocus(*n);
+  if (const SemanticNode* n = findById(tree, id); n && n->focusable()) {
+    setFocus(*n);
+    // The page's focus moves by the keyboard or a screen reader: the ring shows where it is.
+    keyboard_ = true;
+  }
   dirty_ = true;
 }
 

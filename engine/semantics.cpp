@@ -121,6 +121,12 @@ class Builder {
       SemanticNode e;
       if (entry(*n, e)) out.push_back(std::move(e));
     }
+    // An open web view takes the touches on its rectangle: what it covers wholly cannot be
+    // used meanwhile.
+    for (const SemanticNode& v : out)
+      if (v.role == Role::WebView)
+        for (SemanticNode& e : out)
+          if (&e != &v && covers(v.box, e.box)) e.disabled = true;
     std::stable_sort(out.begin(), out.end(), [](const SemanticNode& a, const SemanticNode& b) {
       if (std::lround(a.box.y) != std::lround(b.box.y)) return a.box.y < b.box.y;
       return a.box.x < b.box.x;
@@ -135,6 +141,10 @@ class Builder {
   }
 
  private:
+  static bool covers(const Box& outer, const Box& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+  }
   static Box unite(const Box& a, const Box& b) {
     float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
@@ -337,7 +347,7 @@ std::string semanticsText(const std::vector<SemanticNode>& tree) {
   std::string s;
   forEachSemantic(tree, [&s](const SemanticNode& n, int depth) {
     s += std::to_string(depth) + '|' + roleName(n.role) + '|' + std::to_string(n.id) + '|' +
-         n.label + '|' + n.value + '|' + (n.checked ? '1' : '0') + '|' +
+         n.label + '|' + n.value + '|' + (n.checked ? '1' : '0') + (n.disabled ? '1' : '0') + '|' +
          std::to_string(std::lround(n.box.x)) + ',' + std::to_string(std::lround(n.box.y)) + ',' +
          std::to_string(std::lround(n.box.w)) + ',' + std::to_string(std::lround(n.box.h)) + '\n';
   });

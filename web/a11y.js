@@ -107,6 +107,11 @@
       el.textContent = n.l;
     }
     if (n.r === "checkbox") el.checked = !!n.c;
+    if (!!el.lvOff !== !!n.d) {
+      el.lvOff = !!n.d;
+      if (n.d) el.setAttribute("aria-disabled", "true");
+      else el.removeAttribute("aria-disabled");
+    }
     if (n.r === "radio") {
       el.setAttribute("aria-checked", n.c ? "true" : "false");
       el.tabIndex = n.c ? 0 : -1;

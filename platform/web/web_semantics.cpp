@@ -74,6 +74,7 @@ void nodesJson(std::string& out, const std::vector<lv::SemanticNode>& nodes) {
     out += ",\"v\":";
     jsonText(out, n.value);
     out += ",\"c\":" + std::string(n.checked ? "1" : "0");
+    out += ",\"d\":" + std::string(n.disabled ? "1" : "0");
     out += ",\"n\":" + std::to_string(n.current) + ",\"mn\":" + std::to_string(n.minimum) +
            ",\"mx\":" + std::to_string(n.maximum) + ",\"st\":" + std::to_string(n.step);
     out += ",\"x\":";

@@ -142,6 +142,19 @@ TEST(Semantics, ActionsByLabelDoWhatATapDoes) {
       << out.lines[4];
 }
 
+TEST(Semantics, AnOpenWebViewDisablesWhatItCovers) {
+  auto out = runScript(
+      "start\nset helpUeberschrift Autor\nset helpDatei autor-de_DE.txt\nenter autor\nwait 200\n"
+      "act activate example.org\nsemantics\nact activate example.com\n");
+  ASSERT_EQ(out.status, 1);
+  auto view = out.last("\"role\":\"webview\"");
+  EXPECT_EQ(field(view, "label"), "\"https://example.org/lumivara/\"") << view;
+  EXPECT_EQ(field(out.last("\"label\":\"example.com\""), "disabled"), "true");
+  // The back button reaches above the view and stays usable.
+  EXPECT_EQ(field(out.last("\"label\":\"Zurück\""), "disabled"), "<unset>");
+  EXPECT_NE(out.lines.back().find("takes no activate now"), std::string::npos) << out.lines.back();
+}
+
 // The keyboard alone, from the start screen to a running session, to its end and on to the
 // statistics, with the focus after every key.
 TEST(Keyboard, FromTheStartScreenToASessionAndOnToTheStatistics) {

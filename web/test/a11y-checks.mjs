@@ -65,12 +65,12 @@ async function snapshot(page) {
   return flatten(await page.accessibility.snapshot({interestingOnly: true}));
 }
 
-// Waits until the mirror shows an element of that role and name.
+// Waits until the mirror shows an element of that role and name (null: any name).
 async function shows(page, role, name, limitMs = 8000) {
   const end = Date.now() + limitMs;
   while (Date.now() < end) {
     const nodes = await snapshot(page);
-    if (nodes.some(([r, n]) => r === role && n === name)) return nodes;
+    if (nodes.some(([r, n]) => r === role && (name === null ? n.length > 0 : n === name))) return nodes;
     await sleep(150);
   }
   return null;
@@ -146,7 +146,7 @@ async function germanWalk(page, check) {
       const done = await activate(page, s.via[0], s.via[1]);
       check(done && await reaches(page, s.name), `activating "${s.via[1]}" through the accessibility tree leads to ${s.name}`,
             await screenName(page));
-      nodes = await shows(page, s.wants[0][0], s.wants[0][1] ?? undefined) || await snapshot(page);
+      nodes = await shows(page, s.wants[0][0], s.wants[0][1]) || await snapshot(page);
     }
     await sleep(400);
     nodes = await snapshot(page);

@@ -343,15 +343,4 @@ std::vector<const SemanticNode*> focusStops(const std::vector<SemanticNode>& tre
   return stops;
 }
 
-std::string semanticsText(const std::vector<SemanticNode>& tree) {
-  std::string s;
-  forEachSemantic(tree, [&s](const SemanticNode& n, int depth) {
-    s += std::to_string(depth) + '|' + roleName(n.role) + '|' + std::to_string(n.id) + '|' +
-         n.label + '|' + n.value + '|' + (n.checked ? '1' : '0') + (n.disabled ? '1' : '0') + '|' +
-         std::to_string(std::lround(n.box.x)) + ',' + std::to_string(std::lround(n.box.y)) + ',' +
-         std::to_string(std::lround(n.box.w)) + ',' + std::to_string(std::lround(n.box.h)) + '\n';
-  });
-  return s;
-}
-
 }  // namespace lv

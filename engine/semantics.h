@@ -62,8 +62,4 @@ void forEachSemantic(const std::vector<SemanticNode>& tree,
 // selected radio, or its first).
 std::vector<const SemanticNode*> focusStops(const std::vector<SemanticNode>& tree);
 
-// A compact, stable text of the tree (roles, labels, values, boxes) for telling whether it
-// changed since the last time.
-std::string semanticsText(const std::vector<SemanticNode>& tree);
-
 }  // namespace lv

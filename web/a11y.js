@@ -33,6 +33,12 @@
     live.setAttribute("role", "status");
     live.style.cssText = "position:absolute;left:0;top:0;width:1px;height:1px;overflow:hidden";
     root.appendChild(live);
+    // One rule for every element, so that making one costs no style text of its own.
+    var style = document.createElement("style");
+    style.textContent = ".lv-a11y{position:absolute;margin:0;padding:0;border:0;" +
+      "box-sizing:border-box;background:transparent;color:transparent;font-size:1px;" +
+      "line-height:1;overflow:hidden;outline:none;appearance:none;-webkit-appearance:none}";
+    document.head.appendChild(style);
     document.body.appendChild(root);
     // Escape on an element is the back key, as on the canvas.
     root.addEventListener("keydown", function (e) {
@@ -84,15 +90,12 @@
         break;
       case "scroll":
         el = document.createElement("div");
-        el.style.overflow = "hidden";
         break;
       default:
         el = document.createElement("p");
     }
     el.lvRole = n.r;
-    el.style.cssText += ";position:absolute;margin:0;padding:0;border:0;box-sizing:border-box;" +
-      "background:transparent;color:transparent;font-size:1px;line-height:1;overflow:hidden;" +
-      "outline:none;appearance:none;-webkit-appearance:none";
+    el.className = "lv-a11y";
     el.addEventListener("focus", function () { ask(el.lvId, 4); });
     return el;
   }

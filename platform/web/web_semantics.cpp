@@ -114,20 +114,19 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
   // While screens move, the elements would only follow them frame by frame; they are placed
   // once the move has ended.
   if (engine.scenes().transitioning()) return;
-  const auto tree = engine.semantics();
-  std::string text = semanticsText(tree);
+  // The page's text of the tree is also what tells a change.
+  std::string json;
+  nodesJson(json, engine.semantics());
   const bool moved = placedRatio_ != pixelsPerCssPixel || placedFor_.x != box.x ||
                      placedFor_.y != box.y || placedFor_.scale != box.scale;
   const double checked = emscripten_get_now();
-  if (text == shown_ && !moved) {
+  if (json == shown_ && !moved) {
     lv_a11y_stats(checked - start, 0, 0);
     return;
   }
-  shown_ = std::move(text);
+  shown_ = json;
   placedFor_ = box;
   placedRatio_ = pixelsPerCssPixel;
-  std::string json;
-  nodesJson(json, tree);
   const float ratio = pixelsPerCssPixel > 0 ? pixelsPerCssPixel : 1;
   lv_a11y_mirror(json.c_str(), box.scale / ratio, static_cast<float>(box.x) / ratio,
                  static_cast<float>(box.y) / ratio);

@@ -1,5 +1,5 @@
-// Benchmark pieces for the semantics mirror, called by measure.mjs: what the mirror costs on a
-// phone-speed CPU (4x slower) while the screens change, and Lighthouse's accessibility audit of
+// Benchmark pieces for the semantics mirror, called by measure.mjs: what the mirror costs as
+// the screens change, at the machine's speed and on a phone-speed CPU (4x slower), and Lighthouse's accessibility audit of
 // the start screen and the lesson (when npm's lighthouse is installed in web/test).
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -12,9 +12,9 @@ async function activate(page, name) {
   return true;
 }
 
-// The mirror's own timing, kept by the page: per change of the tree, and per frame whose
-// tree did not change.
-export async function measureMirror(browser, origin) {
+// The mirror's own timing, kept by the page: per change of the tree (mostly a new screen's
+// elements), and per frame whose tree did not change; on a CPU slowed down as given.
+export async function measureMirror(browser, origin, cpuSlowdown = 4) {
   const page = await browser.newPage();
   await page.emulate({
     viewport: {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
@@ -25,7 +25,7 @@ export async function measureMirror(browser, origin) {
     Object.defineProperty(navigator, "languages", {get: () => ["de-DE"]});
   });
   const cdp = await page.createCDPSession();
-  await cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
+  await cdp.send("Emulation.setCPUThrottlingRate", {rate: cpuSlowdown});
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000});
   await sleep(2000);
@@ -37,13 +37,13 @@ export async function measureMirror(browser, origin) {
   const s = await page.evaluate(() => Module.lvA11yStats);
   await page.close();
   return {
-    cpuSlowdown: 4,
+    cpuSlowdown,
     changes: s.changes,
     msPerChangeAverage: +(s.changeMs / Math.max(1, s.changes)).toFixed(3),
     msPerChangeMax: +s.maxChangeMs.toFixed(3),
     pageScriptMsPerChange: +(s.jsMs / Math.max(1, s.changes)).toFixed(3),
     unchangedFrames: s.checks - s.changes,
-    msPerUnchangedFrame: +((s.checkMs - 0) / Math.max(1, s.checks)).toFixed(3),
+    msPerUnchangedFrame: +(s.checkMs / Math.max(1, s.checks)).toFixed(3),
   };
 }
 

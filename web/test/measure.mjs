@@ -111,7 +111,8 @@ try {
   await sleep(idleMs);
   results.redrawing60fps = {cpuSeconds: +(treeCpuSeconds(browserPid) - cpu0).toFixed(3),
                             frames: (await busy.evaluate(() => window.frames60)) - frames0, ms: idleMs};
-  results.semanticsMirror = await measureMirror(browser, origin);
+  results.semanticsMirror = [await measureMirror(browser, origin, 1),
+                             await measureMirror(browser, origin, 4)];
   results.lighthouseAccessibility = await lighthouseAccessibility(browser, origin);
 } finally {
   await browser.close();

@@ -91,10 +91,9 @@ const std::map<std::string, Translation>& translations() {
       {"Weitere Apps", {"Weitere Apps", "More Apps", "Más aplicaciones"}},
       {"Meine Bücher", {"Meine Bücher", "My books", "Mis libros"}},
 
-      // Said to screen readers: the words on the image buttons, names of controls without words,
-      // pictures
-      // that carry meaning, the rings' progress and the session's events. "%1" and "%2" stand
-      // for numbers.
+      // Said to screen readers: the words on the image buttons, names of controls without
+      // words, pictures that carry meaning, the rings' progress and the session's events.
+      // "%1", "%2" stand for numbers, "%1[one|more]" for the word that agrees with number 1.
       {"Starten", {"Starten", "Start", "Comenzar"}},
       {"Abbrechen", {"Abbrechen", "Cancel", "Cancelar"}},
       {"Bewerten", {"Bewerten", "Rate", "Valorar"}},
@@ -132,17 +131,22 @@ const std::map<std::string, Translation>& translations() {
       {"bild-buch4.jpg",
        {"Buchumschlag: Gelassen durch das Jahr", "Book cover: Gelassen durch das Jahr",
         "Portada del libro: Gelassen durch das Jahr"}},
-      {"ring-minuten", {"%1 von %2 Minuten", "%1 of %2 minutes", "%1 de %2 minutos"}},
+      {"ring-minuten",
+       {"%1 von %2 %2[Minute|Minuten]", "%1 of %2 %2[minute|minutes]",
+        "%1 de %2 %2[minuto|minutos]"}},
       {"ring-gongs",
-       {"%1 von %2 Achtsamkeits-Gongs", "%1 of %2 interval gongs", "%1 de %2 gongs intermedios"}},
+       {"%1 von %2 %2[Achtsamkeits-Gong|Achtsamkeits-Gongs]",
+        "%1 of %2 %2[interval gong|interval gongs]",
+        "%1 de %2 %2[gong intermedio|gongs intermedios]"}},
       {"ansage-start",
-       {"Die Meditation beginnt: %1 Minuten", "The meditation begins: %1 minutes",
-        "Comienza la meditación: %1 minutos"}},
+       {"Die Meditation beginnt: %1 %1[Minute|Minuten]",
+        "The meditation begins: %1 %1[minute|minutes]",
+        "Comienza la meditación: %1 %1[minuto|minutos]"}},
       {"ansage-gong", {"Gong %1 von %2", "Gong %1 of %2", "Gong %1 de %2"}},
       {"ansage-ende",
-       {"Die Meditation ist zu Ende. %1 Minuten dazu, insgesamt %2 Minuten.",
-        "The meditation has ended. %1 minutes added, %2 minutes in total.",
-        "La meditación ha terminado. %1 minutos más, %2 minutos en total."}},
+       {"Die Meditation ist zu Ende. %1 %1[Minute|Minuten] dazu, insgesamt %2 %2[Minute|Minuten].",
+        "The meditation has ended. %1 %1[minute|minutes] added, %2 %2[minute|minutes] in total.",
+        "La meditación ha terminado. %1 %1[minuto|minutos] más, %2 %2[minuto|minutos] en total."}},
       {"ansage-einleitung",
        {"Die gesprochene Einleitung beginnt", "The spoken introduction begins",
         "Comienza la introducción hablada"}},
@@ -157,6 +161,18 @@ const std::map<std::string, Translation>& translations() {
 std::string translateWith(const std::string& key, const std::string& language,
                           const std::vector<std::string>& numbers) {
   std::string s = translate(key, language);
+  // The agreeing words first: "%2[Minute|Minuten]" is "Minute" for 1, else "Minuten".
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string mark = "%" + std::to_string(i + 1) + "[";
+    for (auto p = s.find(mark); p != std::string::npos; p = s.find(mark, p)) {
+      auto bar = s.find('|', p), end = s.find(']', p);
+      if (bar == std::string::npos || end == std::string::npos || bar > end) break;
+      const std::size_t from = p + mark.size();
+      std::string word =
+          numbers[i] == "1" ? s.substr(from, bar - from) : s.substr(bar + 1, end - bar - 1);
+      s.replace(p, end + 1 - p, word);
+    }
+  }
   for (std::size_t i = numbers.size(); i-- > 0;) {
     const std::string mark = "%" + std::to_string(i + 1);
     for (auto p = s.find(mark); p != std::string::npos; p = s.find(mark, p + numbers[i].size()))

@@ -19,7 +19,8 @@ const std::map<std::string, Translation>& translations();
 // temporary.
 std::string translate(const std::string& key, const std::string& language);
 
-// The text of a key with its "%1", "%2", ... replaced by the numbers given.
+// The text of a key with its "%1", "%2", ... replaced by the numbers given, and each
+// "%N[one|more]" by the word that agrees with number N (one for "1").
 std::string translateWith(const std::string& key, const std::string& language,
                           const std::vector<std::string>& numbers);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/translations.h"
 #include "scenario_support.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST(Announcements, TheSessionSaysItsStartEveryGongAndItsEnd) {
                            "minutes in total.\"}",
                            "{\"announce\":\"The meditation begins: 3 minutes\"}",
                            "{\"announce\":\"Gong 1 of 2\"}",
-                           "{\"announce\":\"The meditation has ended. 1 minutes added, 16 "
+                           "{\"announce\":\"The meditation has ended. 1 minute added, 16 "
                            "minutes in total.\"}",
                        }));
 }
@@ -284,6 +285,30 @@ TEST(Announcements, TheIntroductionSaysItsStartAndItsHandOver) {
   EXPECT_EQ(out.lines[1], "{\"announce\":\"Die gesprochene Einleitung beginnt\"}");
   EXPECT_EQ(out.lines[2], "{\"announce\":\"Die Einleitung ist zu Ende, die Meditation beginnt\"}");
   EXPECT_EQ(out.lines[3], "{\"announce\":\"Die Meditation beginnt: 5 Minuten\"}");
+}
+
+TEST(Announcements, NumbersComeWithTheWordsThatAgreeWithThem) {
+  struct Case {
+    const char* key;
+    const char* language;
+    std::vector<std::string> numbers;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ring-minuten", "de_DE", {"1", "1"}, "1 von 1 Minute"},
+      {"ring-minuten", "de_DE", {"0", "10"}, "0 von 10 Minuten"},
+      {"ring-gongs", "en_US", {"2", "3"}, "2 of 3 interval gongs"},
+      {"ansage-ende",
+       "es_ES",
+       {"1", "21"},
+       "La meditación ha terminado. 1 minuto más, 21 minutos en total."},
+      {"ansage-ende",
+       "de_DE",
+       {"11", "1"},
+       "Die Meditation ist zu Ende. 11 Minuten dazu, insgesamt 1 Minute."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lv::app::translateWith(c.key, c.language, c.numbers), c.said) << c.key;
 }
 
 TEST(ReducedMotion, SlidesBecomeCrossFadesOfTheSameLength) {

@@ -226,13 +226,13 @@ async function germanWalk(page, check) {
   check(await activate(page, "button", "Starten") && await reaches(page, "meditationstart"),
         "activating \"Starten\" through the accessibility tree starts a session", await screenName(page));
   const begun = await page.waitForFunction(
-    () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent === "Die Meditation beginnt: 1 Minuten"),
+    () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent === "Die Meditation beginnt: 1 Minute"),
     {timeout: 8000}).then(() => true, () => false);
   check(begun, "the live region announces the session's start", JSON.stringify(await said()));
-  const ring = await shows(page, "image", "0 von 1 Minuten");
+  const ring = await shows(page, "image", "0 von 1 Minute");
   check(!!ring, "the ring says the session's progress");
   const ended = await page.waitForFunction(
-    () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent.startsWith("Die Meditation ist zu Ende. 1 Minuten dazu, insgesamt 1 Minuten")),
+    () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent.startsWith("Die Meditation ist zu Ende. 1 Minute dazu, insgesamt 1 Minute")),
     {timeout: 90000, polling: 500}).then(() => true, () => false);
   check(ended, "the live region announces the session's end with the minutes added and the total",
         JSON.stringify(await said()));

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -56,10 +57,11 @@ void jsonText(std::string& out, const std::string& s) {
   out += '"';
 }
 
+// Without a stream: this runs for every element of every frame drawn.
 void number(std::string& out, float v) {
-  std::ostringstream s;
-  s << v;
-  out += s.str();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
+  out += text;
 }
 
 void nodesJson(std::string& out, const std::vector<lv::SemanticNode>& nodes) {

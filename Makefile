@@ -7,6 +7,7 @@
 # search; the validators and lintian check the installed tree and the package.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
+            libglib2.0-dev \
             libsqlite3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth clang-format tzdata \
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time
@@ -102,16 +103,18 @@ web: web-setup
 	    -DLUMIVARA_WEB_PREFIX="$$prefix" -DLUMIVARA_WEB_SITE="$(CURDIR)/build-web" >/dev/null && \
 	  $(WEB_ENV) cmake --build build-emscripten -j $(JOBS)
 
-# puppeteer-core for the browser test, at the version of web/test/package-lock.json.
+# puppeteer-core for the browser test and lighthouse for the benchmark's accessibility audit,
+# at the versions of web/test/package-lock.json.
 test-web-setup: web-setup
-	@[ -d web/test/node_modules/puppeteer-core ] || \
+	@[ -d web/test/node_modules/puppeteer-core ] && [ -d web/test/node_modules/lighthouse ] || \
 	  (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 
 PORT ?= 8080
 serve-web: web
 	node web/serve.mjs build-web $(PORT)
 
-# Bytes and time to the first frame, idle CPU against a page drawing at 60 fps (headless chromium).
+# Bytes and time to the first frame, idle CPU against a page drawing at 60 fps, the semantics
+# mirror's cost per change and Lighthouse's accessibility audit (headless chromium).
 bench-web: web test-web-setup
 	node web/test/measure.mjs --site build-web
 

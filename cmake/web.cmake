@@ -44,7 +44,7 @@ target_compile_definitions(lv_app PRIVATE LUMIVARA_IOS_APP_STORE_ID="${LUMIVARA_
 # itself), and the page's services beside it.
 file(GLOB sdl_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app|single_instance|[^/]*audio[^/]*)\\.cpp$")
+list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app|single_instance|desktop_motion|[^/]*audio[^/]*)\\.cpp$")
 add_library(lv_web STATIC ${sdl_srcs})
 target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PREFIX}/include/SDL2")
 target_link_libraries(lv_web PUBLIC lv_common lv_sqlite web_sdl2_image web_sdl2_ttf)
@@ -76,10 +76,10 @@ target_link_options(lumivara PRIVATE
   "@${CMAKE_BINARY_DIR}/link-flags.rsp"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
-  "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js"
+  "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js" "--pre-js=${web}/a11y.js"
   "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
 set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${web}/audio.js"
-             "${stage_stamp}")
+             "${web}/a11y.js" "${stage_stamp}")
 
 # The platform's pieces no screen uses yet, for the browser test: a page of its own beside
 # the build tree, never in the site. Its sounds are the site's.

@@ -44,6 +44,12 @@ void Button::touch(TouchPhase phase, Point p) {
   if (press_.handle(phase, screenBox().contains(p)) && onRelease) onRelease();
 }
 
+bool Button::act(SemanticAction a, int) {
+  if (a != SemanticAction::Activate || !onRelease) return false;
+  onRelease();
+  return true;
+}
+
 void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   if (isImageButton()) {
     c.drawImage(image(), b, std::nullopt, s);
@@ -110,6 +116,12 @@ void Switch::touch(TouchPhase phase, Point p) {
   if (release_.handle(phase, screenBox().contains(p))) press();
 }
 
+bool Switch::act(SemanticAction a, int) {
+  if (a != SemanticAction::Activate) return false;
+  press();
+  return true;
+}
+
 void Switch::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   Color frame{1, 1, 1, 0.85f}, mark{0.38f, 0.31f, 0.14f, 1};
   float r = style == Style::Radio ? b.w / 2 : 4;
@@ -153,6 +165,23 @@ void Stepper::setValue(int v, bool notify) {
   if (v == value_) return;
   value_ = v;
   if (notify && onChange) onChange(value_);
+}
+
+bool Stepper::act(SemanticAction a, int value) {
+  switch (a) {
+    case SemanticAction::Increment:
+      setValue(value_ + step_);
+      return true;
+    case SemanticAction::Decrement:
+      setValue(value_ - step_);
+      return true;
+    case SemanticAction::SetValue:
+      setValue(value);
+      return true;
+    case SemanticAction::Activate:
+      return false;
+  }
+  return false;
 }
 
 bool Stepper::stepOnce() {
@@ -199,6 +228,23 @@ void Slider::setValue(int v, bool notify) {
   if (v == value_) return;
   value_ = v;
   if (notify && onChange) onChange(value_);
+}
+
+bool Slider::act(SemanticAction a, int value) {
+  switch (a) {
+    case SemanticAction::Increment:
+      setValue(value_ + keyStep);
+      return true;
+    case SemanticAction::Decrement:
+      setValue(value_ - keyStep);
+      return true;
+    case SemanticAction::SetValue:
+      setValue(value);
+      return true;
+    case SemanticAction::Activate:
+      return false;
+  }
+  return false;
 }
 
 void Slider::touch(TouchPhase phase, Point p) {

@@ -53,6 +53,7 @@ class Button : public Node {
   Size size() const override { return {w, h}; }
   bool handlesTouch() const override { return true; }
   void touch(TouchPhase phase, Point p) override;
+  bool act(SemanticAction a, int value) override;
 
   float w, h;
   const std::string& label() const { return label_; }
@@ -107,6 +108,10 @@ class Switch : public Node {
   // Nothing when unchanged; turning a radio on turns the rest of its group off; then calls
   // back unless told not to.
   void setOn(bool on, bool notify = true);
+  // Activate presses it as a touch would.
+  bool act(SemanticAction a, int value) override;
+  // The radio's group, in the order its members were made; null for a checkbox.
+  const std::vector<Switch*>* groupMembers() const { return group_.get(); }
 
  protected:
   void drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const override;
@@ -142,6 +147,8 @@ class Stepper : public Node {
   int value() const { return value_; }
   // Clamps, returns if unchanged, then calls back unless told not to.
   void setValue(int v, bool notify = true);
+  // Increment and Decrement go one step, as a tap on plus or minus does.
+  bool act(SemanticAction a, int value) override;
   int minimum() const { return min_; }
   int maximum() const { return max_; }
   const std::string& sheet() const { return sheet_; }
@@ -180,6 +187,9 @@ class Slider : public Node {
   int value() const { return value_; }
   // Clamps, returns if unchanged, then calls back unless told not to.
   void setValue(int v, bool notify = true);
+  // Increment and Decrement move by keyStep.
+  bool act(SemanticAction a, int value) override;
+  static constexpr int keyStep = 5;
   float w;
   Color track{1, 1, 1, 0.5f}, fill{1, 1, 1, 0.9f}, thumb{1, 1, 1, 1};
 

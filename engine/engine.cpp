@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace lv {
 
@@ -56,6 +58,8 @@ void Engine::cancelTouch() {
 void Engine::touch(TouchPhase phase, Point p) {
   dirty_ = true;
   if (phase == TouchPhase::Down) {
+    // A finger or the mouse is in use: the focus ring goes until the next focus key.
+    keyboard_ = false;
     // One finger at a time: a new touch ends whatever the previous one still holds.
     cancelTouch();
     // Screens take no touches while a transition plays.
@@ -108,9 +112,175 @@ void Engine::wheel(Point p, float lines) {
 }
 
 bool Engine::key(const KeyEvent& e) {
+  if (e.key == Key::Other && focusKey(e)) {
+    settle();
+    return true;
+  }
   bool handled = keyHandler_ ? keyHandler_(e) : false;
   settle();
   return handled;
+}
+
+std::vector<SemanticNode> Engine::semantics() {
+  Scene* s = scenes_.current();
+  if (!s) return {};
+  animator_.sample(now());
+  scenes_.placeViews(now(), kScreenWidth);
+  return semanticsOf(s->view());
+}
+
+namespace {
+
+const SemanticNode* findById(const std::vector<SemanticNode>& tree, std::uint64_t id) {
+  for (const SemanticNode& n : tree) {
+    if (n.id == id) return &n;
+    if (auto c = findById(n.children, id)) return c;
+  }
+  return nullptr;
+}
+
+ScrollArea* areaOf(const std::vector<SemanticNode>& tree, const Node* focused) {
+  if (focused)
+    for (Group* g = focused->parent(); g; g = g->parent())
+      if (auto a = dynamic_cast<ScrollArea*>(g)) return a;
+  for (const SemanticNode& n : tree)
+    if (n.role == Role::ScrollArea) return dynamic_cast<ScrollArea*>(n.node);
+  return nullptr;
+}
+
+// Brings a focused control inside a scroll area into its view.
+void scrollIntoView(const Node& n) {
+  for (Group* g = n.parent(); g; g = g->parent())
+    if (auto a = dynamic_cast<ScrollArea*>(g)) {
+      Box area = a->screenBox(), box = n.screenBox();
+      if (box.y < area.y)
+        a->scrollBy(box.y - area.y);
+      else if (box.y + box.h > area.y + area.h)
+        a->scrollBy(std::min(box.y - area.y, box.y + box.h - (area.y + area.h)));
+      return;
+    }
+}
+
+}  // namespace
+
+bool Engine::perform(std::uint64_t id, SemanticAction action, int value) {
+  if (scenes_.transitioning()) return false;
+  auto tree = semantics();
+  const SemanticNode* n = findById(tree, id);
+  if (!n || !n->node || n->disabled) return false;
+  bool done = n->node->act(action, value);
+  settle();
+  return done;
+}
+
+const SemanticNode* Engine::focusIn(const std::vector<const SemanticNode*>& stops) const {
+  if (focusVisit_ == scenes_.switches() && !focusAlive_.expired())
+    for (const SemanticNode* s : stops) {
+      if (s->node == focus_) return s;
+      // A radio group is one stop, shown through its selected radio.
+      auto a = dynamic_cast<const Switch*>(s->node);
+      auto b = dynamic_cast<const Switch*>(focus_);
+      if (a && b && a->groupMembers() && a->groupMembers() == b->groupMembers()) return s;
+    }
+  return stops.empty() ? nullptr : stops.front();
+}
+
+void Engine::setFocus(const SemanticNode& n) {
+  focus_ = n.node;
+  focusAlive_ = n.node ? n.node->lifeToken() : std::weak_ptr<int>();
+  focusVisit_ = scenes_.switches();
+  if (n.node) scrollIntoView(*n.node);
+}
+
+const Node* Engine::focused() {
+  auto tree = semantics();
+  const SemanticNode* n = focusIn(focusStops(tree));
+  return n ? n->node : nullptr;
+}
+
+void Engine::focus(std::uint64_t id) {
+  auto tree = semantics();
+  if (const SemanticNode* n = findById(tree, id); n && n->focusable()) {
+    setFocus(*n);
+    // The page's focus moves by the keyboard or a screen reader: the ring shows where it is.
+    keyboard_ = true;
+  }
+  dirty_ = true;
+}
+
+bool Engine::focusKey(const KeyEvent& e) {
+  static const char* const keys[] = {"Tab", "Return", "Keypad Enter", "Space",    "Left", "Right",
+                                     "Up",  "Down",   "PageUp",       "PageDown", "Home", "End"};
+  if (std::find(std::begin(keys), std::end(keys), e.name) == std::end(keys)) return false;
+  if (!e.pressed || scenes_.transitioning()) return true;
+  keyboard_ = true;
+  dirty_ = true;
+  auto tree = semantics();
+  auto stops = focusStops(tree);
+  const SemanticNode* cur = focusIn(stops);
+  const std::string& k = e.name;
+  if (k == "Tab") {
+    if (stops.empty()) return true;
+    auto i = static_cast<long>(std::find(stops.begin(), stops.end(), cur) - stops.begin());
+    long n = static_cast<long>(stops.size());
+    setFocus(*stops[static_cast<std::size_t>(((e.shift ? i - 1 : i + 1) % n + n) % n)]);
+    return true;
+  }
+  if (k == "Return" || k == "Keypad Enter" || k == "Space") {
+    if (cur && cur->node) {
+      setFocus(*cur);
+      cur->node->act(SemanticAction::Activate, 0);
+    }
+    return true;
+  }
+  if (k == "Left" || k == "Right" || k == "Up" || k == "Down") {
+    if (!cur || !cur->node) return true;
+    bool forward = k == "Right" || k == "Up";
+    if (cur->adjustable()) {
+      setFocus(*cur);
+      cur->node->act(forward ? SemanticAction::Increment : SemanticAction::Decrement, 0);
+    } else if (auto sw = dynamic_cast<Switch*>(cur->node); sw && sw->groupMembers()) {
+      // Down and Right go to the next choice, as in any radio group; the choice is made.
+      forward = k == "Right" || k == "Down";
+      const auto& members = *sw->groupMembers();
+      auto i = static_cast<long>(std::find(members.begin(), members.end(), sw) - members.begin());
+      long n = static_cast<long>(members.size());
+      Switch* next = members[static_cast<std::size_t>(((forward ? i + 1 : i - 1) % n + n) % n)];
+      focus_ = next;
+      focusAlive_ = next->lifeToken();
+      focusVisit_ = scenes_.switches();
+      scrollIntoView(*next);
+      next->act(SemanticAction::Activate, 0);
+    }
+    return true;
+  }
+  // Page Up/Down and Home/End scroll the text the focus is in, or the screen's text.
+  if (ScrollArea* area = areaOf(tree, cur ? cur->node : nullptr)) {
+    float page = std::max(area->lineHeight(), area->h - area->lineHeight());
+    if (k == "PageDown") area->scrollBy(page);
+    if (k == "PageUp") area->scrollBy(-page);
+    if (k == "Home") area->scrollTo(0);
+    if (k == "End") area->scrollTo(area->contentHeight());
+  }
+  return true;
+}
+
+void Engine::drawFocusRing(Canvas& canvas) {
+  if (!keyboard_ || scenes_.transitioning()) return;
+  auto tree = semanticsOf(scenes_.current()->view());
+  const SemanticNode* n = focusIn(focusStops(tree));
+  if (!n) return;
+  // A light ring inside a dark one shows on the photo, the dark session and the pale pages.
+  auto frame = [&canvas](Box b, float t, Color c) {
+    DrawStyle s;
+    canvas.fillRect({b.x, b.y, b.w, t}, c, 0, s);
+    canvas.fillRect({b.x, b.y + b.h - t, b.w, t}, c, 0, s);
+    canvas.fillRect({b.x, b.y + t, t, b.h - 2 * t}, c, 0, s);
+    canvas.fillRect({b.x + b.w - t, b.y + t, t, b.h - 2 * t}, c, 0, s);
+  };
+  Box b = n->box;
+  frame({b.x - 3, b.y - 3, b.w + 6, b.h + 6}, 1, Color{0.08f, 0.06f, 0.04f, 0.9f});
+  frame({b.x - 2, b.y - 2, b.w + 4, b.h + 4}, 2, Color{1.f, 0.84f, 0.35f, 1});
 }
 
 void Engine::settle() {
@@ -163,6 +333,7 @@ void Engine::draw(Canvas& canvas) {
   // Drawing shows values only: completions and switches belong to update().
   animator_.sample(now());
   scenes_.draw(canvas, now(), kScreenWidth);
+  if (scenes_.current()) drawFocusRing(canvas);
   dirty_ = false;
   frameDue_ = nextFrame();
 }
@@ -184,6 +355,10 @@ void Engine::reset() {
   timers_ = TimerQueue();
   animator_ = Animator();
   keyHandler_ = nullptr;
+  focus_ = nullptr;
+  focusAlive_.reset();
+  keyboard_ = false;
+  announcements_.clear();
   dirty_ = true;
 }
 

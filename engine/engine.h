@@ -4,10 +4,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/controls.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/semantics.h"
 #include "engine/services.h"
 #include "engine/timers.h"
 #include "engine/tween.h"
@@ -20,6 +23,7 @@ struct KeyEvent {
   Key key = Key::Other;
   bool pressed = true;  // false: release
   std::string name;     // platform name of the key, for keys other than Back
+  bool shift = false;   // Shift held (Shift+Tab goes back)
 };
 
 constexpr float kScreenWidth = 320;
@@ -58,7 +62,9 @@ class Engine {
     fn();
     settle();
   }
-  // Returns whether the app handled the key.
+  // Returns whether the app handled the key. Tab and Shift+Tab move the keyboard focus
+  // through the screen's controls, Return and Space activate, the arrows move sliders,
+  // steppers and radio groups, Page Up/Down and Home/End scroll; the rest goes to the app.
   bool key(const KeyEvent& e);
   void setKeyHandler(std::function<bool(const KeyEvent&)> h) { keyHandler_ = std::move(h); }
   // What an orderly end runs (the app's own leaving and saving); without one, the current
@@ -85,6 +91,24 @@ class Engine {
   void markDirty() { dirty_ = true; }
   void draw(Canvas& canvas);
 
+  // The current screen's semantics tree (empty before the first screen).
+  std::vector<SemanticNode> semantics();
+  // Carries out an action on the node of that serial in the current screen, as a screen
+  // reader would; false when there is none or it has no such action (or a transition plays).
+  bool perform(std::uint64_t id, SemanticAction action, int value = 0);
+  // The keyboard focus: the current screen's first control until it is moved in this visit.
+  const Node* focused();
+  // Moves the focus to the node of that serial (the page's own focus moved there).
+  void focus(std::uint64_t id);
+  // Whether the focus ring shows: from the first focus key until the next touch.
+  bool focusVisible() const { return keyboard_; }
+  // Texts for a screen reader to say now, politely (a session's start, a gong, its end).
+  void announce(std::string text) { announcements_.push_back(std::move(text)); }
+  std::vector<std::string> takeAnnouncements() { return std::exchange(announcements_, {}); }
+  // The language of the screens' texts (BCP 47: "de", "en", "es").
+  void setLanguage(std::string tag) { language_ = std::move(tag); }
+  const std::string& language() const { return language_; }
+
   // The topmost visible node that takes touches at a point of the current scene, or null.
   Node* hitTest(Point p) const;
   // Drops all scenes, timers and animations (the process ended).
@@ -92,6 +116,10 @@ class Engine {
 
  private:
   void settle();
+  bool focusKey(const KeyEvent& e);
+  const SemanticNode* focusIn(const std::vector<const SemanticNode*>& stops) const;
+  void setFocus(const SemanticNode& n);
+  void drawFocusRing(Canvas& canvas);
   Services& services_;
   TimerQueue timers_;
   Animator animator_;
@@ -111,6 +139,13 @@ class Engine {
     bool dragging = false;
   };
   std::optional<TouchTrack> track_;
+
+  const Node* focus_ = nullptr;
+  std::weak_ptr<int> focusAlive_;
+  std::uint64_t focusVisit_ = 0;
+  bool keyboard_ = false;
+  std::vector<std::string> announcements_;
+  std::string language_;
 };
 
 }  // namespace lv

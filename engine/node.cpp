@@ -8,6 +8,12 @@ namespace lv {
 
 Node::~Node() = default;
 
+std::uint64_t Node::nextSerial() {
+  // One thread builds every node, so a plain counter is enough.
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
 Box Node::screenBox() const {
   Point tl = topLeft();
   float ox = 0, oy = 0;

@@ -1,6 +1,7 @@
 // The display tree: groups own their children; every node has position, anchor, alpha,
 // rotation and visibility. Alpha is clamped to 0..1 when drawn, not when set.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,21 @@ namespace lv {
 class Group;
 
 enum class TouchPhase { Down, Move, Up, Cancel };
+
+// What assistive technology may ask a node to do, as a screen reader's gestures or the keys do.
+enum class SemanticAction { Activate, Increment, Decrement, SetValue };
+
+// What a node says about itself to a user who does not see it. Controls derive their role and
+// label themselves; a screen sets a label only where nothing on the screen says it (an image
+// button, a picture that carries meaning) and marks its headings. An image without a label is
+// decorative and left out.
+struct SemanticInfo {
+  std::string label;                      // in the screen's language
+  std::function<std::string()> describe;  // a label that changes by itself (a ring's progress)
+  bool hidden = false;                    // decorative, or said by another element already
+  bool heading = false;
+  bool link = false;  // a button that opens a web page
+};
 
 class Node {
  public:
@@ -33,6 +49,7 @@ class Node {
   float turnRadius = 0;
   bool visible = true;
   std::string id;  // optional name for the app's own lookups
+  SemanticInfo semantics;
 
   virtual Size size() const { return {}; }
   // Kind as listed by the scenario runner: text, image, rect, button, ...
@@ -43,6 +60,11 @@ class Node {
   virtual void touch(TouchPhase, Point) {}
   // The node's scene has begun to leave the screen.
   virtual void sceneLeaving() {}
+  // Carries out an action of assistive technology or the keyboard; false when the node has
+  // no such action. The value is for SetValue.
+  virtual bool act(SemanticAction, int /*value*/) { return false; }
+  // A number unique to the node within the process, naming it to the page's mirror.
+  std::uint64_t serial() const { return serial_; }
 
   Group* parent() const { return parent_; }
   // Top-left corner of the node's box in its parent's coordinates.
@@ -69,6 +91,8 @@ class Node {
   friend class Group;
   Group* parent_ = nullptr;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::uint64_t serial_ = nextSerial();
+  static std::uint64_t nextSerial();
 };
 
 class Group : public Node {

@@ -69,6 +69,10 @@ void SceneManager::startSwitch(const std::string& name, Transition t, Millis now
   auto f = factories_.find(name);
   if (f == factories_.end()) throw std::logic_error("no screen named \"" + name + "\"");
   if (current_) announceLeaving(current_->view());
+  ++switches_;
+  if (reducedMotion_ &&
+      (t.kind == TransitionKind::SlideLeft || t.kind == TransitionKind::SlideRight))
+    t.kind = TransitionKind::CrossFade;
   currentName_ = name;
   if (observer_) observer_(name);
   std::unique_ptr<Scene> next = f->second();

@@ -1,6 +1,7 @@
 // Scenes and the scene manager: every scene is built afresh on entry, plays its transition on
 // the engine clock, and is torn down after it has been left. Six moments, in a fixed order.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +98,11 @@ class SceneManager {
   Scene* current() const { return current_.get(); }
   const std::string& currentName() const { return currentName_; }
   bool hasPending() const { return pending_.has_value(); }
+  // How many switches have been carried out: tells one visit of a screen from the next.
+  std::uint64_t switches() const { return switches_; }
+  // Where the system asks for less motion, slides become cross-fades of the same length.
+  void setReducedMotion(bool on) { reducedMotion_ = on; }
+  bool reducedMotion() const { return reducedMotion_; }
 
   // Draws the leaving and the entering scene as the transition places them now.
   void draw(Canvas& canvas, Millis now, float width) const;
@@ -127,6 +133,8 @@ class SceneManager {
   std::string currentName_;
   std::optional<Pending> pending_;
   std::optional<Playing> transition_;
+  std::uint64_t switches_ = 0;
+  bool reducedMotion_ = false;
 };
 
 }  // namespace lv

@@ -34,7 +34,20 @@ std::string boxJson(const Box& b) {
          ",\"h\":" + jsonNumber(b.h);
 }
 
-std::string elementJson(const Element& e) {
+std::string semanticJson(const SemanticNode& n, int depth) {
+  std::string s = "{\"role\":" + jsonText(roleName(n.role)) + ",\"label\":" + jsonText(n.label);
+  if (!n.value.empty()) s += ",\"value\":" + jsonText(n.value);
+  if (n.role == Role::Checkbox || n.role == Role::Radio)
+    s += std::string(",\"checked\":") + (n.checked ? "true" : "false");
+  if (n.adjustable())
+    s += ",\"now\":" + jsonNumber(n.current) + ",\"min\":" + jsonNumber(n.minimum) +
+         ",\"max\":" + jsonNumber(n.maximum);
+  if (n.disabled) s += ",\"disabled\":true";
+  if (depth >= 0) s += ",\"depth\":" + jsonNumber(depth);
+  return s + "," + boxJson(n.box) + "}";
+}
+
+std::string elementJson(const Element& e, const std::vector<SemanticNode>& semantics) {
   const Node& n = *e.node;
   std::string s = "{\"kind\":" + jsonText(n.kind());
   if (auto t = dynamic_cast<const TextNode*>(&n)) {
@@ -55,7 +68,13 @@ std::string elementJson(const Element& e) {
     s += ",\"value\":" + jsonNumber(sl->value());
   }
   s += "," + boxJson(e.box) + ",\"alpha\":" + jsonNumber(n.shownAlpha()) +
-       ",\"rotation\":" + jsonNumber(n.rotation) + "}";
+       ",\"rotation\":" + jsonNumber(n.rotation);
+  // Last, so that the fields above keep their places.
+  forEachSemantic(semantics, [&](const SemanticNode& sn, int) {
+    if (sn.node == &n)
+      s += ",\"role\":" + jsonText(roleName(sn.role)) + ",\"label\":" + jsonText(sn.label);
+  });
+  s += "}";
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/semantics.h"
 
 namespace lv::sim {
 
@@ -19,7 +20,9 @@ std::vector<Element> visibleElements(const Node& root);
 // Whether a script's TARGET names the node: a text, a label, or an image file.
 bool matchesTarget(const Node& n, const std::string& target);
 std::string boxJson(const Box& b);
-// One line of `show`.
-std::string elementJson(const Element& e);
+// One line of `show`; an element of the semantics tree carries its role and label.
+std::string elementJson(const Element& e, const std::vector<SemanticNode>& semantics = {});
+// One line of `semantics`: role, label, value and state, box and depth (left out below 0).
+std::string semanticJson(const SemanticNode& n, int depth);
 
 }  // namespace lv::sim

@@ -212,12 +212,14 @@ struct ScenarioRunner::World {
   }
 
   bool running() const { return app != nullptr; }
+  bool reducedMotion = false;  // the system's setting, kept across restarts
 
   void start() {
     store = std::make_unique<SqliteStore>(storePath, [this] { return clock.localTime(); });
     services =
         std::make_unique<Services>(Services{clock, metrics, resources, *store, audio, system});
     engine = std::make_unique<Engine>(*services);
+    engine->scenes().setReducedMotion(reducedMotion);
     app = std::make_unique<app::Lumivara>(*engine);
     app->context().buecher = options.buecher;
     app->start();
@@ -429,6 +431,12 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     out << s << "}\n";
     return true;
   }
+  if (word == "motion") {
+    if (rest != "reduced" && rest != "full") return fail("motion wants reduced or full");
+    w.reducedMotion = rest == "reduced";
+    if (w.engine) w.engine->scenes().setReducedMotion(w.reducedMotion);
+    return true;
+  }
   if (word == "platform") {
     for (const PlatformRecord& r : w.system.takeRecords()) {
       std::string s = "{\"op\":" + jsonText(r.op);
@@ -480,9 +488,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
 
   // Everything below needs a running app.
-  static const std::vector<std::string> appCommands = {"tap",   "down", "move",  "up",     "hold",
-                                                       "slide", "back", "key",   "screen", "show",
-                                                       "state", "set",  "enter", "wheel"};
+  static const std::vector<std::string> appCommands = {
+      "tap",  "down",  "move", "up",    "hold",  "slide",     "back", "key",   "screen",
+      "show", "state", "set",  "enter", "wheel", "semantics", "act",  "focus", "announced"};
   if (std::find(appCommands.begin(), appCommands.end(), word) == appCommands.end())
     return fail("unknown command \"" + word + "\"");
   if (needsApp()) return fail(word + " needs a running app (start first)");
@@ -497,10 +505,9 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
     return true;
   }
   if (word == "show") {
-    e.animator().sample(e.now());
-    e.scenes().placeViews(e.now(), kScreenWidth);
+    const auto tree = e.semantics();
     if (Scene* s = e.scenes().current())
-      for (const Element& el : visibleElements(s->view())) out << elementJson(el) << "\n";
+      for (const Element& el : visibleElements(s->view())) out << elementJson(el, tree) << "\n";
     for (const WebViewShown& v : w.system.webViews())
       out << "{\"kind\":\"webview\",\"url\":" << jsonText(v.url) << "," << boxJson(v.box)
           << ",\"alpha\":1,\"rotation\":0,\"openedInBrowser\":" << jsonText(v.notes.openedInBrowser)
@@ -538,8 +545,64 @@ bool ScenarioRunner::command(const std::string& rawLine, int lineNumber, std::os
   }
   if (word == "key") {
     if (rest.empty()) return fail("key needs a key name");
-    e.key({Key::Other, true, rest});
-    e.key({Key::Other, false, rest});
+    std::string name = rest;
+    const bool shift = name.rfind("Shift+", 0) == 0 && name.size() > 6;
+    if (shift) name = name.substr(6);
+    e.key({Key::Other, true, name, shift});
+    e.key({Key::Other, false, name, shift});
+    return true;
+  }
+  // Accessibility: the tree a screen reader reads, its focus, what it was told, and its
+  // actions by label.
+  if (word == "semantics") {
+    forEachSemantic(e.semantics(), [&out](const SemanticNode& n, int depth) {
+      out << semanticJson(n, depth) << "\n";
+    });
+    return true;
+  }
+  if (word == "focus") {
+    const Node* f = e.focused();
+    std::string s = "{\"focus\":null";
+    forEachSemantic(e.semantics(), [&](const SemanticNode& n, int) {
+      if (f && n.node == f) s = "{\"focus\":" + semanticJson(n, -1);
+    });
+    out << s << (e.focusVisible() ? ",\"ring\":true}" : ",\"ring\":false}") << "\n";
+    return true;
+  }
+  if (word == "announced") {
+    for (const std::string& a : e.takeAnnouncements())
+      out << "{\"announce\":" << jsonText(a) << "}\n";
+    return true;
+  }
+  if (word == "act") {
+    std::string action = rest, label;
+    if (auto sp = rest.find_first_of(" \t"); sp != std::string::npos) {
+      action = rest.substr(0, sp);
+      label = trim(rest.substr(sp + 1));
+    }
+    SemanticAction a = SemanticAction::Activate;
+    long long value = 0;
+    if (action == "increment")
+      a = SemanticAction::Increment;
+    else if (action == "decrement")
+      a = SemanticAction::Decrement;
+    else if (action.rfind("set=", 0) == 0 && wholeNumber(action.substr(4), value))
+      a = SemanticAction::SetValue;
+    else if (action != "activate")
+      return fail("act wants activate, increment, decrement or set=N, then a label");
+    if (label.empty()) return fail("act needs a label");
+    std::string name = label;
+    long long index = 1;
+    if (auto hash = label.rfind('#'); hash != std::string::npos && hash + 1 < label.size())
+      if (wholeNumber(label.substr(hash + 1), index) && index >= 1) name = label.substr(0, hash);
+    std::uint64_t id = 0;
+    long long seen = 0;
+    forEachSemantic(e.semantics(), [&](const SemanticNode& n, int) {
+      if (n.node && n.label == name && ++seen == index) id = n.id;
+    });
+    if (!id) return fail("no element labelled \"" + label + "\"");
+    if (!e.perform(id, a, static_cast<int>(value)))
+      return fail("\"" + label + "\" takes no " + action + " now");
     return true;
   }
   if (word == "down" || word == "move" || word == "up") {

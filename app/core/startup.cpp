@@ -117,6 +117,8 @@ void startUp(AppContext& ctx) {
   SystemInfo info = ctx.services.system.systemInfo();
   s.language =
       chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
+  // Screen readers read the texts in this language.
+  ctx.engine.setLanguage(s.language->substr(0, 2));
   // 5. to 10.
   readSettings(ctx);
   // Once a file that could not be read is read, its values replace the defaults, with what

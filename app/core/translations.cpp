@@ -1,5 +1,7 @@
 #include "app/core/translations.h"
 
+#include <cctype>
+
 namespace lv::app {
 
 const std::string& Translation::in(const std::string& language) const {
@@ -202,8 +204,106 @@ const std::map<std::string, Translation>& translations() {
        {"Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert.",
         "A newer version of the app wrote this journal. It is kept unchanged.",
         "Una versión más nueva de la aplicación escribió este diario. Se conserva sin cambios."}},
+      // Said to screen readers: the words on the image buttons, names of controls without
+      // words, pictures that carry meaning, the rings' progress and the session's events.
+      // "%1", "%2" stand for numbers, "%1[one|more]" for the word that agrees with number 1.
+      {"Starten", {"Starten", "Start", "Comenzar"}},
+      {"Bewerten", {"Bewerten", "Rate", "Valorar"}},
+      {"Zurück", {"Zurück", "Back", "Atrás"}},
+      {"Helligkeit", {"Helligkeit", "Brightness", "Brillo"}},
+      {"bild-foto5.jpg",
+       {"Ein Mensch sitzt in der Abenddämmerung still am Ufer eines Sees",
+        "A person sits still at the shore of a lake at dusk",
+        "Una persona sentada en calma a la orilla de un lago al atardecer"}},
+      {"bild-augenzu3.jpg",
+       {"Eine Frau mit geschlossenen Augen", "A woman with her eyes closed",
+        "Una mujer con los ojos cerrados"}},
+      {"bild-gong1.jpg",
+       {"Ein Gong in seinem Gestell mit Schlägel", "A gong in its stand, with a mallet",
+        "Un gong en su soporte, con una maza"}},
+      {"bild-piano.jpg",
+       {"Klaviertasten mit Noten darüber", "Piano keys with notes above them",
+        "Teclas de piano con notas encima"}},
+      {"bild-ohrhoerer.png", {"Kopfhörer", "Headphones", "Auriculares"}},
+      {"bild-abakus.jpg", {"Ein Abakus", "An abacus", "Un ábaco"}},
+      {"bild-bewerten.jpg",
+       {"Fünf Sterne über einem Sonnenaufgang", "Five stars above a sunrise",
+        "Cinco estrellas sobre un amanecer"}},
+      {"bild-morvenlay.jpg", {"Bild des Autors", "Picture of the author", "Imagen del autor"}},
+      {"bild-archiv.jpg", {"Ein Bücherregal", "A bookshelf", "Una estantería de libros"}},
+      {"bild-buch1.jpg",
+       {"Buchumschlag: Stille im Alltag", "Book cover: Stille im Alltag",
+        "Portada del libro: Stille im Alltag"}},
+      {"bild-buch2.jpg",
+       {"Buchumschlag: Der Atem als Anker", "Book cover: Der Atem als Anker",
+        "Portada del libro: Der Atem als Anker"}},
+      {"bild-buch3.jpg",
+       {"Buchumschlag: Zehn Minuten für dich", "Book cover: Zehn Minuten für dich",
+        "Portada del libro: Zehn Minuten für dich"}},
+      {"bild-buch4.jpg",
+       {"Buchumschlag: Gelassen durch das Jahr", "Book cover: Gelassen durch das Jahr",
+        "Portada del libro: Gelassen durch das Jahr"}},
+      {"ring-minuten",
+       {"%1 von %2 %2[Minute|Minuten]", "%1 of %2 %2[minute|minutes]",
+        "%1 de %2 %2[minuto|minutos]"}},
+      {"ring-gongs",
+       {"%1 von %2 %2[Achtsamkeits-Gong|Achtsamkeits-Gongs]",
+        "%1 of %2 %2[interval gong|interval gongs]",
+        "%1 de %2 %2[gong intermedio|gongs intermedios]"}},
+      {"ansage-start",
+       {"Die Meditation beginnt: %1 %1[Minute|Minuten]",
+        "The meditation begins: %1 %1[minute|minutes]",
+        "Comienza la meditación: %1 %1[minuto|minutos]"}},
+      {"ansage-gong", {"Gong %1 von %2", "Gong %1 of %2", "Gong %1 de %2"}},
+      {"ansage-ende",
+       {"Die Meditation ist zu Ende. %1 %1[Minute|Minuten] dazu, insgesamt %2 %2[Minute|Minuten].",
+        "The meditation has ended. %1 %1[minute|minutes] added, %2 %2[minute|minutes] in total.",
+        "La meditación ha terminado. %1 %1[minuto|minutos] más, %2 %2[minuto|minutos] en total."}},
+      {"ansage-einleitung",
+       {"Die gesprochene Einleitung beginnt", "The spoken introduction begins",
+        "Comienza la introducción hablada"}},
+      {"ansage-übergabe",
+       {"Die Einleitung ist zu Ende, die Meditation beginnt",
+        "The introduction has ended, the meditation begins",
+        "La introducción ha terminado, comienza la meditación"}},
   };
   return table;
+}
+
+std::string translateWith(const std::string& key, const std::string& language,
+                          const std::vector<std::string>& numbers) {
+  std::string s = translate(key, language);
+  // The agreeing words first: "%2[Minute|Minuten]" is "Minute" for 1, else "Minuten".
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string mark = "%" + std::to_string(i + 1) + "[";
+    for (auto p = s.find(mark); p != std::string::npos; p = s.find(mark, p)) {
+      auto bar = s.find('|', p), end = s.find(']', p);
+      if (bar == std::string::npos || end == std::string::npos || bar > end) break;
+      const std::size_t from = p + mark.size();
+      std::string word =
+          numbers[i] == "1" ? s.substr(from, bar - from) : s.substr(bar + 1, end - bar - 1);
+      s.replace(p, end + 1 - p, word);
+    }
+  }
+  for (std::size_t i = numbers.size(); i-- > 0;) {
+    const std::string mark = "%" + std::to_string(i + 1);
+    for (auto p = s.find(mark); p != std::string::npos; p = s.find(mark, p + numbers[i].size()))
+      s.replace(p, mark.size(), numbers[i]);
+  }
+  return s;
+}
+
+std::string imageDescription(const std::string& file, const std::string& language) {
+  static const std::map<std::string, std::string> buttons = {
+      {"starten", "Starten"}, {"abbrechen", "Abbrechen"}, {"bewerten", "Bewerten"}};
+  // A button image is named "NAMEn-ll_CC.png".
+  for (const auto& [name, key] : buttons)
+    if (file.rfind(name, 0) == 0 && file.size() > name.size() &&
+        std::isdigit(static_cast<unsigned char>(file[name.size()])))
+      return translate(key, language);
+  const auto& table = translations();
+  auto it = table.find("bild-" + file);
+  return it == table.end() ? "" : it->second.in(language);
 }
 
 std::string translate(const std::string& key, const std::string& language) {

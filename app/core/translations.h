@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 namespace lv::app {
 
@@ -17,5 +18,14 @@ const std::map<std::string, Translation>& translations();
 // (a programming error the tests rule out) gives the key itself, as a copy: the key may be a
 // temporary.
 std::string translate(const std::string& key, const std::string& language);
+
+// The text of a key with its "%1", "%2", ... replaced by the numbers given, and each
+// "%N[one|more]" by the word that agrees with number N (one for "1").
+std::string translateWith(const std::string& key, const std::string& language,
+                          const std::vector<std::string>& numbers);
+
+// What a screen reader says for an image file: the description of a picture that carries
+// meaning, the name of an image button ("starten1-de_DE.png"); empty for decoration.
+std::string imageDescription(const std::string& file, const std::string& language);
 
 }  // namespace lv::app

@@ -3,6 +3,7 @@
 // recording the hand-over to the session.
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
+#include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
 
@@ -41,6 +42,7 @@ class Einleitungstart : public Screen {
                              true);
     audio.play(musicSound_, kMusicChannel, kMusicFadeInMs, 0, {});
     voiceTimer_ = after(kVoiceDelay, [this] { startVoice(); });
+    ctx.engine.announce(translate("ansage-einleitung", *ctx.state.language));
 
     frame_.addCancel([this] { cancel(); });
     frame_.addSlider();
@@ -91,6 +93,7 @@ class Einleitungstart : public Screen {
   void handOver() {
     if (!shown_) return;
     handedOver_ = true;
+    ctx.engine.announce(translate("ansage-übergabe", *ctx.state.language));
     ctx.nav.gotoScreen("meditationstart", moves::introToSession());
   }
 

@@ -58,6 +58,7 @@ class Meditation : public Screen {
     auto& title = addText(view(), translate("Lumivara", *st.language), 22, ctx.bodyText(), true);
     title.x = 10;
     title.y = 36;
+    title.semantics.heading = true;
   }
 
   void didShow() override {
@@ -103,6 +104,7 @@ class Meditation : public Screen {
     auto& start = view().make<Button>(normal, pressed, size);
     start.x = (kScreenWidth - size.w) / 2;
     start.y = kScreenHeight - size.h - 8;
+    start.semantics.label = imageDescription(normal, lang);
     start.onRelease = [this] { startMeditation(); };
   }
 

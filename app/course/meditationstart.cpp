@@ -9,6 +9,7 @@
 
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
+#include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
 #include "app/options/journalmodel.h"
@@ -57,6 +58,7 @@ class Meditationstart : public Screen {
     // One decoded gong serves the start gong and every intermediate gong.
     gongSound_ = audio.load(res::gongFile(decimalText(st.gong.value_or(StoreValue(1.0)))), false);
     audio.play(gongSound_, kFrameChannel, 0, 0, {});
+    say("ansage-start", {std::to_string(minutes_)});
   }
 
   void didShow() override {
@@ -65,18 +67,35 @@ class Meditationstart : public Screen {
     journalStart_ = sessionStart(ctx.services.clock);
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
     Animator& anim = ctx.engine.animator();
-    anim.rotate(addRing(res::bigRing, {160, 160}), 0, 360, ctx.engine.now(), length);
+    auto& big = addRing(res::bigRing, {160, 160});
+    anim.rotate(big, 0, 360, ctx.engine.now(), length);
+    // The rings say how far the session has come, in whole minutes and gongs rung.
+    const Millis shownAt = ctx.engine.now();
+    big.semantics.describe = [this, shownAt] {
+      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, minutes_ * 60000LL);
+      return translateWith("ring-minuten", *ctx.state.language,
+                           {std::to_string(done / 60000), std::to_string(minutes_)});
+    };
     endTimer_ = after(length, [this] { naturalEnd(); });
     AudioDevice& audio = ctx.services.audio;
     const Millis start = ctx.engine.now();
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));
-      anim.rotate(addRing(res::smallRing, {70, 70}), 0, 360.f * static_cast<float>(gongs_), start,
-                  interval * gongs_);
+      auto& small = addRing(res::smallRing, {70, 70});
+      anim.rotate(small, 0, 360.f * static_cast<float>(gongs_), start, interval * gongs_);
+      small.semantics.describe = [this] {
+        return translateWith("ring-gongs", *ctx.state.language,
+                             {std::to_string(gongsRung_), std::to_string(gongs_)});
+      };
       // Each cuts off the one before when the interval is shorter than the gong.
       for (int k = 1; k <= gongs_; ++k)
         scheduled_.push_back(audio.playAt(gongSound_, kGongChannel, start + k * interval, {}));
+      // The device rings the gongs; the app's timer only tells a screen reader of each.
+      gongTimer_ = every(interval, gongs_, [this](int firing) {
+        gongsRung_ = firing;
+        say("ansage-gong", {std::to_string(gongsRung_), std::to_string(gongs_)});
+      });
     }
     endSound_ = audio.load(res::endGong, false);
     endGong_ = audio.playAt(endSound_, kFrameChannel, start + length, {});
@@ -124,6 +143,7 @@ class Meditationstart : public Screen {
 
   // What has not sounded yet never will; a gong that has begun rings on.
   void cancelGongs() {
+    cancelTimer(gongTimer_);
     AudioDevice& audio = ctx.services.audio;
     for (AudioDevice::Scheduled id : scheduled_) audio.cancelScheduled(id);
     scheduled_.clear();
@@ -136,6 +156,10 @@ class Meditationstart : public Screen {
     audio.release(gongSound_);
     audio.release(endSound_);
     gongSound_ = endSound_ = 0;
+  }
+
+  void say(const char* key, const std::vector<std::string>& numbers) {
+    ctx.engine.announce(translateWith(key, *ctx.state.language, numbers));
   }
 
   void startMusic() {
@@ -156,6 +180,7 @@ class Meditationstart : public Screen {
   void credit(int minutes, const char* ending) {
     ctx.box.addMinutes(minutes);
     recordSession(ctx, journalStart_, minutes_, minutes, ending);
+    say("ansage-ende", {std::to_string(minutes), std::to_string(ctx.box.gesamtMinuten())});
   }
 
   void creditElapsed() {
@@ -187,12 +212,12 @@ class Meditationstart : public Screen {
 
   Dimmer dimmer_;
   SessionFrame frame_;
-  int minutes_ = 5, gongs_ = 1;
+  int minutes_ = 5, gongs_ = 1, gongsRung_ = 0;
   bool music_ = false;
   std::string musicFile_;
   std::int64_t startSeconds_ = 0;
   SessionStart journalStart_;
-  TimerQueue::Id endTimer_ = 0;
+  TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;    // the gong timer only announces
   std::vector<AudioDevice::Scheduled> scheduled_;  // the intermediate gongs
   AudioDevice::Scheduled endGong_ = 0;
   AudioDevice::Handle gongSound_ = 0, endSound_ = 0, musicSound_ = 0;

@@ -33,6 +33,13 @@ class Menu : public Screen {
       auto& line = addText(view(), nameLines[i], 32, Color{1, 1, 1, 1}, true);
       line.x = 20;
       line.y = 40 + 40.f * static_cast<float>(i);
+      // The three lines are read as the one name they spell.
+      if (i == 0) {
+        line.semantics.heading = true;
+        line.semantics.label = nameLines[0] + nameLines[1] + nameLines[2];
+      } else {
+        line.semantics.hidden = true;
+      }
     }
 
     ButtonLook look;

@@ -23,6 +23,7 @@ void SessionFrame::addBackdrop() {
       ctx_.services.text, translate("Lumivara", *ctx_.state.language), 22, kTitleColour, true);
   title.x = 10;
   title.y = kTitleTop;
+  title.semantics.heading = true;
   dimmer_.add(title, dim::backdrop);
 }
 
@@ -31,6 +32,7 @@ void SessionFrame::addPicture() {
   auto& picture = view_.make<ImageNode>(res::closedEyes, size);
   picture.x = (kScreenWidth - size.w) / 2;
   picture.y = kPictureTop;
+  picture.semantics.label = imageDescription(res::closedEyes, *ctx_.state.language);
   dimmer_.add(picture, dim::picture);
 }
 
@@ -39,6 +41,7 @@ void SessionFrame::addSlider() {
       view_.make<Slider>(kScreenWidth - 20, static_cast<int>(std::lround(dimmer_.gamma() * 100)));
   slider.x = 10;
   slider.y = 5;
+  slider.semantics.label = translate("Helligkeit", *ctx_.state.language);
   slider.onChange = [this](int v) {
     double gamma = v / 100.0;
     ctx_.state.meinGamma = gamma;
@@ -55,6 +58,7 @@ void SessionFrame::addCancel(std::function<void()> onCancel) {
   auto& cancel = view_.make<Button>(normal, pressed, size);
   cancel.x = (kScreenWidth - size.w) / 2;
   cancel.y = kScreenHeight - size.h - 8;
+  cancel.semantics.label = imageDescription(normal, lang);
   cancel.onRelease = std::move(onCancel);
   dimmer_.add(cancel, dim::controls);
 }

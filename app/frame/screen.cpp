@@ -15,7 +15,10 @@ TextNode& Screen::addText(Group& into, const std::string& text, float size, Colo
 }
 
 ImageNode& Screen::addImage(Group& into, const std::string& file) {
-  return into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+  auto& image = into.make<ImageNode>(file, imageSizeOr(ctx.services.resources, file, {100, 100}));
+  // A picture that carries meaning is described; the rest stays decoration.
+  image.semantics.label = imageDescription(file, ctx.state.language.value_or("de_DE"));
+  return image;
 }
 
 WebViewNode& Screen::addWebView(Group& into, const std::string& url, Box where) {

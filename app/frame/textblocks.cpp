@@ -56,6 +56,7 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
       view.make<TextNode>(ctx.services.text, title, size, Color{1, 1, 1, 1}, true, kTitleTextWidth);
   t.x = 60;
   t.y = boxTop + std::max(0.f, (boxHeight - t.measuredHeight()) / 2);
+  t.semantics.heading = true;
   bar.title = &t;
 
   ButtonLook backLook;
@@ -72,6 +73,7 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   }
   auto& back = view.make<Button>(ctx.services.text, 50, bar.height, "<", backLook);
   back.onRelease = [&ctx, backScreen] { ctx.nav.gotoScreen(backScreen, moves::back()); };
+  back.semantics.label = translate("Zurück", *ctx.state.language);
   bar.back = &back;
 
   if (tall) {

@@ -42,6 +42,7 @@ class Autor : public Screen {
     look.labelInsetX = 4;
     for (std::size_t i = 0; i < 2; ++i) {
       auto& b = addRectButton(view(), 170, 30, links[i].label, look);
+      b.semantics.link = true;
       b.x = 140;
       b.y = 170 + 40.f * static_cast<float>(i);
       b.onRelease = [this, i, url = std::string(links[i].url)] { openLink(i, url); };

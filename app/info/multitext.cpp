@@ -58,6 +58,7 @@ class Multitext : public Screen {
                              ctx.bodyText(), sub, 266);
         text.x = 10;
         text.y = y;
+        text.semantics.heading = sub;
         y += text.measuredHeight() + d.abstand;
       } else if (kind == "button") {
         y += 2 * d.abstand;

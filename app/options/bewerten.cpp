@@ -44,6 +44,7 @@ class Bewerten : public Screen {
     auto& rate = view().make<Button>(normal, pressed, size);
     rate.x = (kScreenWidth - size.w) / 2;
     rate.y = text.y + text.measuredHeight() + 15;
+    rate.semantics.label = imageDescription(normal, lang);
     // The app stays here underneath the store; its answer is not needed.
     rate.onRelease = [this] {
       ctx.services.system.openStorePage(

@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sdl/desktop_motion.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -49,9 +50,13 @@ const char* const kDesktopUsage =
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
     "  --redraw-every-frame   draws a frame every 16 ms whether anything changed or not\n"
     "                      (the naive loop the benchmark compares with)\n"
+    "  --reduced-motion    screen changes cross-fade instead of sliding (also when GNOME's\n"
+    "                      animations are switched off)\n"
     "  --help              this text\n"
     "\n"
     "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
+    "Tab and Shift+Tab move the focus, Return or Space activates, the arrow keys change\n"
+    "values and choices, Page Up/Down and Home/End scroll texts.\n"
     "The window's size and place are kept in window.ini beside the settings database.\n";
 
 namespace {
@@ -188,6 +193,7 @@ class DesktopRun {
         engine_(services_),
         input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
         normal_(placed) {
+    engine_.scenes().setReducedMotion(o.reducedMotion || desktopAsksForReducedMotion());
     std::error_code ec;
     if (!std::filesystem::is_directory(resources_.folder(), ec))
       std::cerr << "lumivara: no resource folder at " << resources_.folder()
@@ -452,6 +458,8 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
       ok = number(o.idleFromMs);
     } else if (a == "--redraw-every-frame") {
       o.redrawEveryFrame = true;
+    } else if (a == "--reduced-motion") {
+      o.reducedMotion = true;
     } else {
       message = "unknown option " + a;
       ok = false;

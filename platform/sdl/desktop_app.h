@@ -28,6 +28,8 @@ struct DesktopOptions {
   int idleFromMs = 3000;  // frames from this moment on count as idle frames
   // The naive loop the benchmark compares with: a frame every frame interval, changed or not.
   bool redrawEveryFrame = false;
+  // Screen changes cross-fade instead of sliding (for users who get unwell from motion).
+  bool reducedMotion = false;
 };
 
 extern const char* const kDesktopUsage;

@@ -63,13 +63,18 @@ bool SdlInput::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.repeat) return true;
       KeyEvent k;
       k.pressed = e.type == SDL_KEYDOWN;
       if (isBackKey(e.key.keysym))
         k.key = Key::Back;
       else
         k.name = SDL_GetKeyName(e.key.keysym.sym);
+      k.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      // Held keys repeat only where a repeat means more of the same: moving the focus, a
+      // value or the text; a held Return or back key acts once.
+      if (e.key.repeat && (k.key == Key::Back || k.name == "Return" || k.name == "Space" ||
+                           k.name == "Keypad Enter"))
+        return true;
       engine_.key(k);
       return true;
     }

@@ -16,6 +16,7 @@
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
 #include "platform/web/web_audio.h"
+#include "platform/web/web_semantics.h"
 #include "platform/web/web_services.h"
 
 namespace lv::web {
@@ -90,6 +91,7 @@ class WebRun {
   Services services_;
   Engine engine_;
   sdl::SdlInput input_;
+  SemanticsMirror mirror_;
   std::shared_ptr<void> app_;
 
   bool running_ = true;
@@ -164,6 +166,8 @@ int WebRun::run() {
   app_ = startApp_(engine_);
   for (;;) {
     engine_.update();
+    // What a screen reader asked of the page's elements, as the taps it stands for.
+    if (mirror_.takeActions(engine_)) engine_.update();
     if (takeBackRequest()) {
       back();
       engine_.update();
@@ -218,6 +222,7 @@ int WebRun::run() {
         screenShown(shownScreen_);
       }
       system_.placeViews(canvas_.letterbox(), pixelRatio());
+      mirror_.update(engine_, canvas_.letterbox(), pixelRatio());
       windowDirty_ = false;
       lastFrame_ = now;
     }

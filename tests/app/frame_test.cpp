@@ -43,7 +43,8 @@ TEST(Translations, EveryKeyLookedUpInTheCodeHasThreeValues) {
     EXPECT_FALSE(t.de_DE.empty() || t.en_US.empty() || t.es_ES.empty()) << key;
     bool symbolic = key == "Einführung" || key.rfind("einleitungstext-", 0) == 0 ||
                     key.rfind("appbezeichnung", 0) == 0 || key == "bewerten-einführungstext" ||
-                    key.rfind("hinweis-", 0) == 0;
+                    key.rfind("hinweis-", 0) == 0 || key.rfind("bild-", 0) == 0 ||
+                    key.rfind("ring-", 0) == 0 || key.rfind("ansage-", 0) == 0;
     if (!symbolic) {
       EXPECT_EQ(t.de_DE, key) << "the German value is the key itself";
     }

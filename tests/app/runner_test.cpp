@@ -55,9 +55,10 @@ TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
   ASSERT_EQ(out.status, 0);
   auto buttons = out.with("\"kind\":\"button\"");
   ASSERT_EQ(buttons.size(), 6u);
-  EXPECT_EQ(buttons[0],
-            "{\"kind\":\"button\",\"text\":\"Einführung & Info\",\"x\":0,\"y\":300,\"w\":320,"
-            "\"h\":50,\"alpha\":1,\"rotation\":0}");
+  EXPECT_EQ(
+      buttons[0],
+      "{\"kind\":\"button\",\"text\":\"Einführung & Info\",\"x\":0,\"y\":300,\"w\":320,"
+      "\"h\":50,\"alpha\":1,\"rotation\":0,\"role\":\"button\",\"label\":\"Einführung & Info\"}");
   // The photo fades in over 500 ms; alpha is reported as shown.
   auto photo = out.with("foto5.jpg");
   ASSERT_EQ(photo.size(), 2u);

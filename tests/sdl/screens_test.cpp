@@ -289,4 +289,33 @@ TEST(Screens, TheLessonsTopButtonsAreFaintWithLabelsInTheBodyTextColour) {
   }
 }
 
+TEST(Screens, TheFocusRingShowsAroundTheFocusedControlUntilTheNextTouch) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "de_DE", {{"tag", 7}, {"maxArchiv", 7}, {"gesamtMinuten", 30}});
+  s.draw();
+  Pixels before(target);
+  s.engine.key({lv::Key::Other, true, "Tab"});
+  s.engine.key({lv::Key::Other, false, "Tab"});
+  s.draw();
+  Pixels ringed(target);
+  // "Ich will meditieren!" spans y 350 to 430: a light ring two points wide just outside it,
+  // over the entry above and below, and nothing else moves.
+  for (int x : {40, 160, 280}) {
+    Rgba top = ringed.at(x, 348), bottom = ringed.at(x, 431);
+    for (Rgba c : {top, bottom}) {
+      EXPECT_GT(c.r, 230) << x;
+      EXPECT_GT(c.g, 190) << x;
+      EXPECT_LT(c.b, 140) << x;
+    }
+  }
+  EXPECT_EQ(differingIn(before, ringed, 0, 0, 320, 340), 0);
+  EXPECT_GT(differingIn(before, ringed, 0, 345, 320, 435), 600);
+  // A touch where no control is: the ring goes.
+  s.engine.touch(lv::TouchPhase::Down, {160, 100});
+  s.engine.touch(lv::TouchPhase::Up, {160, 100});
+  s.draw();
+  Pixels touched(target);
+  EXPECT_EQ(differingIn(before, touched, 0, 0, 320, 480), 0);
+}
+
 }  // namespace

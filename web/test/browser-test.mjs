@@ -43,6 +43,7 @@ const {serve} = await import(join(here, "..", "serve.mjs"));
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
+const {a11yChecks} = await import(join(here, "a11y-checks.mjs"));
 
 const failures = [];
 function check(ok, what, detail = "") {
@@ -385,6 +386,7 @@ try {
 
   await journalChecks({page, check, waitForScreen, work});
   await audioChecks.offlineSession({browser, serve, site, check, tap, settled, waitForScreen});
+  await a11yChecks({puppeteer, chromium, origin, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

@@ -18,6 +18,7 @@ import puppeteer from "puppeteer-core";
 const here = dirname(fileURLToPath(import.meta.url));
 const {serve} = await import(join(here, "..", "serve.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
+const {measureMirror, lighthouseAccessibility} = await import(join(here, "a11y-measure.mjs"));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
   if (a.startsWith("--")) pairs.push([a.slice(2), all[i + 1]]);
   return pairs;
@@ -115,6 +116,9 @@ try {
   await sleep(idleMs);
   results.redrawing60fps = {cpuSeconds: +(treeCpuSeconds(browserPid) - cpu0).toFixed(3),
                             frames: (await busy.evaluate(() => window.frames60)) - frames0, ms: idleMs};
+  results.semanticsMirror = [await measureMirror(browser, origin, 1),
+                             await measureMirror(browser, origin, 4)];
+  results.lighthouseAccessibility = await lighthouseAccessibility(browser, origin);
 } finally {
   await browser.close();
 }

@@ -1,0 +1,329 @@
+// The app as a screen-reader or keyboard-only user meets it, through the scenario runner:
+// every screen's semantics in all three languages, the keyboard walk from the start screen to
+// a session and on to the statistics, actions by label, the session's announcements and
+// reduced motion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/translations.h"
+#include "scenario_support.h"
+
+namespace {
+
+using lvtest::field;
+using lvtest::runScript;
+
+lv::sim::ScenarioOptions in(const std::string& locale) {
+  auto o = lvtest::defaultOptions();
+  o.locale = locale;
+  return o;
+}
+
+// Past the welcome page: course day 2 and some minutes already.
+const char* const kReturningUser = "start\nwait 10\n";
+lvtest::TempStore returningStore() {
+  lvtest::TempStore s;
+  s.seed({{"tag", 2.0}, {"tagImMonat", 5.0}, {"gesamtMinuten", 12.0}, {"maxArchiv", 3.0}});
+  return s;
+}
+
+std::string unquoted(const std::string& token) {
+  return token.size() >= 2 && token.front() == '"' ? token.substr(1, token.size() - 2) : token;
+}
+
+TEST(Semantics, EveryControlOfEveryScreenHasARoleAndALabelInTheScreensLanguage) {
+  struct Screen {
+    const char* route;  // from the start screen, settled
+    // Labels that must be there, per language (de, en, es); "" where the screen has none.
+    std::vector<std::vector<std::string>> labels;
+  };
+  const Screen screens[] = {
+      {"", {{"Ich will meditieren!", "Lumivara"}, {"I want to meditate!"}, {"¡Quiero meditar!"}}},
+      {"enter meditation\nwait 200\n",
+       {{"Starten", "zurück", "Ich meditiere für"}, {"Start", "back"}, {"Comenzar", "atrás"}}},
+      {"enter meditationstart\nwait 400\n",
+       {{"Abbrechen", "Helligkeit", "0 von 5 Minuten", "Eine Frau mit geschlossenen Augen"},
+        {"Cancel", "Brightness", "0 of 5 minutes"},
+        {"Cancelar", "Brillo", "0 de 5 minutos"}}},
+      {"enter einleitungstart\nwait 400\n",
+       {{"Abbrechen", "Helligkeit"}, {"Cancel"}, {"Cancelar"}}},
+      {"enter einstellungen\nwait 200\n",
+       {{"Zurück", "Optionen", "Statistik"}, {"Back", "Options"}, {"Atrás", "Opciones"}}},
+      {"enter einleitungen\nwait 700\n", {{"Audio-Einleitung", "Kopfhörer"}, {}, {}}},
+      {"enter sound\nwait 700\n",
+       {{"Gong 1", "Gong 8", "Achtsamkeits-Gongs"}, {"Gong 1", "Interval gongs"}, {"Gong 1"}}},
+      {"enter musik\nwait 700\n", {{"Musik"}, {"Music"}, {"Música"}}},
+      {"enter statistik\nwait 700\n", {{"Ein Abakus"}, {"An abacus"}, {"Un ábaco"}}},
+      {"enter bewerten\nwait 700\n", {{"Bewerten"}, {"Rate"}, {"Valorar"}}},
+      {"set helpDatei meditationen-LANG.txt\nenter archiv\nwait 700\n",
+       {{"Archiv", "Ein Bücherregal"}, {"Archive"}, {"Archivo"}}},
+      {"enter help\nwait 200\n",
+       {{"Was ist Meditation?", "Über den Autor"},
+        {"What is Meditation?"},
+        {"¿Qué es la meditación?"}}},
+      {"set helpUeberschrift Titel\nset helpDatei wielange-de_DE.txt\nenter helpscreens\nwait "
+       "200\n",
+       {{"Titel", "Zurück"}, {"Back"}, {"Atrás"}}},
+      {"set helpUeberschrift Autor\nset helpDatei autor-de_DE.txt\nenter autor\nwait 200\n",
+       {{"Bild des Autors", "example.org"}, {"Picture of the author"}, {"Imagen del autor"}}},
+      {"enter weitereapps\nwait 200\n", {{"Weitere Apps"}, {}, {}}},
+      {"enter multitext\nwait 200\n", {{"Meine Bücher", "Buchumschlag: Stille im Alltag"}, {}, {}}},
+  };
+  const char* const languages[] = {"de_DE", "en_US", "es_ES"};
+  auto store = returningStore();
+  for (int l = 0; l < 3; ++l)
+    for (const Screen& s : screens) {
+      auto options = in(languages[l]);
+      options.store = store.path();
+      std::string route = s.route;
+      if (auto p = route.find("LANG"); p != std::string::npos) route.replace(p, 4, languages[l]);
+      auto out = runScript(std::string(kReturningUser) + route + "semantics\n", options);
+      ASSERT_EQ(out.status, 0) << s.route << out.lines.back();
+      std::vector<std::string> labels;
+      for (const auto& line : out.lines) {
+        const std::string role = unquoted(field(line, "role"));
+        const std::string label = unquoted(field(line, "label"));
+        labels.push_back(label);
+        // Only a scroll area may go without a name: it holds what it says.
+        if (role != "scroll") {
+          EXPECT_FALSE(label.empty()) << languages[l] << " " << s.route << line;
+        }
+        EXPECT_NE(role, "<unset>") << line;
+      }
+      for (const std::string& want : s.labels[static_cast<std::size_t>(l)])
+        EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end())
+            << languages[l] << " " << s.route << " lacks \"" << want << "\"";
+    }
+}
+
+TEST(Semantics, DecorationIsLeftOutAndLabelTextsAreNotRepeated) {
+  auto store = returningStore();
+  auto options = in("de_DE");
+  options.store = store.path();
+  auto out = runScript(std::string(kReturningUser) + "enter sound\nwait 700\nsemantics\n" +
+                           "enter meditation\nwait 200\nsemantics\n",
+                       options);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  // The background is decoration; "Gong 3" is the radio's label, not a text of its own.
+  EXPECT_TRUE(out.with("hintergrund").empty());
+  EXPECT_EQ(out.with("\"label\":\"Gong 3\"").size(), 1u);
+  EXPECT_EQ(field(out.last("\"label\":\"Gong 3\""), "role"), "\"radio\"");
+  EXPECT_EQ(field(out.last("\"role\":\"radiogroup\""), "label"), "\"Achtsamkeits-Gongs\"");
+  // The stepper says its value with the unit drawn beside it.
+  auto duration = out.last("\"label\":\"Ich meditiere für\"");
+  EXPECT_EQ(field(duration, "role"), "\"stepper\"");
+  EXPECT_EQ(field(duration, "value"), "\"5 Min.\"");
+  EXPECT_EQ(field(duration, "min"), "1");
+  EXPECT_EQ(field(duration, "max"), "120");
+  EXPECT_TRUE(out.with("\"role\":\"text\",\"label\":\"Min.\"").empty());
+}
+
+TEST(Semantics, ActionsByLabelDoWhatATapDoes) {
+  auto store = returningStore();
+  auto options = in("de_DE");
+  options.store = store.path();
+  auto out = runScript(std::string(kReturningUser) +
+                           "enter meditation\nwait 200\n"
+                           "act increment Ich meditiere für\nact increment Ich meditiere für\n"
+                           "act set=3 Achtsamkeits-Gongs\nact decrement Achtsamkeits-Gongs\n"
+                           "state\nact activate Starten\nwait 400\nscreen\n"
+                           "act set=40 Helligkeit\nstate\nact activate Abbrechen\nwait 400\n"
+                           "screen\nact activate Starten\n",
+                       options);
+  ASSERT_EQ(out.lines.size(), 5u);
+  EXPECT_EQ(field(out.lines[0], "medDauer"), "7");
+  EXPECT_EQ(field(out.lines[0], "gongAnzahl"), "2");
+  // German with the introduction on: the start button leads there first.
+  EXPECT_EQ(out.lines[1], "{\"screen\":\"einleitungstart\"}");
+  EXPECT_EQ(field(out.lines[2], "meinGamma"), "0.4");
+  EXPECT_EQ(out.lines[3], "{\"screen\":\"menu\"}");
+  EXPECT_NE(out.lines[4].find("no element labelled \\\"Starten\\\""), std::string::npos)
+      << out.lines[4];
+}
+
+TEST(Semantics, AnOpenWebViewDisablesWhatItCovers) {
+  auto out = runScript(
+      "start\nset helpUeberschrift Autor\nset helpDatei autor-de_DE.txt\nenter autor\nwait 200\n"
+      "act activate example.org\nsemantics\nact activate example.com\n");
+  ASSERT_EQ(out.status, 1);
+  auto view = out.last("\"role\":\"webview\"");
+  EXPECT_EQ(field(view, "label"), "\"https://example.org/lumivara/\"") << view;
+  EXPECT_EQ(field(out.last("\"label\":\"example.com\""), "disabled"), "true");
+  // The back button reaches above the view and stays usable.
+  EXPECT_EQ(field(out.last("\"label\":\"Zurück\""), "disabled"), "<unset>");
+  EXPECT_NE(out.lines.back().find("takes no activate now"), std::string::npos) << out.lines.back();
+}
+
+// The keyboard alone, from the start screen to a running session, to its end and on to the
+// statistics, with the focus after every key.
+TEST(Keyboard, FromTheStartScreenToASessionAndOnToTheStatistics) {
+  struct Step {
+    const char* keys;  // commands before the check
+    const char* screen;
+    const char* focus;  // label of the focused element
+  };
+  const Step walk[] = {
+      {"", "menu", "Introduction & Info"},
+      {"key Tab", "menu", "I want to meditate!"},
+      {"key Shift+Tab", "menu", "Introduction & Info"},
+      {"key Shift+Tab", "menu", "Options"},  // round to the last
+      {"key Tab\nkey Tab", "menu", "I want to meditate!"},
+      {"key Return", "zwischentext", "Back"},
+      {"key Tab", "zwischentext", "continue"},
+      {"key Space", "meditation", "back"},
+      {"key Tab", "meditation", "Archive"},
+      {"key Tab", "meditation", "I meditate for"},
+      {"key Down\nkey Down\nkey Down\nkey Down", "meditation", "I meditate for"},
+      {"key Tab", "meditation", "Interval gongs"},
+      {"key Left", "meditation", "Interval gongs"},
+      {"key Tab", "meditation", "Start"},
+      {"key Return", "meditationstart", "Brightness"},
+      {"key Right", "meditationstart", "Brightness"},
+      {"key Tab", "meditationstart", "Cancel"},
+      {"wait 61000", "menu", "Introduction & Info"},
+      {"key Shift+Tab", "menu", "Options"},
+      {"key Return", "einstellungen", "Back"},
+      {"key Tab\nkey Tab\nkey Tab\nkey Tab", "einstellungen", "Statistics"},
+      {"key Return", "statistik", "Back"},
+  };
+  std::string script = "start\nwait 600\n";
+  for (const Step& s : walk) script += std::string(s.keys) + "\nwait 700\nscreen\nfocus\n";
+  script += "state\nshow\n";
+  auto out = runScript(script, in("en_US"));
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  std::size_t i = 0;
+  for (const Step& s : walk) {
+    ASSERT_LT(i + 1, out.lines.size());
+    EXPECT_EQ(out.lines[i], std::string("{\"screen\":\"") + s.screen + "\"}") << s.keys;
+    EXPECT_EQ(unquoted(field(out.lines[i + 1], "label")), s.focus) << s.keys;
+    i += 2;
+  }
+  // The ring shows once a focus key is used.
+  EXPECT_EQ(field(out.lines[1], "ring"), "false");
+  EXPECT_EQ(field(out.lines[3], "ring"), "true");
+  const std::string state = out.lines[i];
+  EXPECT_EQ(field(state, "medDauer"), "1");
+  EXPECT_EQ(field(state, "gongAnzahl"), "0");
+  EXPECT_EQ(field(state, "meinGamma"), "0.75");
+  // The screen joins the number to its unit with a no-break space.
+  EXPECT_FALSE(out.with("So far you have meditated with this app for 1\u00a0minutes.").empty());
+}
+
+TEST(Keyboard, ArrowsChooseInARadioGroupAndPageKeysScrollTheText) {
+  auto store = returningStore();
+  auto options = in("de_DE");
+  options.store = store.path();
+  auto out = runScript(std::string(kReturningUser) +
+                           "enter sound\nwait 700\nkey Tab\nfocus\nkey Down\nkey Down\nfocus\n"
+                           "key Up\nfocus\naudio\n"
+                           "set helpUeberschrift Titel\nset helpDatei wielange-de_DE.txt\n"
+                           "enter helpscreens\nwait 200\nkey PageDown\nsemantics\nkey End\n"
+                           "semantics\nkey Home\nsemantics\n",
+                       options);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  // From "Zurück", Tab reaches the group at its selected choice; the arrows choose.
+  EXPECT_EQ(field(out.lines[0], "label"), "\"Gong 1\"");
+  EXPECT_EQ(field(out.lines[1], "label"), "\"Gong 3\"");
+  EXPECT_EQ(field(out.lines[1], "checked"), "true");
+  EXPECT_EQ(field(out.lines[2], "label"), "\"Gong 2\"");
+  EXPECT_FALSE(out.with("\"op\":\"load\",\"file\":\"gong3.mp3\"").empty());
+  // The first paragraph's top: a page down moves it by the area less a line, End to the end,
+  // Home back to the start.
+  std::vector<float> firstTops;
+  bool seenScroll = false;
+  for (const auto& l : out.lines) {
+    if (field(l, "role") == "\"scroll\"") seenScroll = true;
+    if (seenScroll && field(l, "depth") == "1") {
+      firstTops.push_back(std::stof(field(l, "y")));
+      seenScroll = false;
+    }
+  }
+  ASSERT_EQ(firstTops.size(), 3u);
+  // The area is 400 points high; a line of 16-point text is 20.
+  EXPECT_FLOAT_EQ(firstTops[0], 90 - 380);
+  EXPECT_LT(firstTops[1], firstTops[0]);
+  EXPECT_FLOAT_EQ(firstTops[2], 90);
+}
+
+TEST(Announcements, TheSessionSaysItsStartEveryGongAndItsEnd) {
+  auto store = returningStore();
+  auto options = in("en_US");
+  options.store = store.path();
+  auto out = runScript(std::string(kReturningUser) +
+                           "enter meditation\nwait 200\nact set=3 I meditate for\n"
+                           "act set=2 Interval gongs\nact activate Start\nwait 400\nannounced\n"
+                           "wait 180000\nannounced\n"
+                           "enter meditation\nwait 200\nact activate Start\nwait 400\n"
+                           "wait 61000\nact activate Cancel\nwait 400\nannounced\n",
+                       options);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(out.lines, (std::vector<std::string>{
+                           "{\"announce\":\"The meditation begins: 3 minutes\"}",
+                           "{\"announce\":\"Gong 1 of 2\"}",
+                           "{\"announce\":\"Gong 2 of 2\"}",
+                           "{\"announce\":\"The meditation has ended. 3 minutes added, 15 "
+                           "minutes in total.\"}",
+                           "{\"announce\":\"The meditation begins: 3 minutes\"}",
+                           "{\"announce\":\"Gong 1 of 2\"}",
+                           "{\"announce\":\"The meditation has ended. 1 minute added, 16 "
+                           "minutes in total.\"}",
+                       }));
+}
+
+TEST(Announcements, TheIntroductionSaysItsStartAndItsHandOver) {
+  auto store = returningStore();
+  auto options = in("de_DE");
+  options.store = store.path();
+  auto out = runScript(std::string(kReturningUser) +
+                           "enter meditation\nwait 200\nact activate Starten\nwait 400\nscreen\n"
+                           "wait 600000\nannounced\n",
+                       options);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  ASSERT_GE(out.lines.size(), 4u);
+  EXPECT_EQ(out.lines[0], "{\"screen\":\"einleitungstart\"}");
+  EXPECT_EQ(out.lines[1], "{\"announce\":\"Die gesprochene Einleitung beginnt\"}");
+  EXPECT_EQ(out.lines[2], "{\"announce\":\"Die Einleitung ist zu Ende, die Meditation beginnt\"}");
+  EXPECT_EQ(out.lines[3], "{\"announce\":\"Die Meditation beginnt: 5 Minuten\"}");
+}
+
+TEST(Announcements, NumbersComeWithTheWordsThatAgreeWithThem) {
+  struct Case {
+    const char* key;
+    const char* language;
+    std::vector<std::string> numbers;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ring-minuten", "de_DE", {"1", "1"}, "1 von 1 Minute"},
+      {"ring-minuten", "de_DE", {"0", "10"}, "0 von 10 Minuten"},
+      {"ring-gongs", "en_US", {"2", "3"}, "2 of 3 interval gongs"},
+      {"ansage-ende",
+       "es_ES",
+       {"1", "21"},
+       "La meditación ha terminado. 1 minuto más, 21 minutos en total."},
+      {"ansage-ende",
+       "de_DE",
+       {"11", "1"},
+       "Die Meditation ist zu Ende. 11 Minuten dazu, insgesamt 1 Minute."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lv::app::translateWith(c.key, c.language, c.numbers), c.said) << c.key;
+}
+
+TEST(ReducedMotion, SlidesBecomeCrossFadesOfTheSameLength) {
+  for (bool reduced : {false, true}) {
+    auto out = runScript(std::string("start\n") + (reduced ? "motion reduced\n" : "") +
+                         "wait 10\ntap Optionen\nwait 50\nshow\nwait 100\nscreen\n");
+    ASSERT_EQ(out.status, 0) << out.lines.back();
+    // Half-way through the move: the options' header bar.
+    auto bar = out.with("\"kind\":\"rect\"");
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(field(bar.front(), "x"), reduced ? "0" : "160");
+    EXPECT_EQ(field(bar.front(), "alpha"), reduced ? "0.5" : "1");
+    EXPECT_EQ(out.lines.back(), "{\"screen\":\"einstellungen\"}");
+  }
+}
+
+}  // namespace

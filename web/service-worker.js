@@ -3,8 +3,25 @@
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
-const APP_FILES = ["./", "index.html", "lumivara.js", "lumivara.wasm", "lumivara.data",
-                   "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-192.png",
+                   "icons/icon-512.png"];
+// Files published under their content's hash never change: they are served from the cache
+// without asking the network. The page puts those it used into the cache once they have
+// loaded (the density's images among them); those of earlier builds are dropped.
+const HASHED = new Set(@LV_HASHED@);
+const isHashed = (path) => /\.[0-9a-f]{8}\./.test(path);
+async function dropEarlierBuilds() {
+  const cache = await caches.open(APP_CACHE);
+  const scope = self.registration.scope;
+  for (const request of await cache.keys()) {
+    const path = request.url.slice(scope.length);
+    if (isHashed(path) && !HASHED.has(path)) await cache.delete(request);
+  }
+}
+async function fromCacheForGood(request) {
+  const kept = await caches.match(request, {ignoreSearch: true});
+  return kept || fromNetworkThenCache(request);
+}
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(APP_CACHE).then((cache) => cache.addAll(APP_FILES))
@@ -17,6 +34,7 @@ self.addEventListener("activate", (event) => {
     .then((names) => Promise.all(names.filter((n) => n.startsWith("lumivara-sounds-") &&
                                                      n !== SOUND_CACHE)
                                       .map((n) => caches.delete(n))))
+    .then(dropEarlierBuilds)
     .then(() => self.clients.claim()));
 });
 
@@ -49,5 +67,6 @@ self.addEventListener("fetch", (event) => {
   if (!inScope) return;
   const path = url.href.slice(self.registration.scope.length);
   event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event.request)
-                                               : fromNetworkThenCache(event.request));
+                    : isHashed(path) ? fromCacheForGood(event.request)
+                    : fromNetworkThenCache(event.request));
 });

@@ -104,6 +104,15 @@ EM_JS(void, lv_set_audio_running, (int running), {
 EM_JS(void, lv_frame_shown, (), {
   Module.lvFrames = (Module.lvFrames || 0) + 1;
   if (Module.lvFrames === 1 && self.performance && performance.mark) performance.mark("lumivara-first-frame");
+  if (Module.lvFrames === 1 && Module.lvAfterFirstFrame) Module.lvAfterFirstFrame();
+});
+EM_ASYNC_JS(void, lv_wait_for_resources, (), {
+  if (!Module.lvRest) return;
+  Module.lvLoadRest();
+  await Module.lvRest;
+});
+EM_JS(int, lv_resource_coming, (const char* name), {
+  return Module.lvComing && Module.lvComing(UTF8ToString(name)) ? 1 : 0;
 });
 EM_JS(void, lv_screen_shown, (const char* name), {
   document.body.dataset.screen = UTF8ToString(name);
@@ -144,6 +153,9 @@ void removeFrame(int id) { lv_remove_frame(id); }
 void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
+void waitForResource(const std::string& name) {
+  if (lv_resource_coming(name.c_str())) lv_wait_for_resources();
+}
 void setAudioRunning(bool running) { lv_set_audio_running(running ? 1 : 0); }
 
 }  // namespace lv::web

@@ -49,6 +49,10 @@ void frameShown();
 // The name of the screen shown, for the page (its body's data-screen attribute).
 void screenShown(const std::string& name);
 
+// Waits until the resources the page loads after the first frame are in the file system if
+// `name` is among them (returns at once when it is not, or on a page that loads none).
+void waitForResource(const std::string& name);
+
 // Suspends or resumes the page's audio output.
 void setAudioRunning(bool running);
 

@@ -31,7 +31,7 @@ function skip(why) {
   console.log(`SKIPPED: ${why}`);
   process.exit(77);
 }
-if (!site || !existsSync(join(site, "lumivara.wasm"))) skip(`no web build in ${site} (make web)`);
+if (!site || !existsSync(join(site, "index.html"))) skip(`no web build in ${site} (make web)`);
 if (!existsSync(chromium)) skip(`no ${chromium} (make web installs it)`);
 let puppeteer;
 try {

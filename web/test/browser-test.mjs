@@ -371,6 +371,8 @@ try {
   check(offline && await screen(page) === "menu", "the app starts offline", await screen(page));
   await page.setOfflineMode(false);
 
+  await (await import(join(here, "delivery-checks.mjs"))).deliveryChecks(
+    {puppeteer, chromium, origin, site, resources: join(here, "..", "..", "resources"), work, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

@@ -126,7 +126,13 @@
     (files[p + ".data"].names || []).forEach(function (n) { coming[n] = true; });
   });
   Module.lvComing = function (name) { return !!Module.lvRest && coming[name] === true; };
+  // A density's package only sharpens: without it the app draws the files as named.
   var loadPackage = function (name) {
+    return name === "rest" ? fetchPackage(name) : fetchPackage(name).catch(function (e) {
+      console.warn("images for this density not loaded:", e);
+    });
+  };
+  var fetchPackage = function (name) {
     return Promise.all([fetch(files[name + ".json"].url).then(function (r) { return r.json(); }),
                         fetch(files[name + ".data"].url).then(function (r) {
                           if (!r.ok) throw new Error(name + ": " + r.status);

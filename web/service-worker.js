@@ -1,12 +1,15 @@
-// Offline use: the page and the app are kept at install and refreshed from the network when
-// it answers; each sound is kept the first time the app fetches it.
+// Offline use: the page and the app are kept at install; the page and the files under hashed
+// names come from the cache, the others are refreshed from the network when it answers; each
+// sound is kept the first time the app fetches it.
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
 const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-192.png",
-                   "icons/icon-512.png"];
+                   "icons/icon-512.png", @LV_CORE@];
 // Files published under their content's hash never change: they are served from the cache
-// without asking the network. The page puts those it used into the cache once they have
+// without asking the network, and so is the page naming them, which a new service worker
+// (one comes with every build) caches anew when it installs: a new build starts at the visit
+// after the one that found it, as an installed app's update does. The page puts those it used into the cache once they have
 // loaded (the density's images among them); those of earlier builds are dropped.
 const HASHED = new Set(@LV_HASHED@);
 const isHashed = (path) => /\.[0-9a-f]{8}\./.test(path);
@@ -67,6 +70,7 @@ self.addEventListener("fetch", (event) => {
   if (!inScope) return;
   const path = url.href.slice(self.registration.scope.length);
   event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event.request)
-                    : isHashed(path) ? fromCacheForGood(event.request)
+                    : isHashed(path) || path === "" || path === "index.html"
+                      ? fromCacheForGood(event.request)
                     : fromNetworkThenCache(event.request));
 });

@@ -2,8 +2,9 @@
 # before the app starts (first/); every other resource goes into the package the page loads
 # in the background after the first frame (rest/), and their sharper renderings into one
 # package per pixel density (rest-2x/, rest-3x/). Sounds stand in as empty files there and
-# are served from sounds/. The fonts keep only the glyphs of Latin scripts and of every text
-# the app has. Run by the web build with SOURCE, STAGE, SITE, FONTS, WEB, APP and SUBSET set.
+# are served from sounds/. The fonts keep only the glyphs of every text the app has, and
+# Latin-1 and the common punctuation besides. Run by the web build with SOURCE, STAGE, SITE,
+# FONTS, WEB, APP and SUBSET set.
 cmake_policy(SET CMP0057 NEW)
 set(first_images foto5 hintergrund)
 file(REMOVE_RECURSE "${STAGE}")
@@ -50,8 +51,9 @@ foreach(f ${sources})
 endforeach()
 foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
   execute_process(COMMAND "${SUBSET}" "${FONTS}/${face}" "--text-file=${texts}"
-                          "--unicodes=U+0020-007E,U+00A0-024F,U+2000-206F,U+20AC,U+2122,U+2190-21FF,U+25A0-25FF"
-                          "--layout-features=*" "--output-file=${STAGE}/first/fonts/${face}"
+                          "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC"
+                          "--layout-features=*" "--drop-tables+=FFTM"
+                          "--output-file=${STAGE}/first/fonts/${face}"
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "pyftsubset failed on ${face}")

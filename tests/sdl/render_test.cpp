@@ -109,16 +109,18 @@ TEST(Render, WideWindowLetterboxesTheSameContentInTheMiddle) {
   b.draw();
   EXPECT_EQ(b.canvas.letterbox().x, 160);
   Pixels pa(narrow), pb(wide);
-  int bandLit = 0, differing = 0;
+  // The bands take the start screen's colours: its sky above the entries, its paper below.
+  int offBand = 0, differing = 0;
   for (int y = 0; y < 480; ++y) {
+    Rgba band = y < 300 ? Rgba{0x23, 0x1d, 0x37, 255} : Rgba{0xec, 0xe1, 0xca, 255};
     for (int x = 0; x < 160; ++x) {
-      if (!(pb.at(x, y) == Rgba{0, 0, 0, 255})) ++bandLit;
-      if (!(pb.at(x + 480, y) == Rgba{0, 0, 0, 255})) ++bandLit;
+      if (!(pb.at(x, y) == band)) ++offBand;
+      if (!(pb.at(x + 480, y) == band)) ++offBand;
     }
     for (int x = 0; x < 320; ++x)
       if (!(pa.at(x, y) == pb.at(x + 160, y))) ++differing;
   }
-  EXPECT_EQ(bandLit, 0);
+  EXPECT_EQ(offBand, 0);
   EXPECT_LT(differing, 320 * 480 / 100);
 }
 

@@ -142,3 +142,4 @@ add_custom_command(TARGET web_platform_check POST_BUILD
           ${check_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E create_symlink ${site}/sounds ${check_dir}/sounds)
 add_dependencies(web_platform_check web_stage)
+set_property(TARGET lumivara web_platform_check PROPERTY RULE_LAUNCH_LINK "${web}/link-quietly.sh")

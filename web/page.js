@@ -134,8 +134,11 @@
       button.focus();
     };
     navigator.locks.request(name, hold);
-    // Not granted at once: another tab has it.
-    setTimeout(function () { if (!held) { Module.lvTabState = "waiting"; showNotice(); } }, 300);
+    // Not granted at once: another tab has it. A hidden page's timer may fire late, after the
+    // lock was granted and even handed on: only a tab still asking is waiting.
+    setTimeout(function () {
+      if (Module.lvTabState === "asking") { Module.lvTabState = "waiting"; showNotice(); }
+    }, 300);
     Module.preRun = [].concat(Module.preRun || [], [function () {
       if (!held) { waiting = true; addRunDependency("lumivara-tab"); }
     }]);

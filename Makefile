@@ -12,8 +12,10 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
-# libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node.
-WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core
+# libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;
+# brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows.
+WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core \
+                brotli gzip fonttools
 ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 

@@ -50,36 +50,80 @@ target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PRE
 target_link_libraries(lv_web PUBLIC lv_common lv_sqlite web_sdl2_image web_sdl2_ttf)
 target_compile_definitions(lv_web PRIVATE LUMIVARA_APP_ID="${LUMIVARA_APP_ID}")
 
-# The files the page loads before the app starts: texts, images and the fonts. Each sound is
-# a file of length zero there, fetched from sounds/ when first played.
+# The page's files (web/stage.cmake): the start screen's images and the fonts the page fetches
+# before the app starts, the rest packed to load after the first frame. Each sound is a file
+# of length zero there, fetched from sounds/ when first played.
+find_program(LV_PYFTSUBSET pyftsubset REQUIRED)
+find_program(LV_BROTLI brotli REQUIRED)
+find_program(LV_GZIP gzip REQUIRED)
+find_program(LV_PYTHON python3 REQUIRED)
+set(LV_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
+if(NOT EXISTS "${LV_FILE_PACKAGER}")
+  message(FATAL_ERROR "emscripten's file packager is missing: ${LV_FILE_PACKAGER}")
+endif()
 file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
 set(stage "${CMAKE_BINARY_DIR}/stage")
 set(stage_stamp "${CMAKE_BINARY_DIR}/stage.stamp")
 add_custom_command(OUTPUT ${stage_stamp}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/resources -DSTAGE=${stage}
-          -DSITE=${site} -DFONTS=${fonts_dir} -DWEB=${web} -P ${web}/stage.cmake
+          -DSITE=${site} -DFONTS=${fonts_dir} -DWEB=${web} -DAPP=${CMAKE_SOURCE_DIR}/app
+          -DSUBSET=${LV_PYFTSUBSET} -P ${web}/stage.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
-  DEPENDS ${resources} ${web}/stage.cmake ${web}/index.html ${web}/manifest.webmanifest
-          ${web}/service-worker.js ${web}/icons/icon-192.png ${web}/icons/icon-512.png
-          ${web}/icons/icon-maskable-512.png
+  DEPENDS ${resources} ${web}/stage.cmake ${web}/manifest.webmanifest
+          ${web}/icons/icon-192.png ${web}/icons/icon-512.png ${web}/icons/icon-maskable-512.png
+          ${app_srcs}
   COMMENT "Staging the page's files")
 add_custom_target(web_stage DEPENDS ${stage_stamp})
 
+# Asyncify instruments only the app's own code: no function of the C libraries is ever on the
+# stack while the app waits for the page (web/asyncify-remove.py).
+set(lv_c_libraries SDL2 SDL2_image SDL2_ttf freetype sqlite3)
+set(lv_asyncify_inputs "")
+foreach(lib ${lv_c_libraries})
+  list(APPEND lv_asyncify_inputs "${LUMIVARA_WEB_PREFIX}/lib/lib${lib}.a")
+endforeach()
+set(sysroot_libs "${EMSCRIPTEN_SYSROOT}/lib/wasm32-emscripten")
+foreach(lib c dlmalloc compiler_rt)
+  if(EXISTS "${sysroot_libs}/lib${lib}.a")
+    list(APPEND lv_asyncify_inputs "${sysroot_libs}/lib${lib}.a")
+  endif()
+endforeach()
+set(asyncify_remove "${CMAKE_BINARY_DIR}/asyncify-remove.json")
+set(LV_NM "${EMSCRIPTEN_ROOT_PATH}/emnm")
+execute_process(COMMAND ${LV_PYTHON} ${web}/asyncify-remove.py ${LV_NM} ${asyncify_remove}
+                        ${lv_asyncify_inputs} RESULT_VARIABLE asyncify_status)
+if(NOT asyncify_status EQUAL 0)
+  message(FATAL_ERROR "web/asyncify-remove.py failed")
+endif()
+set(lv_web_link_options -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    "-sASYNCIFY_REMOVE=@${asyncify_remove}" -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+    -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js "--pre-js=${web}/page.js"
+    "--pre-js=${web}/audio.js")
+
+# The app is linked beside the site; web/site.cmake publishes it under hashed names.
+set(app_out "${CMAKE_BINARY_DIR}/app")
 add_executable(lumivara main/web_main.cpp)
 add_dependencies(lumivara web_stage)
 target_link_libraries(lumivara PRIVATE lv_app lv_web)
-set_target_properties(lumivara PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}")
+set_target_properties(lumivara PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${app_out}")
 # make would mangle the '$' of these names on a command line: they go through a file.
 file(WRITE "${CMAKE_BINARY_DIR}/link-flags.rsp"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 target_link_options(lumivara PRIVATE
-  "@${CMAKE_BINARY_DIR}/link-flags.rsp"
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
-  "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js" "--pre-js=${web}/a11y.js"
-  "--preload-file=${stage}/resources@/resources" "--preload-file=${stage}/fonts@/fonts")
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options} -sINITIAL_MEMORY=33554432
+  "--pre-js=${web}/a11y.js")
 set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${web}/audio.js"
-             "${web}/a11y.js" "${stage_stamp}")
+             "${web}/a11y.js" "${stage_stamp}" "${asyncify_remove}")
+# The page and the service worker are written with the published names.
+set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
+add_custom_command(OUTPUT ${site_stamp}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${app_out} -DSTAGE=${stage} -DSITE=${site} -DWEB=${web}
+          -DPACKAGER=${LV_FILE_PACKAGER} -DPYTHON=${LV_PYTHON} -DBROTLI=${LV_BROTLI}
+          -DGZIP=${LV_GZIP} -P ${web}/site.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${site_stamp}
+  DEPENDS lumivara ${stage_stamp} ${web}/index.html ${web}/service-worker.js ${web}/site.cmake
+  COMMENT "Publishing the site")
+add_custom_target(web_site ALL DEPENDS ${site_stamp})
 
 # The platform's pieces no screen uses yet, for the browser test: a page of its own beside
 # the build tree, never in the site. Its sounds are the site's.
@@ -89,9 +133,7 @@ target_link_libraries(web_platform_check PRIVATE lv_web)
 set_target_properties(web_platform_check PROPERTIES OUTPUT_NAME platform_check SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY "${check_dir}")
 target_link_options(web_platform_check PRIVATE
-  "@${CMAKE_BINARY_DIR}/link-flags.rsp"
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  -sENVIRONMENT=web -lidbfs.js "--pre-js=${web}/page.js" "--pre-js=${web}/audio.js")
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options})
 set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js"
              "${web}/audio.js")
 add_custom_command(TARGET web_platform_check POST_BUILD
@@ -99,3 +141,4 @@ add_custom_command(TARGET web_platform_check POST_BUILD
           ${check_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E create_symlink ${site}/sounds ${check_dir}/sounds)
 add_dependencies(web_platform_check web_stage)
+set_property(TARGET lumivara web_platform_check PROPERTY RULE_LAUNCH_LINK "${web}/link-quietly.sh")

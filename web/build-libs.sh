@@ -70,6 +70,8 @@ done
 # --- Builds ---------------------------------------------------------------------------------
 export NODE_PATH=/usr/share/nodejs  # emcc's own scripts need acorn from Debian's node modules
 cflags="-O2"
+# Libraries that no sound runs through are built for size: the page downloads every byte.
+small_cflags="-Oz"
 # CMake's try-run checks go through node; its built-in fetch breaks the old loader.
 cmake_em=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
   "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
@@ -77,7 +79,8 @@ cmake_em=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SH
 
 build_freetype() {
   emcmake cmake -S freetype -B freetype/b "${cmake_em[@]}" -DFT_DISABLE_ZLIB=ON \
-    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG"
   cmake --build freetype/b -j "$jobs"
   cmake --install freetype/b
 }
@@ -87,15 +90,18 @@ build_sqlite() {
   # The amalgamation is generated with the host's compiler and tclsh, then compiled with emcc.
   ./configure >/dev/null
   make sqlite3.c
-  emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+  emcc $small_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
     -c sqlite3.c -o sqlite3.o
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
 }
 
 build_sdl() {
+  # Only the subsystems the app uses: no joysticks, haptics, sensors or power reports.
   emcmake cmake -S libsdl2 -B libsdl2/b "${cmake_em[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_CCACHE=OFF
+    -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_CCACHE=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG"
   cmake --build libsdl2/b -j "$jobs"
   cmake --install libsdl2/b
 }

@@ -166,3 +166,89 @@
     };
   })();
 })();
+
+// Delivery: the files the page fetched for the first screen go into the file system before
+// the app starts; after the first frame the loading screen goes, the other resources arrive
+// in the background (the app waits for them only when it needs one before they are here), and
+// the service worker is registered and keeps every file this page used for offline starts.
+(function () {
+  var files = Module.lvFiles;
+  if (!files) return;
+  var put = function (path, data) {
+    FS.mkdirTree(path.slice(0, path.lastIndexOf("/")) || "/");
+    FS.writeFile(path, data);
+  };
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency("lv-first");
+    Module.lvFirstFiles.then(function (list) {
+      list.forEach(function (f) { put(f[0], f[1]); });
+      removeRunDependency("lv-first");
+    });
+  });
+  var packages = ["rest"];
+  if (Module.lvDensity > 1 && files["rest-" + Module.lvDensity + "x.data"])
+    packages.push("rest-" + Module.lvDensity + "x");
+  var used = ["lumivara.js", "lumivara.wasm"].concat(Object.keys(files).filter(function (key) {
+    return key.charAt(0) === "/" && Module.lvVariant(key.replace(/@[23]x/, "")) === key ||
+           key.charAt(0) === "/" && !/@[23]x\./.test(key);
+  }));
+  packages.forEach(function (p) { used.push(p + ".json", p + ".data"); });
+  // The resources on their way: only a wait for one of them is worth it.
+  var coming = {};
+  packages.forEach(function (p) {
+    (files[p + ".data"].names || []).forEach(function (n) { coming[n] = true; });
+  });
+  Module.lvComing = function (name) { return !!Module.lvRest && coming[name] === true; };
+  // A density's package only sharpens: without it the app draws the files as named.
+  var loadPackage = function (name) {
+    return name === "rest" ? fetchPackage(name) : fetchPackage(name).catch(function (e) {
+      console.warn("images for this density not loaded:", e);
+    });
+  };
+  var fetchPackage = function (name) {
+    return Promise.all([fetch(files[name + ".json"].url).then(function (r) { return r.json(); }),
+                        fetch(files[name + ".data"].url).then(function (r) {
+                          if (!r.ok) throw new Error(name + ": " + r.status);
+                          return r.arrayBuffer();
+                        })]).then(function (parts) {
+      var bytes = new Uint8Array(parts[1]);
+      parts[0].files.forEach(function (f) { put(f.filename, bytes.subarray(f.start, f.end)); });
+    });
+  };
+  var restDone;
+  Module.lvRest = new Promise(function (resolve) { restDone = resolve; });
+  window.lvRestPending = true;
+  var started = false;
+  var loadRest = function () {
+    started = true;
+    Promise.all(packages.map(loadPackage)).then(function () {
+      window.lvRestPending = false;
+      restDone();
+      Module.lvRest = null;
+      if (Module.lvWakeSoon) Module.lvWakeSoon();
+      if (!("caches" in self) || !("serviceWorker" in navigator)) return;
+      navigator.serviceWorker.ready.then(function () {
+        return caches.open("lumivara-app");
+      }).then(function (cache) {
+        return cache.addAll(used.map(function (key) { return files[key].url; }));
+      }).catch(function (e) { console.warn("not all files kept for offline use:", e); });
+    }, function (e) {
+      console.warn("resources not loaded yet, trying again:", e);
+      setTimeout(loadRest, 3000);
+    });
+  };
+  // Started by the first frame, or sooner by the app when it needs a file before then.
+  Module.lvLoadRest = function () { if (!started) loadRest(); };
+  Module.lvAfterFirstFrame = function () {
+    var loading = document.getElementById("loading");
+    if (loading) loading.remove();
+    Module.canvas.style.opacity = "";
+    Module.lvLoadRest();
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("service-worker.js").catch(function (e) {
+        console.warn("no offline use:", e);
+      });
+    }
+  };
+})();

@@ -1,7 +1,10 @@
-// Serves a folder as static files on 127.0.0.1, as any static host would (no special headers).
+// Serves a folder as static files on 127.0.0.1 as the README asks of any host: a file's brotli
+// or gzip rendering beside it (NAME.br, NAME.gz) when the browser accepts it, with
+// Content-Encoding and Vary: Accept-Encoding; names with a content hash (NAME.0123abcd.EXT)
+// kept for a year as immutable, everything else revalidated on each use.
 // node web/serve.mjs [FOLDER] [PORT]; port 0 picks a free one. Prints the address when ready.
 import {createServer} from "node:http";
-import {createReadStream, statSync} from "node:fs";
+import {createReadStream, existsSync, statSync} from "node:fs";
 import {extname, join, normalize, resolve, sep} from "node:path";
 
 const types = {
@@ -28,9 +31,24 @@ export function serve(folder, port = 0, log = () => {}) {
       res.writeHead(403).end();
       return;
     }
+    // The compressed rendering the browser takes, if the build wrote one.
+    const accepted = String(req.headers["accept-encoding"] || "");
+    let encoding = null, sent = file;
+    for (const [name, ext] of [["br", ".br"], ["gzip", ".gz"]]) {
+      if (!new RegExp(`(^|[,\\s])${name}(?![^,]*;\\s*q=0(\\.0*)?\\s*(,|$))`).test(accepted)) continue;
+      try {
+        if (statSync(file + ext).isFile()) {
+          encoding = name;
+          sent = file + ext;
+          break;
+        }
+      } catch { /* none beside it */ }
+    }
+    const caching = /\.[0-9a-f]{8}\.[a-z0-9]+$/.test(file) ? "public, max-age=31536000, immutable" : "no-cache";
+    const varying = existsSync(file + ".br") || existsSync(file + ".gz") ? {"Vary": "Accept-Encoding"} : {};
     let size, modified;
     try {
-      const s = statSync(file);
+      const s = statSync(sent);
       if (!s.isFile()) throw new Error("not a file");
       size = s.size;
       modified = new Date(Math.floor(s.mtimeMs / 1000) * 1000);
@@ -42,15 +60,17 @@ export function serve(folder, port = 0, log = () => {}) {
     const since = Date.parse(req.headers["if-modified-since"] || "");
     if (!Number.isNaN(since) && since >= modified.getTime()) {
       log(req.method, path, 0);
-      res.writeHead(304, {"Last-Modified": modified.toUTCString(), "Cache-Control": "no-cache"}).end();
+      res.writeHead(304, {"Last-Modified": modified.toUTCString(), "Cache-Control": caching,
+                          ...varying}).end();
       return;
     }
     log(req.method, path, size);
     res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream",
-                        "Content-Length": size, "Cache-Control": "no-cache",
-                        "Last-Modified": modified.toUTCString()});
+                        "Content-Length": size, "Cache-Control": caching,
+                        "Last-Modified": modified.toUTCString(), ...varying,
+                        ...(encoding ? {"Content-Encoding": encoding} : {})});
     if (req.method === "HEAD") res.end();
-    else createReadStream(file).pipe(res);
+    else createReadStream(sent).pipe(res);
   });
   return new Promise((ok) => server.listen(port, "127.0.0.1", () => ok(server)));
 }

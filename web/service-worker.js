@@ -1,14 +1,34 @@
-// Offline use: the page, the app and every session's gongs are kept at install, the app's
-// files refreshed from the network when it answers; any other sound (music, the spoken
-// introductions) is kept whole the first time the page fetches it.
+// Offline use: the page, the app and every session's gongs are kept at install; the page and
+// the files under hashed names come from the cache, the others are refreshed from the network
+// when it answers; any other sound (music, the spoken introductions) is kept whole the first
+// time the page fetches it.
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
 // Not the page's own icon (icons/icon-192.png): the page has just fetched it, and a second
 // fetch here would load it twice on a first visit; it is kept the next time, passing through.
-const APP_FILES = ["./", "index.html", "lumivara.js", "lumivara.wasm", "lumivara.data",
-                   "manifest.webmanifest", "icons/icon-512.png"];
+const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-512.png", @LV_CORE@];
 const SESSION_SOUNDS = [@SESSION_SOUNDS@];
+// Files published under their content's hash never change: they are served from the cache
+// without asking the network, and so is the page naming them, which a new service worker
+// (one comes with every build) caches anew when it installs: a new build starts at the visit
+// after the one that found it, as an installed app's update does. The page puts those it used
+// into the cache once they have loaded (the density's images among them); those of earlier
+// builds are dropped.
+const HASHED = new Set(@LV_HASHED@);
+const isHashed = (path) => /\.[0-9a-f]{8}\./.test(path);
+async function dropEarlierBuilds() {
+  const cache = await caches.open(APP_CACHE);
+  const scope = self.registration.scope;
+  for (const request of await cache.keys()) {
+    const path = request.url.slice(scope.length);
+    if (isHashed(path) && !HASHED.has(path)) await cache.delete(request);
+  }
+}
+async function fromCacheForGood(request) {
+  const kept = await caches.match(request, {ignoreSearch: true});
+  return kept || fromNetworkThenCache(request);
+}
 
 self.addEventListener("install", (event) => {
   event.waitUntil(Promise.all([
@@ -23,6 +43,7 @@ self.addEventListener("activate", (event) => {
     .then((names) => Promise.all(names.filter((n) => n.startsWith("lumivara-sounds-") &&
                                                      n !== SOUND_CACHE)
                                       .map((n) => caches.delete(n))))
+    .then(dropEarlierBuilds)
     .then(() => self.clients.claim()));
 });
 
@@ -81,5 +102,7 @@ self.addEventListener("fetch", (event) => {
   if (!inScope) return;
   const path = url.href.slice(self.registration.scope.length);
   event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event)
-                                               : fromNetworkThenCache(event.request));
+                    : isHashed(path) || path === "" || path === "index.html"
+                      ? fromCacheForGood(event.request)
+                    : fromNetworkThenCache(event.request));
 });

@@ -1,15 +1,39 @@
-# Lays out the page's files: the resources the app loads before it starts (sounds stand in as
-# empty files there), the sounds beside the page, the fonts, the page, its manifest, icons and
-# service worker. Run by the web build with SOURCE, STAGE, SITE, FONTS and WEB set.
+# Lays out the page's files. The start screen's images and the fonts are fetched one by one
+# before the app starts (first/); every other resource goes into the package the page loads
+# in the background after the first frame (rest/), and their sharper renderings into one
+# package per pixel density (rest-2x/, rest-3x/). Sounds stand in as empty files there and
+# are served from sounds/. The fonts keep only the glyphs of every text the app has, and
+# Latin-1 and the common punctuation besides. Run by the web build with SOURCE, STAGE, SITE,
+# FONTS, WEB, APP and SUBSET set.
+cmake_policy(SET CMP0057 NEW)
+set(first_images foto5 hintergrund)
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${STAGE}/resources" "${STAGE}/fonts" "${SITE}/sounds" "${SITE}/icons")
+file(MAKE_DIRECTORY "${STAGE}/first/resources" "${STAGE}/first/fonts" "${STAGE}/rest/resources"
+     "${STAGE}/rest-2x/resources" "${STAGE}/rest-3x/resources" "${SITE}/sounds" "${SITE}/icons")
 file(GLOB files "${SOURCE}/*")
 set(sound_sums "")
 set(session_sounds "")
+set(names_rest "")
+set(names_rest-2x "")
+set(names_rest-3x "")
+set(texts "${STAGE}/glyphs.txt")
+file(WRITE "${texts}" "")
 foreach(f ${files})
   get_filename_component(name "${f}" NAME)
+  string(REGEX REPLACE "(@[23]x)?\\.[a-z]+$" "" base "${name}")
+  set(part rest)
+  if(name MATCHES "@([23])x\\.")
+    set(part "rest-${CMAKE_MATCH_1}x")
+  endif()
+  if(base IN_LIST first_images)
+    set(part first)
+  endif()
+  if(NOT part STREQUAL "first")
+    string(APPEND names_${part} "${sep_${part}}\"${name}\"")
+    set(sep_${part} ",")
+  endif()
   if(name MATCHES "\\.(mp3|ogg)$")
-    file(WRITE "${STAGE}/resources/${name}" "")
+    file(WRITE "${STAGE}/rest/resources/${name}" "")
     file(COPY_FILE "${f}" "${SITE}/sounds/${name}" ONLY_IF_DIFFERENT)
     # The session's gongs and end gong are kept by the service worker at install.
     if(name MATCHES "^(gong[0-9]+|endgong)\\.mp3$")
@@ -18,18 +42,38 @@ foreach(f ${files})
     file(MD5 "${f}" sum)
     string(APPEND sound_sums "${name}${sum}")
   else()
-    file(COPY_FILE "${f}" "${STAGE}/resources/${name}")
+    file(COPY_FILE "${f}" "${STAGE}/${part}/resources/${name}")
+  endif()
+  if(name MATCHES "\\.txt$")
+    file(READ "${f}" text)
+    file(APPEND "${texts}" "${text}")
   endif()
 endforeach()
-foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  file(COPY_FILE "${FONTS}/${face}" "${STAGE}/fonts/${face}")
+file(GLOB_RECURSE sources "${APP}/*.cpp" "${APP}/*.h")
+foreach(f ${sources})
+  file(READ "${f}" text)
+  file(APPEND "${texts}" "${text}")
 endforeach()
-file(COPY_FILE "${WEB}/index.html" "${SITE}/index.html" ONLY_IF_DIFFERENT)
+foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  execute_process(COMMAND "${SUBSET}" "${FONTS}/${face}" "--text-file=${texts}"
+                          "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC"
+                          "--layout-features=*" "--drop-tables+=FFTM"
+                          "--output-file=${STAGE}/first/fonts/${face}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "pyftsubset failed on ${face}")
+  endif()
+endforeach()
 file(COPY_FILE "${WEB}/manifest.webmanifest" "${SITE}/manifest.webmanifest" ONLY_IF_DIFFERENT)
 foreach(icon 192 512 maskable-512)
   file(COPY_FILE "${WEB}/icons/icon-${icon}.png" "${SITE}/icons/icon-${icon}.png" ONLY_IF_DIFFERENT)
 endforeach()
-list(JOIN session_sounds ", " SESSION_SOUNDS)
+list(JOIN session_sounds ", " session_list)
+file(WRITE "${STAGE}/session-sounds.txt" "${session_list}")
+# The names each package brings, for the page: the app waits only for a file that is coming.
+foreach(part rest rest-2x rest-3x)
+  file(WRITE "${STAGE}/${part}.names" "[${names_${part}}]")
+endforeach()
 string(MD5 SOUNDS_VERSION "${sound_sums}")
 string(SUBSTRING "${SOUNDS_VERSION}" 0 12 SOUNDS_VERSION)
-configure_file("${WEB}/service-worker.js" "${SITE}/service-worker.js" @ONLY)
+file(WRITE "${STAGE}/sounds-version.txt" "${SOUNDS_VERSION}")

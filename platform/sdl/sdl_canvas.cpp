@@ -105,8 +105,17 @@ void SdlCanvas::beginFrame() {
   box_ = next;
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  // The bands beside the content take the start screen's colours: its night sky above the
+  // entries, its paper from their top edge down.
+  SDL_SetRenderDrawColor(renderer_, 0x23, 0x1d, 0x37, 255);
   SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, 0xec, 0xe1, 0xca, 255);
+  int paperTop = box_.y + static_cast<int>(std::lround(300 * box_.scale));
+  SDL_Rect paper{0, paperTop, w, std::max(0, h - paperTop)};
+  SDL_RenderFillRect(renderer_, &paper);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_Rect content{box_.x, box_.y, box_.w, box_.h};
+  SDL_RenderFillRect(renderer_, &content);
   applyClip();
 }
 
@@ -202,17 +211,30 @@ SdlCanvas::CachedTexture* SdlCanvas::roundedTexture(int w, int h, int radius) {
 }
 
 const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second;
+  // The rendering that fits the output's pixels per point: NAME@3x.EXT from 2.5, NAME@2x.EXT
+  // from 1.5, when it exists; the file as named otherwise. It is drawn into the same points.
+  int wanted = box_.scale >= 2.5f ? 3 : box_.scale >= 1.5f ? 2 : 1;
+  std::string key = file + "@" + std::to_string(wanted);
+  if (auto it = images_.find(key); it != images_.end()) return it->second;
   Image img;
-  if (auto path = resources_.resolve(file)) {
-    img.texture.reset(IMG_LoadTexture(renderer_, path->c_str()));
-    if (img.texture) {
-      SDL_QueryTexture(img.texture.get(), nullptr, nullptr, &img.w, &img.h);
-      SDL_SetTextureBlendMode(img.texture.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(img.texture.get(), SDL_ScaleModeLinear);
+  auto dot = file.rfind('.');
+  for (int density = wanted; density >= 1 && !img.texture; --density) {
+    std::string name =
+        density == 1 || dot == std::string::npos
+            ? file
+            : file.substr(0, dot) + "@" + std::to_string(density) + "x" + file.substr(dot);
+    if (density > 1 && !resources_.exists(name)) continue;
+    if (auto path = resources_.resolve(name)) {
+      img.texture.reset(IMG_LoadTexture(renderer_, path->c_str()));
+      if (img.texture) {
+        SDL_QueryTexture(img.texture.get(), nullptr, nullptr, &img.w, &img.h);
+        SDL_SetTextureBlendMode(img.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(img.texture.get(), SDL_ScaleModeLinear);
+        img.density = density;
+      }
     }
   }
-  return images_[file] = std::move(img);
+  return images_[key] = std::move(img);
 }
 
 void SdlCanvas::drawImage(const std::string& file, const Box& box, std::optional<Box> source,
@@ -224,8 +246,11 @@ void SdlCanvas::drawImage(const std::string& file, const Box& box, std::optional
   }
   SDL_Rect src{0, 0, img.w, img.h};
   if (source) {
-    src = {static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
-           static_cast<int>(std::lround(source->w)), static_cast<int>(std::lround(source->h))};
+    // The source rectangle is in the named file's pixels, a sharper rendering has more.
+    auto d = static_cast<float>(img.density);
+    src = {
+        static_cast<int>(std::lround(source->x * d)), static_cast<int>(std::lround(source->y * d)),
+        static_cast<int>(std::lround(source->w * d)), static_cast<int>(std::lround(source->h * d))};
   }
   copy(img.texture.get(), &src, static_cast<float>(box_.x) + box.x * box_.scale,
        static_cast<float>(box_.y) + box.y * box_.scale, box.w * box_.scale, box.h * box_.scale,

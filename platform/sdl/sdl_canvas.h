@@ -56,6 +56,7 @@ class SdlCanvas : public Canvas {
   struct Image {
     TexturePtr texture;  // null: the file is missing or unreadable
     int w = 0, h = 0;
+    int density = 1;  // texture pixels per point: 2 or 3 for NAME@2x.EXT, NAME@3x.EXT
   };
   struct CachedTexture {
     TexturePtr texture;

@@ -168,6 +168,15 @@ EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 
 EM_JS(void, lv_frame_shown, (), {
   Module.lvFrames = (Module.lvFrames || 0) + 1;
   if (Module.lvFrames === 1 && self.performance && performance.mark) performance.mark("lumivara-first-frame");
+  if (Module.lvFrames === 1 && Module.lvAfterFirstFrame) Module.lvAfterFirstFrame();
+});
+EM_ASYNC_JS(void, lv_wait_for_resources, (), {
+  if (!Module.lvRest) return;
+  Module.lvLoadRest();
+  await Module.lvRest;
+});
+EM_JS(int, lv_resource_coming, (const char* name), {
+  return Module.lvComing && Module.lvComing(UTF8ToString(name)) ? 1 : 0;
 });
 EM_JS(void, lv_screen_shown, (const char* name), {
   document.body.dataset.screen = UTF8ToString(name);
@@ -222,5 +231,8 @@ std::optional<std::string> pickFile(std::size_t maxBytes) {
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
 bool pageHidden() { return lv_page_hidden() != 0; }
+void waitForResource(const std::string& name) {
+  if (lv_resource_coming(name.c_str())) lv_wait_for_resources();
+}
 
 }  // namespace lv::web

@@ -67,4 +67,8 @@ void screenShown(const std::string& name);
 // Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.
 bool pageHidden();
 
+// Waits until the resources the page loads after the first frame are in the file system if
+// `name` is among them (returns at once when it is not, or on a page that loads none).
+void waitForResource(const std::string& name);
+
 }  // namespace lv::web

@@ -108,7 +108,14 @@ KeyValueBox& WebStore::box(const std::string& name) {
   return *b;
 }
 
+bool WebResources::arrived(const std::string& name) const {
+  if (dir_.exists(name)) return true;
+  waitForResource(name);
+  return dir_.exists(name);
+}
+
 std::optional<std::string> WebResources::resolve(const std::string& name) const {
+  arrived(name);
   auto path = dir_.resolve(name);
   if (!path) return path;
   std::error_code ec;

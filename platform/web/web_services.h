@@ -105,15 +105,20 @@ class WebResources : public ResourceFolder {
   std::optional<std::string> resolve(const std::string& name) const override;
   // Where the page fetches a sound of that name.
   std::string url(const std::string& name) const { return urlBase_ + name; }
-  bool exists(const std::string& name) const override { return dir_.exists(name); }
+  bool exists(const std::string& name) const override { return arrived(name); }
   std::optional<std::string> readText(const std::string& name) const override {
+    arrived(name);
     return dir_.readText(name);
   }
   std::optional<Size> imageSize(const std::string& name) const override {
+    arrived(name);
     return dir_.imageSize(name);
   }
 
  private:
+  // Whether the file is there, once the page's background load has brought what it brings.
+  bool arrived(const std::string& name) const;
+
   ResourceDir dir_;
   std::string urlBase_;
 };

@@ -1,4 +1,7 @@
 // The real SDL canvas drawing the app's start screen and the canvas's primitives, headless.
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
 #include <set>
 #include <tuple>
 
@@ -109,16 +112,18 @@ TEST(Render, WideWindowLetterboxesTheSameContentInTheMiddle) {
   b.draw();
   EXPECT_EQ(b.canvas.letterbox().x, 160);
   Pixels pa(narrow), pb(wide);
-  int bandLit = 0, differing = 0;
+  // The bands take the start screen's colours: its sky above the entries, its paper below.
+  int offBand = 0, differing = 0;
   for (int y = 0; y < 480; ++y) {
+    Rgba band = y < 300 ? Rgba{0x23, 0x1d, 0x37, 255} : Rgba{0xec, 0xe1, 0xca, 255};
     for (int x = 0; x < 160; ++x) {
-      if (!(pb.at(x, y) == Rgba{0, 0, 0, 255})) ++bandLit;
-      if (!(pb.at(x + 480, y) == Rgba{0, 0, 0, 255})) ++bandLit;
+      if (!(pb.at(x, y) == band)) ++offBand;
+      if (!(pb.at(x + 480, y) == band)) ++offBand;
     }
     for (int x = 0; x < 320; ++x)
       if (!(pa.at(x, y) == pb.at(x + 160, y))) ++differing;
   }
-  EXPECT_EQ(bandLit, 0);
+  EXPECT_EQ(offBand, 0);
   EXPECT_LT(differing, 320 * 480 / 100);
 }
 
@@ -256,3 +261,60 @@ TEST_F(Primitives, MissingImageDrawsALightPlaceholder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a resource image file as RGBA.
+std::vector<Rgba> filePixels(const std::string& name, int& w, int& h) {
+  std::vector<Rgba> out;
+  SDL_Surface* loaded = IMG_Load((std::string(LUMIVARA_RESOURCE_DIR) + "/" + name).c_str());
+  if (!loaded) return out;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  w = s->w;
+  h = s->h;
+  for (int y = 0; y < h; ++y) {
+    auto* row =
+        reinterpret_cast<const Rgba*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+    out.insert(out.end(), row, row + w);
+  }
+  SDL_FreeSurface(s);
+  return out;
+}
+
+}  // namespace
+
+// At 2x and 3x the canvas draws NAME@2x / NAME@3x into the same points, a sheet's frame too:
+// its opaque pixels are the sharper file's own, not the 1x file's scaled up.
+TEST(Render, ImagesAtTheOutputsDensityFillTheSamePoints) {
+  for (int scale : {1, 2, 3}) {
+    SCOPED_TRACE(scale);
+    RenderTarget target(320 * scale, 480 * scale);
+    lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+    lv::sdl::SdlFonts fonts;
+    lv::sdl::SdlCanvas canvas(target.renderer(), resources, fonts);
+    canvas.beginFrame();
+    // The stepper sheet's third frame (37 rows from row 74) at (100, 200).
+    canvas.drawImage("stepperimage2.png", {100, 200, 90, 37}, lv::Box{0, 74, 90, 37}, {});
+    Pixels px(target);
+    std::string file =
+        scale == 1 ? "stepperimage2.png" : "stepperimage2@" + std::to_string(scale) + "x.png";
+    int fw = 0, fh = 0;
+    std::vector<Rgba> expected = filePixels(file, fw, fh);
+    ASSERT_EQ(fw, 90 * scale);
+    ASSERT_EQ(fh, 185 * scale);
+    int opaque = 0, differing = 0;
+    for (int y = 0; y < 37 * scale; ++y) {
+      for (int x = 0; x < 90 * scale; ++x) {
+        Rgba e = expected[static_cast<std::size_t>((74 * scale + y) * fw + x)];
+        if (e.a != 255) continue;
+        ++opaque;
+        Rgba p = px.at(100 * scale + x, 200 * scale + y);
+        if (std::abs(p.r - e.r) > 4 || std::abs(p.g - e.g) > 4 || std::abs(p.b - e.b) > 4)
+          ++differing;
+      }
+    }
+    ASSERT_GT(opaque, 100 * scale * scale);
+    EXPECT_LT(differing, opaque / 100);
+  }
+}

@@ -31,7 +31,7 @@ function skip(why) {
   console.log(`SKIPPED: ${why}`);
   process.exit(77);
 }
-if (!site || !existsSync(join(site, "lumivara.wasm"))) skip(`no web build in ${site} (make web)`);
+if (!site || !existsSync(join(site, "index.html"))) skip(`no web build in ${site} (make web)`);
 if (!existsSync(chromium)) skip(`no ${chromium} (make web installs it)`);
 let puppeteer;
 try {
@@ -387,6 +387,8 @@ try {
   await journalChecks({page, check, waitForScreen, work});
   await audioChecks.offlineSession({browser, serve, site, check, tap, settled, waitForScreen});
   await a11yChecks({puppeteer, chromium, origin, check});
+  await (await import(join(here, "delivery-checks.mjs"))).deliveryChecks(
+    {puppeteer, chromium, origin, site, resources: join(here, "..", "..", "resources"), work, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

@@ -4,10 +4,15 @@
 // 60 frames per second, in the same run. Then, in a browser with its background throttling on
 // (as a phone's), a 7-minute session with 1 gong in a hidden tab (another tab in front): the
 // instants each gong was due and heard (on the audio clock, by an audio worklet before the
-// destination) and the frames drawn while hidden. A benchmark, not a test: it prints what it
-// finds. --hidden-session 0 leaves the session out.
+// destination) and the frames drawn while hidden (--hidden-session 0 leaves it out). And the
+// first and the returning visit again on Lighthouse's mobile profile (CPU 4x slower,
+// 1.6 Mbit/s, 150 ms round trip, a 412 x 823 phone at 1.75x): bytes before the first frame,
+// the time to the loading screen's picture and to the first frame; and, when the npm package
+// lighthouse is installed in web/test, its performance score and its meta-viewport verdict.
+// A benchmark, not a test: it prints what it finds.
 //
 // node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000] [--hidden-session 1]
+//                  [--mobile only|skip]
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -61,6 +66,7 @@ const browser = await puppeteer.launch({
 const browserPid = browser.process().pid;
 const results = {};
 try {
+  if (args.mobile === "only") throw "mobile only";
   const page = await browser.newPage();
   await page.setViewport({width: 320, height: 480, deviceScaleFactor: 1});
   const cdp = await page.createCDPSession();
@@ -119,6 +125,8 @@ try {
   results.semanticsMirror = [await measureMirror(browser, origin, 1),
                              await measureMirror(browser, origin, 4)];
   results.lighthouseAccessibility = await lighthouseAccessibility(browser, origin);
+} catch (e) {
+  if (e !== "mobile only") throw e;
 } finally {
   await browser.close();
 }
@@ -181,8 +189,81 @@ async function hiddenSession() {
     await phone.close();
   }
 }
+// Lighthouse's mobile profile, applied through the DevTools protocol to a fresh profile.
+async function mobileVisits() {
+  const phone = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: join(work, "phone"),
+    args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+           "--no-first-run"],
+  });
+  const out = {};
+  try {
+    const page = (await phone.pages())[0] || await phone.newPage();
+    await page.setViewport({width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true});
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions",
+                   {offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750});
+    await cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
+    let bytes = 0, counting = true;
+    cdp.on("Network.loadingFinished", (e) => { if (counting) bytes += e.encodedDataLength; });
+    const times = () => page.evaluate(() => {
+      const mark = (n) => performance.getEntriesByName(n)[0];
+      return {loadingScreenMs: Math.round((mark("lumivara-loading-shown") || mark("first-contentful-paint") || {}).startTime || 0),
+              firstFrameMs: Math.round(mark("lumivara-first-frame").startTime)};
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 180000, polling: 200});
+    counting = false;
+    out.firstVisit = {bytesBeforeFirstFrame: bytes, ...(await times())};
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    // The installed files, and what the page fetches after the first frame, reach the cache.
+    await page.waitForFunction(() => !window.lvRestPending, {timeout: 180000, polling: 500}).catch(() => {});
+    await sleep(5000);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000, polling: 50});
+    out.returningVisit = {...(await times()),
+                          controlledByServiceWorker: await page.evaluate(() => !!navigator.serviceWorker.controller)};
+  } finally {
+    await phone.close();
+  }
+  return out;
+}
+
+// Lighthouse's own mobile preset, when its package is installed (npm install in web/test).
+async function lighthouseScore() {
+  let lighthouse;
+  try {
+    lighthouse = (await import("lighthouse")).default;
+  } catch {
+    return {skipped: "the npm package lighthouse is not installed in web/test"};
+  }
+  const lhBrowser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: join(work, "lighthouse"),
+    args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+           "--no-first-run"],
+  });
+  try {
+    const port = Number(new URL(lhBrowser.wsEndpoint()).port);
+    const run = await lighthouse(`${origin}/`, {port, output: "json", logLevel: "error",
+                                                onlyCategories: ["performance", "accessibility", "best-practices"]});
+    const lhr = run.lhr;
+    return {performanceScore: lhr.categories.performance.score,
+            metaViewport: lhr.audits["meta-viewport"] ? lhr.audits["meta-viewport"].score === 1 : null,
+            largestContentfulPaintMs: Math.round(lhr.audits["largest-contentful-paint"].numericValue || 0),
+            runtimeError: lhr.runtimeError ? lhr.runtimeError.code : undefined};
+  } finally {
+    await lhBrowser.close();
+  }
+}
+
 try {
-  if (args["hidden-session"] !== "0") results.hiddenSession = await hiddenSession();
+  if (args.mobile !== "skip") {
+    results.mobileProfile = await mobileVisits();
+    results.lighthouseMobile = await lighthouseScore();
+  }
+  if (args.mobile !== "only" && args["hidden-session"] !== "0")
+    results.hiddenSession = await hiddenSession();
 } finally {
   server.close();
   rmSync(work, {recursive: true, force: true});

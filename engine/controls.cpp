@@ -167,21 +167,31 @@ void Stepper::setValue(int v, bool notify) {
   if (notify && onChange) onChange(value_);
 }
 
-bool Stepper::act(SemanticAction a, int value) {
+namespace {
+
+// What a screen reader's swipe or an arrow key does to a control with a value and a step.
+template <class Control>
+bool actOnValue(Control& control, int current, int step, SemanticAction a, int value) {
   switch (a) {
     case SemanticAction::Increment:
-      setValue(value_ + step_);
+      control.setValue(current + step);
       return true;
     case SemanticAction::Decrement:
-      setValue(value_ - step_);
+      control.setValue(current - step);
       return true;
     case SemanticAction::SetValue:
-      setValue(value);
+      control.setValue(value);
       return true;
     case SemanticAction::Activate:
       return false;
   }
   return false;
+}
+
+}  // namespace
+
+bool Stepper::act(SemanticAction a, int value) {
+  return actOnValue(*this, value_, step_, a, value);
 }
 
 bool Stepper::stepOnce() {
@@ -231,20 +241,7 @@ void Slider::setValue(int v, bool notify) {
 }
 
 bool Slider::act(SemanticAction a, int value) {
-  switch (a) {
-    case SemanticAction::Increment:
-      setValue(value_ + keyStep);
-      return true;
-    case SemanticAction::Decrement:
-      setValue(value_ - keyStep);
-      return true;
-    case SemanticAction::SetValue:
-      setValue(value);
-      return true;
-    case SemanticAction::Activate:
-      return false;
-  }
-  return false;
+  return actOnValue(*this, value_, keyStep, a, value);
 }
 
 void Slider::touch(TouchPhase phase, Point p) {

@@ -4,39 +4,11 @@
 #include <cstdio>
 #include <variant>
 
+#include "engine/json.h"
+
 namespace lv::sim {
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string jsonText(const std::string& s) { return jsonQuoted(s); }
 
 std::string jsonNumber(double v) {
   if (!std::isfinite(v)) return "0";

@@ -8,6 +8,7 @@
 #include "app/core/context.h"
 #include "app/core/translations.h"
 #include "app/options/journalmodel.h"
+#include "engine/json.h"
 
 namespace lv::app {
 
@@ -20,22 +21,7 @@ std::string csvField(const std::string& s) {
   return q + "\"";
 }
 
-std::string jsonString(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      o += '\\';
-      o += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      o += buf;
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o + "\"";
-}
+std::string jsonString(const std::string& s) { return jsonQuoted(s); }
 
 std::string jsonNumber(double d) {
   char buf[32];

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/json.h"
+
 namespace {
 
 // clang-format off
@@ -34,28 +36,7 @@ EM_JS(char*, lv_a11y_take, (), {
 });
 // clang-format on
 
-void jsonText(std::string& out, const std::string& s) {
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += ' ';
-        else
-          out += c;
-    }
-  }
-  out += '"';
-}
+void jsonText(std::string& out, const std::string& s) { out += lv::jsonQuoted(s); }
 
 // Without a stream: this runs for every element of every frame drawn.
 void number(std::string& out, float v) {

@@ -23,7 +23,9 @@ struct Letterbox {
   int w = 0, h = 0;  // size of the content in output pixels
 
   // The logical point under an output pixel position (may lie outside the content).
-  Point toLogical(float px, float py) const { return {(px - x) / scale, (py - y) / scale}; }
+  Point toLogical(float px, float py) const {
+    return {(px - static_cast<float>(x)) / scale, (py - static_cast<float>(y)) / scale};
+  }
 };
 
 Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth = 320,

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/textlayout.h"
+
 namespace lv::sdl {
 
 namespace {
@@ -55,7 +57,8 @@ float SdlTextMetrics::width(const std::string& utf8, float size, bool bold) cons
   if (utf8.empty()) return 0;
   TTF_Font* f = fonts_.font(size, bold);
   int w = 0, h = 0;
-  if (!f || TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0.5f * size * utf8.size();
+  if (!f || TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0)
+    return 0.5f * size * static_cast<float>(utf8Length(utf8));
   return static_cast<float>(w);
 }
 

@@ -3,6 +3,7 @@
 #   engine/    only engine/ and the C++ standard library
 #   app/       no platform and no SDL (only app/, engine/ and the standard library)
 #   app/core/  no screen frame and no screen folder
+#   platform/  only platform/ and engine/ (and the system's and libraries' headers)
 #   platform/audio/  the mixer and decoders: no SDL header
 set -u
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -12,8 +13,8 @@ report() {
   echo "$1: $2"
   status=1
 }
-check() {  # folder, allowed quoted prefixes (regex)
-  local folder=$1 allowed=$2
+check() {  # folder, allowed quoted prefixes (regex), "libraries" when <...> may name any header
+  local folder=$1 allowed=$2 angled=${3:-standard}
   while IFS= read -r line; do
     file=${line%%:*}
     rest=${line#*:}
@@ -27,8 +28,14 @@ check() {  # folder, allowed quoted prefixes (regex)
       \<*)
         name=${inc#<}
         name=${name%%>*}
-        # Standard C++ headers have no extension and no folder.
-        [[ "$name" =~ ^[a-z_]+$ ]] || report "$file" "includes <$name>"
+        if [ "$angled" = libraries ]; then
+          # A library's header, but not one of the project's own by the other spelling.
+          [[ "$name" =~ ^(app|engine|platform|main|tests|bench)/ && ! "$name" =~ $allowed ]] &&
+            report "$file" "includes <$name>"
+        else
+          # Standard C++ headers have no extension and no folder.
+          [[ "$name" =~ ^[a-z_]+$ ]] || report "$file" "includes <$name>"
+        fi
         ;;
     esac
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' "$folder" |
@@ -37,6 +44,7 @@ check() {  # folder, allowed quoted prefixes (regex)
 check engine '^engine/'
 check app '^(app|engine)/'
 check app/core '^(app/core|engine)/'
+[ -d platform ] && check platform '^(platform|engine)/' libraries
 if [ -d platform/audio ]; then
   while IFS= read -r hit; do
     report "${hit%%:*}" "includes SDL"

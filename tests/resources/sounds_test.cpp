@@ -248,10 +248,11 @@ std::vector<double> bandLevels(const std::vector<float>& x) {
   // Third-octave bands from 63 Hz to 8 kHz.
   std::vector<double> bands;
   double total = 1e-30;
+  const auto bins = static_cast<double>(n);  // a power of two, exact
   for (double lo = 56.0; lo < 8000; lo *= std::cbrt(2.0)) {
-    const auto b0 = static_cast<std::size_t>(lo * n / lv::kPlaybackRate);
+    const auto b0 = static_cast<std::size_t>(lo * bins / lv::kPlaybackRate);
     const auto b1 =
-        std::max(b0 + 1, static_cast<std::size_t>(lo * std::cbrt(2.0) * n / lv::kPlaybackRate));
+        std::max(b0 + 1, static_cast<std::size_t>(lo * std::cbrt(2.0) * bins / lv::kPlaybackRate));
     double e = 0;
     for (std::size_t b = b0; b < b1 && b < n / 2; ++b) e += std::norm(a[b]);
     bands.push_back(e);

@@ -273,7 +273,7 @@ TEST(Screens, TheLessonsTopButtonsAreFaintWithLabelsInTheBodyTextColour) {
       for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.w); ++x) {
         Rgba a = with.at(x, y), b = without.at(x, y);
         if (luminance(a) < luminance(darkest)) darkest = a;
-        if (x < box.x + 8) {  // a strip left of every label
+        if (static_cast<float>(x) < box.x + 8) {  // a strip left of every label
           moved += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
           count += 3;
           fill = a;

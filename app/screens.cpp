@@ -18,34 +18,29 @@ std::optional<std::string> lessonBack(const AppState& st) {
   return st.kommtVonArchiv.value_or(0) == 1 ? "archiv" : "menu";
 }
 
-template <std::unique_ptr<Scene> (*Make)(AppContext&)>
-std::unique_ptr<Scene> built(AppContext& ctx, const std::string&) {
-  return Make(ctx);
-}
-
 }  // namespace
 
 const std::vector<ScreenEntry>& screenTable() {
   static const std::vector<ScreenEntry> table = {
-      {"menu", built<makeMenu>, {}},
-      {"zwischentext", built<makeZwischentext>, to("menu")},
-      {"meditation", built<makeMeditation>, lessonBack},
-      {"einleitungstart", built<makeEinleitungstart>, to("meditation")},
-      {"meditationstart", built<makeMeditationstart>, to("meditation")},
-      {"archiv", built<makeArchiv>, to("menu")},
-      {"einstellungen", built<makeEinstellungen>, to("menu")},
-      {"einleitungen", built<makeEinleitungen>, to("einstellungen")},
-      {"sound", built<makeSound>, to("einstellungen")},
-      {"musik", built<makeMusik>, to("einstellungen")},
-      {"statistik", built<makeStatistik>, to("einstellungen")},
-      {"bewerten", built<makeBewerten>, to("einstellungen")},
-      {"journal", built<makeJournal>, to("statistik")},
-      {"journalnachtrag", built<makeJournalnachtrag>, to("journal")},
-      {"help", built<makeHelp>, to("menu")},
-      {"helpscreens", built<makeHelpscreens>, to("help")},
-      {"autor", built<makeAutor>, to("help")},
-      {"weitereapps", built<makeWeitereapps>, to("help")},
-      {"multitext", built<makeMultitext>, to("help")},
+      {"menu", "the start screen: help, meditation, options", makeMenu, {}},
+      {"zwischentext", "welcome or rating text before a lesson", makeZwischentext, to("menu")},
+      {"meditation", "the day's lesson; duration and gong count", makeMeditation, lessonBack},
+      {"einleitungstart", "plays the spoken introduction", makeEinleitungstart, to("meditation")},
+      {"meditationstart", "the session: gongs and music", makeMeditationstart, to("meditation")},
+      {"archiv", "the lessons reached so far", makeArchiv, to("menu")},
+      {"einstellungen", "the options list", makeEinstellungen, to("menu")},
+      {"einleitungen", "spoken introduction on or off", makeEinleitungen, to("einstellungen")},
+      {"sound", "choice of the gong", makeSound, to("einstellungen")},
+      {"musik", "background music on or off, and its piece", makeMusik, to("einstellungen")},
+      {"statistik", "the total of minutes meditated", makeStatistik, to("einstellungen")},
+      {"bewerten", "asks for a rating in the store", makeBewerten, to("einstellungen")},
+      {"journal", "the practice journal: sessions by month", makeJournal, to("statistik")},
+      {"journalnachtrag", "adds a session to the journal", makeJournalnachtrag, to("journal")},
+      {"help", "the help menu", makeHelp, to("menu")},
+      {"helpscreens", "one help text", makeHelpscreens, to("help")},
+      {"autor", "about the author", makeAutor, to("help")},
+      {"weitereapps", "the maker's other apps", makeWeitereapps, to("help")},
+      {"multitext", "the author's books", makeMultitext, to("help")},
   };
   return table;
 }
@@ -53,9 +48,7 @@ const std::vector<ScreenEntry>& screenTable() {
 std::vector<ScreenRoute> screenRoutes(AppContext& ctx) {
   std::vector<ScreenRoute> routes;
   for (const ScreenEntry& e : screenTable())
-    routes.push_back({e.name,
-                      [&ctx, make = e.make, name = std::string(e.name)] { return make(ctx, name); },
-                      e.back});
+    routes.push_back({e.name, [&ctx, make = e.make] { return make(ctx); }, e.back});
   return routes;
 }
 

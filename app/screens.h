@@ -1,5 +1,5 @@
-// The table of the app's screens: name, how each is built, and the hardware back key's
-// target. The one place that knows every screen and its folder.
+// The table of the app's screens: name, what the screen is for, how it is built, and the
+// hardware back key's target. The one place that knows every screen and its folder.
 #pragma once
 #include <memory>
 #include <optional>
@@ -13,7 +13,8 @@ namespace lv::app {
 
 struct ScreenEntry {
   const char* name;
-  std::unique_ptr<Scene> (*make)(AppContext&, const std::string& name);
+  const char* purpose;  // a few words, so that names alike are told apart
+  std::unique_ptr<Scene> (*make)(AppContext&);
   ScreenRoute::BackRule back;  // empty: the back key quits the app
 };
 

@@ -70,7 +70,8 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
     float inset = look.markInsetX >= 0 ? look.markInsetX : look.labelInsetX;
     float mw = metrics_->width(look.trailingMark, ms, look.bold);
     float my = b.y + (b.h - metrics_->lineHeight(ms, look.bold)) / 2 + look.labelOffsetY;
-    c.drawText(look.trailingMark, {b.x + b.w - inset - mw, my}, ms, look.bold, labelColor, s);
+    float mx = b.x + b.w - inset - (look.markInsetToStart ? 0 : mw);
+    c.drawText(look.trailingMark, {mx, my}, ms, look.bold, labelColor, s);
   }
 }
 

@@ -36,6 +36,9 @@ struct ButtonLook {
   std::string trailingMark;  // drawn at the right end in the label's colour (a ">")
   float markSize = 0;        // the mark's size; 0: the label's
   float markInsetX = -1;     // the mark's gap to the right edge; below 0: labelInsetX
+  // markInsetX reaches the mark's left edge instead, so that marks start in one column
+  // whatever the font makes of their width.
+  bool markInsetToStart = false;
 };
 
 // A push button: a rect (plain or rounded) with a label, or a pair of images. Acts on release

@@ -49,11 +49,11 @@ void readSettings(AppContext& ctx) {
   AppState& s = ctx.state;
   Recorder box{ctx.box, !ctx.box.unread()};
   const int dayCount = content::dayCount(*s.language);
-  // 5.
+  // Today's day of the month: the course moves on when it differs from the stored one.
   const int today = ctx.services.clock.localTime().day;
 
-  // 6. Counts keep any usable number, brought into range; a switch or choice of the wrong kind
-  // or outside its range counts as unset.
+  // The stored values into the state. Counts keep any usable number, brought into range; a
+  // switch or choice of the wrong kind or outside its range counts as unset.
   s.gong = ctx.box.choice(keys::gong, 1, 8);
   s.spielMusik = ctx.box.wholeNumber(keys::spielMusik, 0, 1);
   s.musik = ctx.box.choice(keys::musik, 1, 5);
@@ -68,7 +68,7 @@ void readSettings(AppContext& ctx) {
   std::optional<int> gesamtMinuten = readCount(box, keys::gesamtMinuten, 0, INT_MAX);
   const bool maxArchivWasUnset = !s.maxArchiv;
 
-  // 7. Defaults, in this order.
+  // Defaults for what the box did not hold, each into its field and the box, in this order.
   fillDefault(box, s.einleitungen, keys::einleitungen, 1);
   fillDefault(box, s.gong, keys::gong, 1);
   fillDefault(box, s.musik, keys::musik, 1);
@@ -79,20 +79,21 @@ void readSettings(AppContext& ctx) {
   fillDefault(box, gesamtMinuten, keys::gesamtMinuten, 0);
   fillDefault(box, tagImMonat, keys::tagImMonat, today);
 
-  // 8. The course moves on by one whenever the day of the month differs.
+  // The course moves on by one whenever the day of the month differs.
   if (*tagImMonat != today) {
     s.mediTag = *s.mediTag + 1;
     box.write(keys::tag, *s.mediTag);
     box.write(keys::tagImMonat, today);
   }
 
-  // 9.
+  // The brightness a first session starts with.
   if (!s.meinGamma) {
     s.meinGamma = 0.7;
     box.write(keys::gamma, StoreValue{0.7});
   }
 
-  // 10. Bound the archive.
+  // The archive lists the days reached, none on the very first run, never more than the
+  // language's lessons.
   if (maxArchivWasUnset) {
     s.maxArchiv = 0;
     box.write(keys::maxArchiv, 0);
@@ -109,31 +110,34 @@ void readSettings(AppContext& ctx) {
 void startUp(AppContext& ctx) {
   AppState& s = ctx.state;
 
-  // 1. Fresh screens on every entry, no back target yet.
+  // Fresh screens on every entry, no back target yet.
   ctx.nav.configure();
-  // 2.
+  // No status bar over the app's screens.
   ctx.services.system.hideStatusBar();
-  // 3. and 4.
+  // The language, chosen once per run from the system's preferences; it also decides the day
+  // count that readSettings bounds the archive by.
   SystemInfo info = ctx.services.system.systemInfo();
   s.language =
       chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
   // Screen readers read the texts in this language.
   ctx.engine.setLanguage(s.language->substr(0, 2));
-  // 5. to 10.
+  // The stored settings into the state, with defaults, the course day and the archive bound.
   readSettings(ctx);
   // Once a file that could not be read is read, its values replace the defaults, with what
   // the user changed meanwhile on top.
   ctx.box.onRead([&ctx] { readSettings(ctx); });
 
-  // 11. The only save of start-up.
+  // The only save of start-up.
   ctx.box.save();
 
-  // 12. Body-text colour; display objects are anchored at their top-left corner by default.
+  // The body-text colour of every screen. Display objects are anchored at their top-left
+  // corner by default, so there is no anchor to set.
   ctx.cd1 = kBodyRed;
   ctx.cd2 = kBodyGreen;
   ctx.cd3 = kBodyBlue;
 
-  // 13. and 14.
+  // From here the back key is the navigator's, and the start screen comes without a
+  // transition.
   ctx.nav.installBackKeyHandler();
   ctx.nav.gotoScreen("menu", Transition::none());
 }

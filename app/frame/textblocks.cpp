@@ -91,6 +91,18 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   return bar;
 }
 
+ButtonLook listEntryLook(float fillAlpha) {
+  return ButtonLook{.fill = {accent::sage.r, accent::sage.g, accent::sage.b, fillAlpha},
+                    .label = {1, 1, 1, 1},
+                    .labelSize = 20,
+                    .align = TextAlign::Left,
+                    .labelInsetX = 15,
+                    .trailingMark = ">",
+                    .markSize = 26,
+                    .markInsetX = kListMarkInset,
+                    .markInsetToStart = true};
+}
+
 std::vector<std::string> textLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -1,5 +1,5 @@
 // headerBar and lineBlockText: the title bar of the sub-screens and the line-by-line layout
-// of long resource texts.
+// of long resource texts; and the look of the list screens' entries.
 #pragma once
 #include <functional>
 #include <string>
@@ -46,6 +46,16 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
                     const std::string& backScreen, HeaderForm form = HeaderForm::Standard,
                     float titleSize = 20, Color accentColor = accent::warm,
                     const std::string& onwardScreen = "");
+
+// The ">" at the right end of a list screen's entries (the options list, the help menu, the
+// books page) begins this far before the screen's right edge, on every list alike. Its left
+// edge is what is placed, as for every display object, so that the longest entry
+// ("Cómo usar esta aplicación") ends before it.
+inline constexpr float kListMarkInset = 30;
+
+// The look of an entry of the options list and the help menu: a full-width row tinted with
+// the sage accent, its label at 20 points near the left edge and the ">" at 26 points.
+ButtonLook listEntryLook(float fillAlpha);
 
 // Splits a text at "\n" the way lineBlockText reads it: each line is the part before the next
 // "\n". Text after the last "\n" (a last line without one) is a last line of its own.

@@ -1,52 +1,40 @@
 #include "app/frame/textpage.h"
 
 #include "app/core/resources.h"
-#include "app/frame/textblocks.h"
 
 namespace lv::app {
 
 namespace {
 
-struct PageLayout {
-  HeaderForm form;
-  std::string backScreen, onwardScreen;
-  float top, endMargin;
-};
-
 class TextPage : public Screen {
  public:
-  TextPage(AppContext& ctx, PageLayout layout) : Screen(ctx), layout_(std::move(layout)) {}
+  TextPage(AppContext& ctx, TextPageForm form) : Screen(ctx), form_(std::move(form)) {}
 
   void create() override { addImage(view(), res::background); }
 
   // Everything but the background appears when the slide has ended.
   void didShow() override {
-    headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), layout_.backScreen,
-              layout_.form, 20, accent::warm, layout_.onwardScreen);
+    headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), form_.backScreen, form_.header,
+              20, accent::warm, form_.onwardScreen);
     // A page whose file cannot be read shows its header and an empty text.
     std::string text = readHelpDatei(ctx);
     // The text reaches down to the screen's bottom edge, so that its end can be scrolled into
     // view.
-    auto area = std::make_unique<ScrollArea>(kScreenWidth - 5, kScreenHeight - layout_.top,
-                                             layout_.endMargin);
-    area->y = layout_.top;
+    auto area =
+        std::make_unique<ScrollArea>(kScreenWidth - 5, kScreenHeight - form_.top, form_.endMargin);
+    area->y = form_.top;
     lineBlockText(ctx, text, *area);
     view().add(std::move(area));
   }
 
  private:
-  PageLayout layout_;
+  TextPageForm form_;
 };
 
 }  // namespace
 
-std::unique_ptr<Scene> makeHelpscreens(AppContext& ctx) {
-  return std::make_unique<TextPage>(ctx, PageLayout{HeaderForm::Standard, "help", "", 80, 60});
-}
-
-std::unique_ptr<Scene> makeZwischentext(AppContext& ctx) {
-  return std::make_unique<TextPage>(ctx,
-                                    PageLayout{HeaderForm::Tall, "menu", "meditation", 100, 20});
+std::unique_ptr<Scene> textPage(AppContext& ctx, TextPageForm form) {
+  return std::make_unique<TextPage>(ctx, std::move(form));
 }
 
 }  // namespace lv::app

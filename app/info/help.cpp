@@ -3,7 +3,6 @@
 #include "app/core/translations.h"
 #include "app/frame/textblocks.h"
 #include "app/info/info.h"
-#include "app/info/markedbutton.h"
 
 namespace lv::app {
 
@@ -40,17 +39,12 @@ class Help : public Screen {
   // The list appears when the slide has ended.
   void didShow() override {
     const std::string& lang = *ctx.state.language;
-    ButtonLook look;
-    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.75f};
-    look.labelSize = 20;
-    look.align = TextAlign::Left;
-    look.labelInsetX = 15;
+    const ButtonLook look = listEntryLook(0.75f);
     int row = 0;
     for (const HelpEntry& e : kEntries) {
       ++row;
       if (e.germanOnly && lang != "de_DE") continue;
-      auto& b = view().make<MarkedButton>(ctx.services.text, kScreenWidth, 43,
-                                          translate(e.label, lang), look, 26, kScreenWidth - 30);
+      auto& b = addRectButton(view(), kScreenWidth, 43, translate(e.label, lang), look);
       b.y = 30 + 45.f * static_cast<float>(row);
       b.onRelease = [this, &e] { open(e); };
     }

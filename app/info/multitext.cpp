@@ -5,7 +5,6 @@
 #include "app/frame/textblocks.h"
 #include "app/info/buecher.h"
 #include "app/info/info.h"
-#include "app/info/markedbutton.h"
 #include "engine/webview.h"
 
 namespace lv::app {
@@ -70,9 +69,11 @@ class Multitext : public Screen {
         look.align = TextAlign::Left;
         look.labelInsetX = 8;
         const float x = 10, w = area.w - x;
-        // The marker stands 30 points before the screen's right edge.
-        auto& b = area.make<MarkedButton>(ctx.services.text, w, 40, content, look,
-                                          content::buttonSchriftGroesse, kScreenWidth - 30 - x);
+        // The marker keeps its place from the screen's edge, whatever the button's width.
+        look.trailingMark = ">";
+        look.markInsetX = kListMarkInset - (kScreenWidth - (x + w));
+        look.markInsetToStart = true;
+        auto& b = addRectButton(area, w, 40, content, look);
         b.x = x;
         b.y = y;
         b.onRelease = [this, number] { follow(number); };

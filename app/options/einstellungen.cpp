@@ -41,15 +41,7 @@ class Einstellungen : public Screen {
   void didShow() override {
     const std::string& lang = *ctx.state.language;
     const bool german = lang == "de_DE";
-    ButtonLook look;
-    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.8f};
-    look.label = {1, 1, 1, 1};
-    look.labelSize = 20;
-    look.align = TextAlign::Left;
-    look.labelInsetX = 15;
-    look.trailingMark = ">";
-    look.markSize = 26;
-    look.markInsetX = 30;
+    const ButtonLook look = listEntryLook(0.8f);
     for (const Entry& e : kEntries) {
       if (e.germanOnly && !german) continue;
       auto& b = addRectButton(view(), kScreenWidth, kRowHeight, translate(e.label, lang), look);

@@ -1,4 +1,5 @@
 // statistik: the minutes meditated so far as one sentence, with their days, hours and minutes.
+#include "app/options/statistik.h"
 #include "app/core/resources.h"
 #include "app/core/translations.h"
 #include "app/frame/textblocks.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/core/translations.h"
-#include "app/options/options.h"
+#include "app/options/statistik.h"
 #include "engine/textlayout.h"
 #include "platform/sim/sim_platform.h"
 #include "scenario_support.h"

@@ -186,6 +186,52 @@ TEST(Screens, TheLongestHeaderTitlesEndAtLeastEightPointsFromTheRightEdge) {
   }
 }
 
+// The texts a canvas is asked to draw, in order, with where each begins and how large it is.
+class TextRecorder : public lv::Canvas {
+ public:
+  struct Drawn {
+    std::string text;
+    lv::Point origin;
+    float size;
+    bool bold;
+  };
+  void fillRect(const lv::Box&, lv::Color, float, const lv::DrawStyle&) override {}
+  void drawImage(const std::string&, const lv::Box&, std::optional<lv::Box>,
+                 const lv::DrawStyle&) override {}
+  void drawText(const std::string& t, lv::Point o, float size, bool bold, lv::Color,
+                const lv::DrawStyle&) override {
+    texts.push_back({t, o, size, bold});
+  }
+  void pushClip(const lv::Box&) override {}
+  void popClip() override {}
+  std::vector<Drawn> texts;
+};
+
+TEST(Screens, EveryListEntrysLabelEndsBeforeItsMarkerInEveryLanguage) {
+  // The Spanish "Cómo usar esta aplicación" of the help menu comes nearest its marker.
+  for (const char* locale : {"de_DE", "en_US", "es_ES"})
+    for (const char* screen : {"help", "einstellungen"}) {
+      RenderTarget target(320, 480);
+      DesktopApp s(target, locale, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+      ASSERT_TRUE(s.fonts.ok());
+      s.app.context().nav.gotoScreen(screen, lv::Transition::none());
+      s.settle();
+      TextRecorder canvas;
+      s.engine.draw(canvas);
+      int marks = 0;
+      // A button draws its label, then its marker.
+      for (std::size_t i = 1; i < canvas.texts.size(); ++i) {
+        if (canvas.texts[i].text != ">") continue;
+        ++marks;
+        const auto& label = canvas.texts[i - 1];
+        const float end = label.origin.x + s.metrics.width(label.text, label.size, label.bold);
+        EXPECT_LE(end + 4, canvas.texts[i].origin.x)
+            << locale << " " << screen << ": " << label.text;
+      }
+      EXPECT_GE(marks, 5) << locale << " " << screen;
+    }
+}
+
 TEST(Screens, TheDesktopsWebPanelSaysInTheScreensLanguageThatThePageOpenedInTheBrowser) {
   RenderTarget target(320, 480);
   DesktopApp s(target, "es_ES", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});

@@ -105,8 +105,8 @@ std::optional<LocalTime> parseClock(const std::string& text, bool timeRequired) 
     t.hour = t.minute = t.second = -1;  // keep the time of day
     return t;
   }
-  std::string rest = trim(s.substr(10));
   if (s[10] != ' ' && s[10] != 'T') return std::nullopt;
+  std::string rest = trim(s.substr(11));
   if (rest.size() != 8 || rest[2] != ':' || rest[5] != ':') return std::nullopt;
   if (!field(rest, 0, 2, 0, 23, t.hour) || !field(rest, 3, 2, 0, 59, t.minute) ||
       !field(rest, 6, 2, 0, 59, t.second))

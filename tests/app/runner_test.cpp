@@ -41,6 +41,52 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
   }
 }
 
+TEST(Runner, ClockTextsAreWholeDatesAndTimes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"2026-03-05 08:00:00", true},  {"2026-03-05T23:59:59", true},
+      {"2024-02-29 00:00:00", true},  {"2026-02-29 00:00:00", false},
+      {"1969-12-31 23:59:59", false}, {"2026-03-05 24:00:00", false},
+      {"2026-03-05 -1:00:00", false}, {"2026-+3-05 08:00:00", false},
+      {"2026-03-05 08:00", false},    {"2026-03-05 08:0a:00", false},
+      {"2026-03-05", false},  // a time is required here
+  };
+  for (const auto& [text, valid] : cases)
+    EXPECT_EQ(lv::sim::parseClock(text, true).has_value(), valid) << text;
+  auto dateOnly = lv::sim::parseClock("2026-03-05", false);
+  ASSERT_TRUE(dateOnly);
+  EXPECT_EQ(dateOnly->hour, -1);
+}
+
+TEST(Runner, NumbersInCommandsAreWholeAndInRange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"zone +05:30", nullptr},
+      {"zone -1:5", nullptr},
+      {"zone +14:00", nullptr},
+      {"zone +15:00", "zone wants"},
+      {"zone +-1:30", "zone wants"},
+      {"zone 05:30", "zone wants"},
+      {"zone +05:60", "zone wants"},
+      {"zone +05:30x", "zone wants"},
+      {"wait 007", nullptr},
+      {"wait -5", "wait wants a whole number"},
+      {"wait 1234567890123456", "wait wants a whole number"},  // far beyond any script
+      {"hold 1e3 Optionen", "hold wants a whole number"},
+      {"slide 101", "slide wants a value 0..100"},
+      {"act set=x Ich meditiere für", "act wants"},
+  };
+  for (const auto& [line, error] : cases) {
+    auto out = runScript(std::string("start\n") + line + "\n");
+    if (!error) {
+      EXPECT_EQ(out.status, 0) << line << ": " << (out.lines.empty() ? "" : out.lines.back());
+      continue;
+    }
+    EXPECT_EQ(out.status, 1) << line;
+    ASSERT_FALSE(out.lines.empty()) << line;
+    EXPECT_NE(out.lines.back().find(std::string("line 2: ") + error), std::string::npos)
+        << out.lines.back();
+  }
+}
+
 TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
   // A point inside the top entry works as its label does; the photo beside the point is
   // below the button, so the button takes the touch.

@@ -74,6 +74,7 @@ std::string elementJson(const Element& e, const std::vector<SemanticNode>& seman
     if (sn.node == &n)
       s += ",\"role\":" + jsonText(roleName(sn.role)) + ",\"label\":" + jsonText(sn.label);
   });
+  if (!n.id.empty()) s += ",\"id\":" + jsonText(n.id);
   s += "}";
   return s;
 }

@@ -12,11 +12,12 @@ int main(int argc, char** argv) {
   bool help = false;
   auto options = lv::sim::parseOptions(args, scriptPath, message, help);
   if (help) {
-    std::cout << lv::sim::kUsage;
+    std::cout << lv::sim::usageText();
     return 0;
   }
   if (!options) {
-    std::cerr << "lumivara-headless: " << message << "\n" << lv::sim::kUsage;
+    std::cerr << "lumivara-headless: " << message << "\n"
+              << lv::sim::optionsHelp() << "--help also lists the commands.\n";
     return 2;
   }
   std::ifstream file;

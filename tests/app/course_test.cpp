@@ -2,6 +2,7 @@
 // the small fixture resource folder.
 #include <gtest/gtest.h>
 
+#include "app/core/translations.h"
 #include "scenario_support.h"
 
 namespace {
@@ -34,9 +35,13 @@ std::string lessonShown(const Output& out) {
   return "";
 }
 
-// The meditate entry and the lesson's "< zurück", by place, so that they work in every language.
-constexpr const char* kMeditate = "tap 160 390\nwait 150\n";
-constexpr const char* kZurueck = "tap 80 15\nwait 150\n";
+// The meditate entry and the lesson's "< zurück", in the run's language.
+std::string meditate(const std::string& locale = "de_DE") {
+  return "tap " + lv::app::translate("Ich will meditieren!", locale) + "\nwait 150\n";
+}
+std::string zurueck(const std::string& locale = "de_DE") {
+  return "tap " + lv::app::translate("< zurück", locale) + "\nwait 150\n";
+}
 
 struct EntryCase {
   const char* name;
@@ -78,10 +83,10 @@ class MeditateEntry : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(MeditateEntry, ChoosesTheInterstitialAtEveryUse) {
   const EntryCase& c = GetParam();
   // Used twice: neither interstitial is remembered as seen.
-  auto out = runSeeded(
-      c.stored,
-      std::string("start\n") + kMeditate + "screen\nstate\nback\n" + kMeditate + "screen\n",
-      c.locale);
+  auto out = runSeeded(c.stored,
+                       std::string("start\n") + meditate(c.locale) + "screen\nstate\nback\n" +
+                           meditate(c.locale) + "screen\n",
+                       c.locale);
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto screens = out.with("\"screen\"");
   ASSERT_EQ(screens.size(), 2u);
@@ -99,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MeditateEntry, ::testing::ValuesIn(entryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Menu, InterstitialShowsItsTitleAndLeadsToTheLesson) {
-  auto out = runSeeded({{"tag", 1.0}}, std::string("start\n") + kMeditate +
+  auto out = runSeeded({{"tag", 1.0}}, std::string("start\n") + meditate() +
                                            "show\ntap weiter >\nwait 150\nscreen\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   EXPECT_FALSE(out.with("\"text\":\"Bevor es losgeht...\"").empty());
@@ -110,9 +115,9 @@ TEST(Menu, InterstitialShowsItsTitleAndLeadsToTheLesson) {
 TEST(Lesson, DayFileFollowsTheRoute) {
   // Course day 7 from the start screen, archive day 3, then day 7 again.
   auto out = runSeeded({{"tag", 7.0}, {"maxArchiv", 7.0}},
-                       std::string("start\n") + kMeditate + "show\n" +
+                       std::string("start\n") + meditate() + "show\n" +
                            "tap Archiv\nwait 150\ntap Dritter Titel\nwait 150\nshow\nstate\n" +
-                           kZurueck + kMeditate + "show\n");
+                           zurueck() + meditate() + "show\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   std::vector<std::string> texts;
   for (const auto& l : out.with("\"text\":\"Tag ")) texts.push_back(field(l, "text"));
@@ -139,8 +144,8 @@ TEST(Lesson, CourseWrapsAfterTheLastLesson) {
   };
   for (const auto& c : cases) {
     auto out = runSeeded({{"tag", c.tag}, {"gesamtMinuten", 10.0}},
-                         std::string("start\n") + kMeditate + "show\nstate\nstore\n" + kZurueck +
-                             kMeditate + "store\n",
+                         std::string("start\n") + meditate(c.locale) + "show\nstate\nstore\n" +
+                             zurueck(c.locale) + meditate(c.locale) + "store\n",
                          c.locale);
     ASSERT_EQ(out.status, 0) << c.name << ": " << out.lines.back();
     EXPECT_NE(lessonShown(out).find(" 1\\n"), std::string::npos) << c.name;
@@ -181,7 +186,7 @@ std::vector<std::pair<std::string, std::string>> steppers(const Output& out, std
 TEST(Lesson, SteppersStopAtTheirLimitsAndShowIt) {
   // Duration stepper at 15,313 (plus half right of 60), gong stepper at 15,377.
   auto out = runSeeded({{"tag", 7.0}, {"dauer", 120.0}, {"anzahl", 0.0}},
-                       std::string("start\n") + kMeditate +
+                       std::string("start\n") + meditate() +
                            "tap 90 331\ntap 30 395\nshow\n"
                            "down 90 331\nshow\nup 90 331\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
@@ -197,7 +202,7 @@ TEST(Lesson, SteppersStopAtTheirOtherLimitsToo) {
   // Duration at its least, gongs at their most: a tap and a hold beyond change nothing.
   auto out =
       runSeeded({{"tag", 7.0}, {"dauer", 1.0}, {"anzahl", 120.0}},
-                std::string("start\n") + kMeditate +
+                std::string("start\n") + meditate() +
                     "tap 30 331\ntap 90 395\nhold 1300 30 331\nhold 1300 90 395\nshow\nstate\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto all = steppers(out, 0);
@@ -212,7 +217,7 @@ TEST(Lesson, ASecondHoldInTheSameVisitStartsAgainAtTheFirstGap) {
   // Each hold: one step at the touch, the next after 500 ms; 700 ms holds give two steps each.
   auto out = runSeeded(
       {{"tag", 7.0}, {"dauer", 5.0}},
-      std::string("start\n") + kMeditate + "hold 1300 90 331\nstate\nhold 700 90 331\nstate\n");
+      std::string("start\n") + meditate() + "hold 1300 90 331\nstate\nhold 700 90 331\nstate\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto states = out.with("\"state\"");
   ASSERT_EQ(states.size(), 2u);
@@ -222,8 +227,8 @@ TEST(Lesson, ASecondHoldInTheSameVisitStartsAgainAtTheFirstGap) {
 
 TEST(Lesson, HeldStepperRepeatsAndTheDurationIsKeptOnlyForTheRun) {
   auto out = runSeeded({{"tag", 7.0}, {"dauer", 5.0}},
-                       std::string("start\n") + kMeditate + "hold 1300 90 331\nstate\n" + kZurueck +
-                           kMeditate + "show\nstore\nrestart\nstate\n");
+                       std::string("start\n") + meditate() + "hold 1300 90 331\nstate\n" +
+                           zurueck() + meditate() + "show\nstore\nrestart\nstate\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto states = out.with("\"state\"");
   // At the touch, then after 500, 1000 and 1250 ms.
@@ -246,11 +251,12 @@ TEST(Lesson, StartButtonStoresAndRoutes) {
                              {"es_ES", 1, "meditationstart"}};
   for (const auto& c : cases) {
     std::string button = std::string("starten1-") + c.locale + ".png";
-    auto out = runSeeded({{"tag", 3.0}, {"gesamtMinuten", 1.0}, {"einleitungen", c.einleitungen}},
-                         // English and Spanish have day 1 only in the fixture: day 3 wraps.
-                         std::string("start\n") + kMeditate + "tap 90 331\ntap 90 395\ntap " +
-                             button + "\nwait 400\nscreen\nstore\n",
-                         c.locale);
+    auto out =
+        runSeeded({{"tag", 3.0}, {"gesamtMinuten", 1.0}, {"einleitungen", c.einleitungen}},
+                  // English and Spanish have day 1 only in the fixture: day 3 wraps.
+                  std::string("start\n") + meditate(c.locale) + "tap 90 331\ntap 90 395\ntap " +
+                      button + "\nwait 400\nscreen\nstore\n",
+                  c.locale);
     ASSERT_EQ(out.status, 0) << c.locale << ": " << out.lines.back();
     EXPECT_EQ(out.with("\"screen\"").back(), std::string("{\"screen\":\"") + c.screen + "\"}")
         << c.locale << " " << c.einleitungen;

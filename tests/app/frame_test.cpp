@@ -173,7 +173,7 @@ TEST(TextPages, ScrolledToItsEndTheLastLineStandsOnTheScreen) {
       {"helpscreens", "tap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n", 80,
        60},
       // The first use: the meditate entry opens the interstitial.
-      {"zwischentext", "tap 160 390\nwait 150\n", 100, 20},
+      {"zwischentext", "tap Ich will meditieren!\nwait 150\n", 100, 20},
   };
   for (const auto& c : cases) {
     auto out = lvtest::runScript(std::string("start\n") + c.script + "screen\n" +

@@ -8,6 +8,7 @@
 
 #include "app/core/addresses.h"
 #include "app/core/content.h"
+#include "app/core/translations.h"
 #include "app/info/buecher.h"
 #include "app/screens.h"
 #include "scenario_support.h"
@@ -17,8 +18,10 @@ namespace {
 using lvtest::field;
 using lvtest::Output;
 
-// The start screen's first entry, by place, so that it works in every language.
-constexpr const char* kToHelp = "start\ntap 160 325\nwait 150\n";
+// The start screen's first entry, in the run's language.
+std::string toHelp(const std::string& locale = "de_DE") {
+  return "start\ntap " + lv::app::translate("Einführung", locale) + "\nwait 150\n";
+}
 
 Output run(const std::string& script, const std::string& locale = "de_DE",
            const std::string& platform = "Android", const lv::app::Buecher* books = nullptr) {
@@ -80,8 +83,8 @@ TEST(Help, EntriesStandInTheirFixedRows) {
     // The list appears when the slide has ended. Outside German a touch on rows 6 and 7
     // finds nothing there.
     auto out =
-        run("start\ntap 160 325\nshow\nscreen\nwait 150\nshow\n"
-            "tap 160 321\ntap 160 366\nwait 150\nscreen\n",
+        run("start\ntap " + lv::app::translate("Einführung", c.locale) +
+                "\nshow\nscreen\nwait 150\nshow\ntap 160 321\ntap 160 366\nwait 150\nscreen\n",
             c.locale);
     auto [during, after] = splitAtScreen(out);
     EXPECT_FALSE(during.with("\"text\":" + quoted(c.title)).empty()) << c.locale;
@@ -100,7 +103,8 @@ TEST(Help, EntriesStandInTheirFixedRows) {
 }
 
 TEST(Help, AnEntryActsWhenTheFingerIsLifted) {
-  auto out = run(std::string(kToHelp) + "down 160 96\nstate\nscreen\nup 160 96\nscreen\n");
+  auto out =
+      run(toHelp() + "down Was ist Meditation?\nstate\nscreen\nup Was ist Meditation?\nscreen\n");
   EXPECT_EQ(field(out.with("\"state\"")[0], "helpDatei"), "<unset>");
   EXPECT_EQ(out.with("\"screen\""),
             (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"helpscreens\"}"}));
@@ -124,8 +128,8 @@ TEST(Help, EntriesHandTheirTitleAndFileToThePage) {
        "wiemeditiereich-de_DE.txt"},
   };
   for (const auto& c : cases) {
-    auto out = run(std::string(kToHelp) + "tap " + c.entry + "\nwait 150\nscreen\nstate\nshow\n",
-                   c.locale);
+    auto out =
+        run(toHelp(c.locale) + "tap " + c.entry + "\nwait 150\nscreen\nstate\nshow\n", c.locale);
     auto state = out.last("\"state\"");
     EXPECT_EQ(field(state, "helpUeberschrift"), quoted(c.helpUeberschrift)) << c.entry;
     EXPECT_EQ(field(state, "helpDatei"), quoted(c.helpDatei)) << c.entry;
@@ -136,7 +140,7 @@ TEST(Help, EntriesHandTheirTitleAndFileToThePage) {
 
 TEST(Help, GermanOnlyEntriesLeaveTheHandOverAlone) {
   // Untouched before any page was opened, and as the last page left them afterwards.
-  auto out = run(std::string(kToHelp) +
+  auto out = run(toHelp() +
                  "tap Weitere Apps\nwait 150\nscreen\nstate\nback\n"
                  "tap Wie lange? Wie oft?\nwait 150\nback\n"
                  "tap Meine Bücher\nwait 150\nscreen\nstate\nback\n"
@@ -156,7 +160,7 @@ TEST(Help, GermanOnlyEntriesLeaveTheHandOverAlone) {
 }
 
 TEST(Help, BackButtonAndBackKeyLeadToTheStartScreen) {
-  auto out = run(std::string(kToHelp) + "tap <\nwait 150\nscreen\n" + "tap Einführung & Info\n" +
+  auto out = run(toHelp() + "tap <\nwait 150\nscreen\n" + "tap Einführung & Info\n" +
                  "wait 150\nback\nscreen\n");
   auto screens = out.with("\"screen\"");
   EXPECT_EQ(screens, (std::vector<std::string>{"{\"screen\":\"menu\"}", "{\"screen\":\"menu\"}"}));
@@ -164,8 +168,10 @@ TEST(Help, BackButtonAndBackKeyLeadToTheStartScreen) {
 
 // ------------------------------------------------------------------------- author page
 
-// "Über den Autor" by place as well.
-constexpr const char* kToAutor = "start\ntap 160 325\nwait 150\ntap 160 276\nwait 150\n";
+// "Über den Autor" in the run's language as well.
+std::string toAutor(const std::string& locale = "de_DE") {
+  return toHelp(locale) + "tap " + lv::app::translate("Über den Autor", locale) + "\nwait 150\n";
+}
 
 struct LinkCase {
   const char* name;
@@ -180,9 +186,9 @@ class AutorLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(AutorLinks, OpenAWebViewThatGoesBeforeTheSwitchBack) {
   const LinkCase& c = GetParam();
-  auto out = run(std::string(kToAutor) + "platform\ntap " + c.link + "\nplatform\nshow\n" +
+  auto out = run(toAutor() + "platform\ntap " + c.link + "\nplatform\nshow\n" +
                  // A touch on the web view does not reach the buttons under it.
-                 "tap 225 225\ntap 225 185\nplatform\n" + c.leave +
+                 "tap example.com\ntap example.org  >\nplatform\n" + c.leave +
                  "\nplatform\nscreen\nwait 150\nscreen\nshow\n" + "tap Über den Autor\nwait 150\n" +
                  "show\nplatform\n");
   auto platform = out.with("\"op\"");
@@ -210,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Autor, AutorLinks, ::testing::ValuesIn(linkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Autor, PageShowsPortraitLinksAndTheTextBelowThem) {
-  auto out = run(std::string(kToAutor) + "show\n", "es_ES");
+  auto out = run(toAutor("es_ES") + "show\n", "es_ES");
   auto portrait = out.last("\"image\":\"morvenlay.jpg\"");
   EXPECT_EQ(field(portrait, "x"), "10");
   EXPECT_EQ(field(portrait, "y"), "100");
@@ -234,8 +240,8 @@ TEST(Weitereapps, RowsByPlatform) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"Android", 7}, {"Windows", 7}, {"iOS", 6}, {"macOS", 6}};
   for (const auto& [platform, rows] : cases) {
-    auto out = run(std::string(kToHelp) + "tap Weitere Apps\nshow\nscreen\nwait 150\nshow\n",
-                   "de_DE", platform);
+    auto out =
+        run(toHelp() + "tap Weitere Apps\nshow\nscreen\nwait 150\nshow\n", "de_DE", platform);
     // Empty during the slide.
     EXPECT_TRUE(splitAtScreen(out).first.lines.empty()) << platform;
     std::size_t icons = 0, areas = 0;
@@ -254,7 +260,7 @@ TEST(Weitereapps, RowsByPlatform) {
 }
 
 TEST(Weitereapps, RowsAre160PointsApart) {
-  auto out = run(std::string(kToHelp) + "tap Weitere Apps\nwait 150\nshow\n");
+  auto out = run(toHelp() + "tap Weitere Apps\nwait 150\nshow\n");
   std::vector<std::string> tops;
   for (const auto& l : out.with("\"kind\":\"button\",\"text\":\"\"")) tops.push_back(field(l, "y"));
   EXPECT_EQ(tops, (std::vector<std::string>{"80", "240", "400", "560", "720", "880", "1040"}));
@@ -277,8 +283,7 @@ TEST(Weitereapps, OnlyTheTitleStartAndIconOpenTheStorePage) {
       {"LiftedOutside", "down 60 150\nup 200 150\n", ""},
   };
   for (const auto& c : cases) {
-    auto out = run(std::string(kToHelp) + "tap Weitere Apps\nwait 150\nplatform\n" + c.script +
-                   "platform\n");
+    auto out = run(toHelp() + "tap Weitere Apps\nwait 150\nplatform\n" + c.script + "platform\n");
     auto requests = out.with("\"op\":\"storepage\"");
     if (*c.package) {
       ASSERT_EQ(requests.size(), 1u) << c.name;
@@ -292,8 +297,7 @@ TEST(Weitereapps, OnlyTheTitleStartAndIconOpenTheStorePage) {
 }
 
 TEST(Weitereapps, ApplePlatformsAlsoNameTheAppsStoreIdentifier) {
-  auto out = run(std::string(kToHelp) + "tap Weitere Apps\nwait 150\ntap app2.png\nplatform\n",
-                 "de_DE", "iOS");
+  auto out = run(toHelp() + "tap Weitere Apps\nwait 150\ntap app2.png\nplatform\n", "de_DE", "iOS");
   auto request = out.last("\"op\":\"storepage\"");
   EXPECT_EQ(field(request, "androidPackageName"), "\"org.example.atempause\"");
   EXPECT_EQ(field(request, "appleAppId"), quoted(lv::app::content::appsAppleID[1]));
@@ -371,7 +375,7 @@ TEST(Multitext, TheKthButtonFollowsTheKthLink) {
       {"SecondButtonOpensTheSecondLink", "tap Zwei\nwait 150\n", "https://example.org/zwei",
        "multitext"},
       {"AppLinkGoesToItsScreen", "tap Drei\nwait 150\n", "", "weitereapps"},
-      {"LiftedOutsideDoesNothing", "down 160 322\nup 160 270\nwait 150\n", "", "multitext"},
+      {"LiftedOutsideDoesNothing", "down Zwei\nup 160 270\nwait 150\n", "", "multitext"},
       // A second visit lays the page out again with the buttons numbered from 1.
       {"SecondVisitKeepsTheNumbers", "tap <\nwait 150\ntap Meine Bücher\nwait 150\ntap Zwei\n",
        "https://example.org/zwei", "multitext"},
@@ -411,7 +415,7 @@ TEST(Multitext, WebViewStaysUntilThePageIsLeft) {
   auto out = run(std::string(kToBooks) +
                      "tap Zwei\n"
                      // The view covers the list: a touch on it reaches no button.
-                     "tap 160 412\nscreen\nshow\nplatform\ntap <\nplatform\nwait 150\nshow\n",
+                     "tap Drei\nscreen\nshow\nplatform\ntap <\nplatform\nwait 150\nshow\n",
                  "de_DE", "Android", &books);
   EXPECT_EQ(out.last("\"screen\""), "{\"screen\":\"multitext\"}");
   auto platform = out.with("\"op\"");

@@ -33,10 +33,10 @@ const Walk walks[] = {
     {"ArchiveBackKeyGoesToStartScreen", TO_ARCHIVE "back\nscreen\n", {"menu"}},
     {"ArchiveHeaderBackGoesToOptions", TO_ARCHIVE "tap <\nwait 150\nscreen\n", {"einstellungen"}},
     {"LessonFromArchiveBackKey",
-     TO_ARCHIVE "tap 100 218\nwait 150\nscreen\nback\nscreen\n",
+     TO_ARCHIVE "tap Einfach hier sein\nwait 150\nscreen\nback\nscreen\n",
      {"meditation", "archiv"}},
     {"LessonFromArchiveZurueck",
-     TO_ARCHIVE "tap 100 218\nwait 150\ntap < zurück\nwait 150\nscreen\n",
+     TO_ARCHIVE "tap Einfach hier sein\nwait 150\ntap < zurück\nwait 150\nscreen\n",
      {"menu"}},
     {"LessonFromInterstitialBackKey",
      "start\ntap Ich will meditieren!\nwait 150\ntap weiter >\nwait 150\nscreen\nback\nscreen\n",
@@ -46,8 +46,9 @@ const Walk walks[] = {
      "wait 150\ntap <\nwait 150\nscreen\n",
      {"menu", "menu"}},
     {"IntroductionBackKeyKeepsArchiveLesson",
-     TO_ARCHIVE "tap 100 218\nwait 150\ntap starten1-de_DE.png\nwait 400\nscreen\nback\nscreen\n"
-                "back\nscreen\n",
+     TO_ARCHIVE
+     "tap Einfach hier sein\nwait 150\ntap starten1-de_DE.png\nwait 400\nscreen\nback\nscreen\n"
+     "back\nscreen\n",
      {"einleitungstart", "meditation", "archiv"}},
     {"HelpPagesBackToHelp",
      "start\ntap Einführung & Info\nwait 150\ntap Über den Autor\nwait 150\nback\nscreen\n"

@@ -326,13 +326,9 @@ TEST(Options, HeaderPicturesFadeInCentredUnderTheTitleBar) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Gong choice. Choice n's switch is centred at (45 or 195, 270 + 45 × row) in German.
+// Gong choice. The choices' switches carry the ids "gong1" to "gong8".
 
-std::string tapGong(int n) {
-  int x = n <= 4 ? 45 : 195;
-  int y = 270 + 45 * ((n - 1) % 4);
-  return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
+std::string tapGong(int n) { return "tap #gong" + std::to_string(n) + "\n"; }
 
 constexpr const char* kToGongs =
     "start\ntap Optionen\nwait 150\ntap Achtsamkeits-Gongs\nwait 150\n";
@@ -399,8 +395,9 @@ TEST(Gongs, TheNextSessionRingsTheChosenGong) {
 
 TEST(Gongs, QuickChoicesSoundOverEachOtherAndRingOutAfterLeaving) {
   auto out = run(std::string(kToGongs) + "audio\n" + tapGong(2) + "wait 100\n" + tapGong(5) +
-                 "wait 100\n" + tapGong(8) + "show\ntap <\nwait 150\n" + tapGong(8) +
-                 "wait 30000\naudio\n");
+                 "wait 100\n" + tapGong(8) +
+                 // Where choice 8 was, once the screen has gone: nothing more rings.
+                 "show\ntap <\nwait 150\ntap 195 405\nwait 30000\naudio\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   // Nothing is ever stopped or faded: three gongs at once, on three channels.
   EXPECT_TRUE(out.with("\"op\":\"stop\"").empty());
@@ -432,10 +429,10 @@ TEST(Gongs, TheSelectedChoiceRingsAgain) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Music choice. In German the checkbox is centred at 35,180 and piece n's switch at
-// 35, 275 + 40 × (n - 1).
+// Music choice. The pieces' switches carry the ids "musik1" to "musik5"; the checkbox, which
+// has neither id nor text of its own, is centred at 35,180 in German.
 
-std::string tapPiece(int n) { return "tap 35 " + std::to_string(275 + 40 * (n - 1)) + "\n"; }
+std::string tapPiece(int n) { return "tap #musik" + std::to_string(n) + "\n"; }
 constexpr const char* kCheckbox = "tap 35 180\n";
 constexpr const char* kToMusic = "start\ntap Optionen\nwait 150\ntap Musik\nwait 150\n";
 
@@ -567,24 +564,22 @@ struct RatingCase {
   const char* platform;
   const char* locale;
   const char* request;  // the platform line of one press
-  int buttonY;          // the button's centre; the text above it differs by language
 };
 
 TEST(Rating, EachPressAsksForTheStorePageOfThisApp) {
   const RatingCase cases[] = {
       // Android's dialog shows this app's page when given no package name.
-      {"Android", "de_DE", "{\"op\":\"storepage\",\"supportedAndroidStores\":\"google\"}", 360},
-      {"iOS", "en_US", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}", 340},
-      {"Linux", "de_DE", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}", 360},
+      {"Android", "de_DE", "{\"op\":\"storepage\",\"supportedAndroidStores\":\"google\"}"},
+      {"iOS", "en_US", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}"},
+      {"Linux", "de_DE", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}"},
   };
   for (const RatingCase& c : cases) {
     std::string options = lv::app::translate("Optionen", c.locale);
     std::string title = lv::app::translate("Diese App bewerten", c.locale);
-    std::string at = "160 " + std::to_string(c.buttonY);
     std::string normal = std::string("bewerten1-") + c.locale + ".png";
     // Sliding off before lifting opens nothing; two presses open the page twice.
     auto out = run("start\ntap " + options + "\nwait 150\ntap " + title +
-                       "\nwait 50\nscreen\nshow\nwait 100\nplatform\ndown " + at +
+                       "\nwait 50\nscreen\nshow\nwait 100\nplatform\ndown " + normal +
                        "\nscreen\nshow\nmove 160 470\nup 160 470\nscreen\nplatform\ntap " + normal +
                        "\ntap " + normal + "\nplatform\nscreen\n",
                    c.locale, c.platform);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/audio/decoder.h"
 #include "scenario_support.h"
@@ -40,6 +41,52 @@ TEST(Runner, ErrorsNameTheLineAndStopTheScript) {
   }
 }
 
+TEST(Runner, ClockTextsAreWholeDatesAndTimes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"2026-03-05 08:00:00", true},  {"2026-03-05T23:59:59", true},
+      {"2024-02-29 00:00:00", true},  {"2026-02-29 00:00:00", false},
+      {"1969-12-31 23:59:59", false}, {"2026-03-05 24:00:00", false},
+      {"2026-03-05 -1:00:00", false}, {"2026-+3-05 08:00:00", false},
+      {"2026-03-05 08:00", false},    {"2026-03-05 08:0a:00", false},
+      {"2026-03-05", false},  // a time is required here
+  };
+  for (const auto& [text, valid] : cases)
+    EXPECT_EQ(lv::sim::parseClock(text, true).has_value(), valid) << text;
+  auto dateOnly = lv::sim::parseClock("2026-03-05", false);
+  ASSERT_TRUE(dateOnly);
+  EXPECT_EQ(dateOnly->hour, -1);
+}
+
+TEST(Runner, NumbersInCommandsAreWholeAndInRange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"zone +05:30", nullptr},
+      {"zone -1:5", nullptr},
+      {"zone +14:00", nullptr},
+      {"zone +15:00", "zone wants"},
+      {"zone +-1:30", "zone wants"},
+      {"zone 05:30", "zone wants"},
+      {"zone +05:60", "zone wants"},
+      {"zone +05:30x", "zone wants"},
+      {"wait 007", nullptr},
+      {"wait -5", "wait wants a whole number"},
+      {"wait 1234567890123456", "wait wants a whole number"},  // far beyond any script
+      {"hold 1e3 Optionen", "hold wants a whole number"},
+      {"slide 101", "slide wants a value 0..100"},
+      {"act set=x Ich meditiere für", "act wants"},
+  };
+  for (const auto& [line, error] : cases) {
+    auto out = runScript(std::string("start\n") + line + "\n");
+    if (!error) {
+      EXPECT_EQ(out.status, 0) << line << ": " << (out.lines.empty() ? "" : out.lines.back());
+      continue;
+    }
+    EXPECT_EQ(out.status, 1) << line;
+    ASSERT_FALSE(out.lines.empty()) << line;
+    EXPECT_NE(out.lines.back().find(std::string("line 2: ") + error), std::string::npos)
+        << out.lines.back();
+  }
+}
+
 TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
   // A point inside the top entry works as its label does; the photo beside the point is
   // below the button, so the button takes the touch.
@@ -48,6 +95,53 @@ TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
   ASSERT_EQ(out.status, 0);
   EXPECT_EQ(out.lines,
             (std::vector<std::string>{"{\"screen\":\"help\"}", "{\"screen\":\"help\"}"}));
+}
+
+// An id names the element the app gave it, wherever the element sits; touches, holds and the
+// screen reader's actions take it as they take a text.
+TEST(Runner, AnIdNamesTheElementThatCarriesIt) {
+  const std::string toMusic = "start\ntap Optionen\nwait 150\ntap Musik\nwait 150\n";
+  const std::string musicOn = "tap 35 180\n";  // the switch has neither id nor text of its own
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* musik;  // the piece chosen
+  };
+  const Case cases[] = {
+      {"Tap", musicOn + "tap #musik3\n", "3"},
+      {"DownAndUp", musicOn + "down #musik4\nup #musik4\n", "4"},
+      // The touch stays with the choice it went down on.
+      {"MovedToAnotherChoice", musicOn + "down #musik4\nmove #musik2\nup #musik2\n", "4"},
+      {"Hold", musicOn + "hold 300 #musik5\n", "5"},
+      {"ScreenReader", musicOn + "act activate #musik2\n", "2"},
+  };
+  for (const Case& c : cases) {
+    auto out = runScript(toMusic + c.script + "state\nshow\n");
+    ASSERT_EQ(out.status, 0) << c.name << ": " << out.lines.back();
+    EXPECT_EQ(field(out.lines[0], "musik"), std::string("\"") + c.musik + "\"") << c.name;
+    // `show` says which id an element carries, and only the chosen piece is on.
+    for (int n = 1; n <= 5; ++n) {
+      auto line = out.last("\"id\":\"musik" + std::to_string(n) + "\"");
+      EXPECT_EQ(field(line, "on"), std::to_string(n) == c.musik ? "true" : "false") << c.name;
+    }
+  }
+}
+
+TEST(Runner, AnUnknownOrHiddenIdIsAnErrorNamingIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"start\ntap #nirgendwo\n", "line 2: no visible element with id \\\"nirgendwo\\\""},
+      // The pieces are not shown while the music is off.
+      {"start\ntap Optionen\nwait 150\ntap Musik\nwait 150\ndown #musik1\n",
+       "line 6: no visible element with id \\\"musik1\\\""},
+      {"start\nhold 100 #gong9\n", "line 2: no visible element with id \\\"gong9\\\""},
+      {"start\nact activate #gong1\n", "line 2: no element with id \\\"gong1\\\""},
+  };
+  for (const auto& [script, message] : cases) {
+    auto out = runScript(script);
+    EXPECT_EQ(out.status, 1) << script;
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_NE(out.lines.back().find(message), std::string::npos) << out.lines.back();
+  }
 }
 
 TEST(Runner, ShowListsVisibleElementsWithTheirBoxes) {
@@ -113,11 +207,11 @@ TEST(Runner, EveryLoadedSoundIsReleasedOnceWhenNothingPlaysItAnyMore) {
       // A gong preview rings to its end, and one is cut by the music preview on its channel.
       {"GongPreviewEndsOrIsCut",
        {},
-       toGongs + "tap 45 270\nwait 100\ntap <\nwait 150\n" + toMusic +
-           "tap 35 275\nwait 3000\ntap <\nwait 150\n"},
+       toGongs + "tap #gong1\nwait 100\ntap <\nwait 150\n" + toMusic +
+           "tap #musik1\nwait 3000\ntap <\nwait 150\n"},
       {"MusicPreviewHeldWhileShown",
        {},
-       "start\ntap Optionen\nwait 150\n" + toMusic + "tap 35 315\nwait 100\ntap 35 275\n",
+       "start\ntap Optionen\nwait 150\n" + toMusic + "tap #musik2\nwait 100\ntap #musik1\n",
        {"musik1.ogg"}},
       // Sessions with music: cancelled (gongs cancelled, music faded), the back key, the natural
       // end with the music ending during the leaving fade, and one left again at once.
@@ -201,6 +295,37 @@ TEST(Runner, CommandLine) {
   EXPECT_EQ(es.first, 0);
   EXPECT_NE(es.second.find("\"language\":\"es_ES\""), std::string::npos);
   EXPECT_NE(es.second.find("\"tagImMonat\":9"), std::string::npos);
+}
+
+// --help is printed from the runner's tables, so every command it lists is one the runner
+// carries out, and the README shows exactly that text.
+TEST(Runner, HelpListsTheCommandTableAndTheReadmeShowsIt) {
+  const std::string help = lv::sim::usageText();
+  EXPECT_EQ(runBinary("--help", ""), std::make_pair(0, help));
+  const auto commands = help.find("\nCommands,");
+  ASSERT_NE(commands, std::string::npos);
+  std::istringstream rows(help.substr(commands + 1));
+  std::vector<std::string> listed;
+  std::string row;
+  std::getline(rows, row);  // the heading
+  while (std::getline(rows, row) && row.rfind("  ", 0) == 0)
+    if (row[2] != ' ') listed.push_back(row.substr(2, row.find(' ', 2) - 2));
+  ASSERT_FALSE(listed.empty());
+  // Each listed word, run alone, is known: it works or fails for its own reason.
+  for (const std::string& word : listed) {
+    auto out = runScript("start\n" + word + "\n");
+    for (const auto& l : out.lines)
+      EXPECT_EQ(l.find("unknown command"), std::string::npos) << word << ": " << l;
+  }
+  std::ifstream file(std::string(LUMIVARA_RESOURCE_DIR) + "/../README.md");
+  std::string readme((std::istreambuf_iterator<char>(file)), {});
+  const std::string opening = "```\nlumivara-headless [OPTIONS] [SCRIPT]\n";
+  const auto from = readme.find(opening);
+  ASSERT_NE(from, std::string::npos) << "the README shows no runner help";
+  const auto to = readme.find("```\n", from + 4);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(readme.substr(from + 4, to - from - 4), help)
+      << "the README's runner help differs: tools/runner-help.sh build-ci/lumivara-headless";
 }
 
 TEST(Runner, KeptStoreSurvivesTheRun) {

@@ -63,12 +63,12 @@ TEST(StoreLinks, TheBrowserOpensTheStoreOfItsOwnPlatform) {
     o.platform = c.platform;
     o.locale = "de_DE";
     const std::string script =
-        rating
-            ? "start\ntap " + lv::app::translate("Optionen", "de_DE") + "\nwait 150\ntap " +
-                  lv::app::translate("Diese App bewerten", "de_DE") +
-                  "\nwait 700\ntap bewerten1-de_DE.png\nplatform\n"
-            : "start\ntap 160 325\nwait 150\ntap " + lv::app::translate("Weitere Apps", "de_DE") +
-                  "\nwait 150\ntap app2.png\nplatform\n";
+        rating ? "start\ntap " + lv::app::translate("Optionen", "de_DE") + "\nwait 150\ntap " +
+                     lv::app::translate("Diese App bewerten", "de_DE") +
+                     "\nwait 700\ntap bewerten1-de_DE.png\nplatform\n"
+               : "start\ntap " + lv::app::translate("Einführung", "de_DE") + "\nwait 150\ntap " +
+                     lv::app::translate("Weitere Apps", "de_DE") +
+                     "\nwait 150\ntap app2.png\nplatform\n";
     auto out = lvtest::runScript(script, o);
     ASSERT_EQ(out.status, 0) << out.lines.back();
     const std::string request = out.last("\"op\":\"storepage\"");

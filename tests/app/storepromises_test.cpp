@@ -265,7 +265,8 @@ TEST(StorePromises, AFileSetAsideIsSaidOnceOnTheStartScreenUntilTapped) {
   bool shown = false;
   for (const auto& l : first) shown |= l.find(said + aside) != std::string::npos;
   EXPECT_TRUE(shown) << "the notice names where the old file is";
-  auto after = run("tap 160 200\nshow\ntap Optionen\nwait 150\nback\nwait 150\nshow\n");
+  auto after =
+      run("tap " + said + aside + "\nshow\ntap Optionen\nwait 150\nback\nwait 150\nshow\n");
   for (const auto& l : after) EXPECT_EQ(l.find("aufbewahrt"), std::string::npos) << l;
   // The practice goes on under it: the entries answer as ever.
   auto entry = run("tap Ich will meditieren!\nwait 150\nscreen\n");

@@ -11,7 +11,7 @@ namespace {
 using lvtest::field;
 
 struct Step {
-  const char* wheel;  // the command's X Y DY
+  const char* wheel;  // the command's X Y DY, or TARGET DY
   const char* top;    // the first text's y afterwards; "end": the content's end is in view,
                       // "end-N": N points short of it
 };
@@ -48,7 +48,10 @@ TEST(Wheel, ScrollsTheAreaUnderThePointerAndStopsAtBothEnds) {
         {"160 30 4", "160"},   // over the title bar
         {"160 300 -50", "210"},
         {"160 300 100000", "end"},
-        {"160 300 -100000", "210"}}},
+        {"160 300 -100000", "210"},
+        // A place may be named as a tap's is: the first row's title, the picture.
+        {"Einfach hier sein 3", "150"},
+        {"archiv.jpg 4", "150"}}},
       {"help page",
        "tap Einführung & Info\nwait 150\ntap Was ist Meditation?\nwait 150\n",
        480,

@@ -111,7 +111,8 @@ class Engine {
 
   // The topmost visible node that takes touches at a point of the current scene, or null.
   Node* hitTest(Point p) const;
-  // Drops all scenes, timers and animations (the process ended).
+  // Drops all scenes, timers and animations (the process ended), and everything the app gave
+  // the engine: its screens, switch observer and key and quit handlers.
   void reset();
 
  private:

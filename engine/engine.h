@@ -48,6 +48,9 @@ class Engine {
   }
   void cancel(TimerQueue::Id id) { timers_.cancel(id); }
 
+  // Every event below runs inside a RemovalBlock: a node its handlers remove is destroyed
+  // when the handling has ended and the engine has settled.
+  //
   // Input. Touches go to the topmost control at the point; a drag that starts inside a
   // scroll area scrolls it and cancels the control's press.
   void touch(TouchPhase phase, Point p);
@@ -59,6 +62,7 @@ class Engine {
   void wheel(Point p, float lines);
   // Runs a platform callback (a sound's end) as one event: pending switches follow it.
   void dispatch(const std::function<void()>& fn) {
+    RemovalBlock block;
     fn();
     settle();
   }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/common/local_time.h"
 #include "platform/sqlite/stmt.h"
 
 namespace lv {
@@ -22,13 +23,6 @@ const char* kSchema =
     "CREATE TABLE IF NOT EXISTS box_values ("
     " box TEXT NOT NULL, key TEXT NOT NULL, value,"
     " PRIMARY KEY (box, key)) WITHOUT ROWID";
-
-LocalTime systemLocalTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
 
 std::string stamp(const LocalTime& t) {
   char buf[32];
@@ -222,7 +216,8 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
 SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
                          bool durable)
     : path_(std::move(path)),
-      localTime_(localTime ? std::move(localTime) : systemLocalTime),
+      localTime_(localTime ? std::move(localTime)
+                           : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
       durable_(durable) {
   journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });

@@ -48,7 +48,8 @@ class Engine {
   }
   void cancel(TimerQueue::Id id) { timers_.cancel(id); }
 
-  // Every event below runs inside a RemovalBlock: a node its handlers remove is destroyed
+  // Each event (touch, cancelTouch, wheel, dispatch, key, perform, quit, and each timer and
+  // the rest of update) runs inside a RemovalBlock: a node its handlers remove is destroyed
   // when the handling has ended and the engine has settled.
   //
   // Input. Touches go to the topmost control at the point; a drag that starts inside a

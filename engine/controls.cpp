@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace lv {
 
@@ -140,13 +142,26 @@ Millis stepperRepeatGap(int k) {
   return Millis{500} >> halvings;
 }
 
+namespace {
+
+// The value clamped to a stepper's range; an empty range is a programming error, as clamping to
+// it would be undefined.
+int inStepperRange(int value, int minimum, int maximum) {
+  if (minimum > maximum)
+    throw std::logic_error("stepper range " + std::to_string(minimum) + ".." +
+                           std::to_string(maximum) + " is empty");
+  return std::clamp(value, minimum, maximum);
+}
+
+}  // namespace
+
 Stepper::Stepper(TimerQueue& timers, const Clock& clock, std::string sheet, Size frame, int value,
                  int minimum, int maximum, int step)
     : timers_(timers),
       clock_(clock),
       sheet_(std::move(sheet)),
       frame_(frame),
-      value_(std::clamp(value, minimum, maximum)),
+      value_(inStepperRange(value, minimum, maximum)),
       min_(minimum),
       max_(maximum),
       step_(step) {}

@@ -136,6 +136,7 @@ Millis stepperRepeatGap(int k);
 // It acts at the touch and repeats while held.
 class Stepper : public Node {
  public:
+  // minimum > maximum is a programming error (std::logic_error).
   Stepper(TimerQueue& timers, const Clock& clock, std::string sheet, Size frame, int value,
           int minimum, int maximum, int step = 1);
   ~Stepper() override;

@@ -49,6 +49,7 @@ Engine::Engine(Services& services) : services_(services) {
 
 void Engine::cancelTouch() {
   if (!track_) return;
+  RemovalBlock block;
   TouchTrack t = *track_;
   track_.reset();
   if (!t.targetAlive.expired() && t.target != t.scroll) t.target->touch(TouchPhase::Cancel, t.last);
@@ -56,6 +57,8 @@ void Engine::cancelTouch() {
 }
 
 void Engine::touch(TouchPhase phase, Point p) {
+  // A control's handler may remove the control itself: it goes once the touch is handled.
+  RemovalBlock block;
   dirty_ = true;
   if (phase == TouchPhase::Down) {
     // A finger or the mouse is in use: the focus ring goes until the next focus key.
@@ -100,6 +103,7 @@ void Engine::touch(TouchPhase phase, Point p) {
 
 void Engine::wheel(Point p, float lines) {
   if (!std::isfinite(lines) || lines == 0 || scenes_.transitioning()) return;
+  RemovalBlock block;
   ScrollArea* area = scrollAncestor(hitTest(p));
   if (!area) return;
   float before = area->scrollY();
@@ -112,6 +116,7 @@ void Engine::wheel(Point p, float lines) {
 }
 
 bool Engine::key(const KeyEvent& e) {
+  RemovalBlock block;
   if (e.key == Key::Other && focusKey(e)) {
     settle();
     return true;
@@ -165,6 +170,7 @@ void scrollIntoView(const Node& n) {
 
 bool Engine::perform(std::uint64_t id, SemanticAction action, int value) {
   if (scenes_.transitioning()) return false;
+  RemovalBlock block;
   auto tree = semantics();
   const SemanticNode* n = findById(tree, id);
   if (!n || !n->node || n->disabled) return false;
@@ -292,12 +298,18 @@ void Engine::settle() {
 void Engine::update() {
   Millis t = now();
   bool any = false;
-  for (int fired = 0; fired < kMaxFiringsPerUpdate && timers_.fireNext(t); ++fired) {
+  for (int fired = 0; fired < kMaxFiringsPerUpdate; ++fired) {
+    {
+      // What a timer removes goes before the next timer fires (a stepper's repeat with it).
+      RemovalBlock block;
+      if (!timers_.fireNext(t)) break;
+    }
     any = true;
     // A switch asked for by a timer happens before the next timer, so that the leaving
     // screen's own timers are gone by then.
     scenes_.flush(t);
   }
+  RemovalBlock block;
   if (scenes_.transitioning()) {
     scenes_.advance(t);
     any = true;
@@ -341,6 +353,7 @@ void Engine::draw(Canvas& canvas) {
 bool Engine::needsRedraw() const { return dirty_ || (frameDue_ && now() >= *frameDue_); }
 
 void Engine::quit() {
+  RemovalBlock block;
   if (quitHandler_)
     quitHandler_();
   else

@@ -48,6 +48,10 @@ class Engine {
   }
   void cancel(TimerQueue::Id id) { timers_.cancel(id); }
 
+  // Each event (touch, cancelTouch, wheel, dispatch, key, perform, quit, and each timer and
+  // the rest of update) runs inside a RemovalBlock: a node its handlers remove is destroyed
+  // when the handling has ended and the engine has settled.
+  //
   // Input. Touches go to the topmost control at the point; a drag that starts inside a
   // scroll area scrolls it and cancels the control's press.
   void touch(TouchPhase phase, Point p);
@@ -59,6 +63,7 @@ class Engine {
   void wheel(Point p, float lines);
   // Runs a platform callback (a sound's end) as one event: pending switches follow it.
   void dispatch(const std::function<void()>& fn) {
+    RemovalBlock block;
     fn();
     settle();
   }
@@ -111,7 +116,8 @@ class Engine {
 
   // The topmost visible node that takes touches at a point of the current scene, or null.
   Node* hitTest(Point p) const;
-  // Drops all scenes, timers and animations (the process ended).
+  // Drops all scenes, timers and animations (the process ended), and everything the app gave
+  // the engine: its screens, switch observer and key and quit handlers.
   void reset();
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/textlayout.h"
 
@@ -58,12 +59,67 @@ void Node::draw(Canvas& canvas, Point origin, float parentAlpha) const {
   drawSelf(canvas, box, style);
 }
 
+namespace {
+
+// Nodes removed inside a RemovalBlock, kept until the outermost one ends.
+struct Removals {
+  int blocks = 0;
+  std::vector<std::unique_ptr<Node>> kept;
+};
+
+Removals& removals() {
+  static Removals r;
+  return r;
+}
+
+// Destroys the kept nodes, the last removed first, unless a block still holds them. A node
+// that removes more as it is destroyed adds to the end, and that goes next.
+void destroyRemoved() {
+  Removals& r = removals();
+  while (r.blocks == 0 && !r.kept.empty()) {
+    std::unique_ptr<Node> last = std::move(r.kept.back());
+    r.kept.pop_back();
+    last.reset();
+  }
+}
+
+}  // namespace
+
+RemovalBlock::RemovalBlock() { ++removals().blocks; }
+
+RemovalBlock::~RemovalBlock() {
+  --removals().blocks;
+  destroyRemoved();
+}
+
+Group::~Group() {
+  while (!children_.empty()) {
+    std::unique_ptr<Node> last = std::move(children_.back());
+    children_.pop_back();
+    last.reset();
+  }
+}
+
 Size Group::size() const { return {}; }
 
 void Group::remove(Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(),
                          [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
-  if (it != children_.end()) children_.erase(it);
+  if (it == children_.end()) return;
+  std::unique_ptr<Node> gone = std::move(*it);
+  children_.erase(it);
+  gone->parent_ = nullptr;
+  removals().kept.push_back(std::move(gone));
+  destroyRemoved();
+}
+
+void Group::clear() {
+  std::vector<std::unique_ptr<Node>> gone = std::exchange(children_, {});
+  for (auto& c : gone) {
+    c->parent_ = nullptr;
+    removals().kept.push_back(std::move(c));
+  }
+  destroyRemoved();
 }
 
 void Group::draw(Canvas& canvas, Point origin, float parentAlpha) const {

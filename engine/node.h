@@ -95,8 +95,25 @@ class Node {
   static std::uint64_t nextSerial();
 };
 
+// Removal is deferred while a handler runs or a tree is walked: a node removed then leaves its
+// parent at once (nothing draws, hits or lists it any more) but is destroyed only when the
+// outermost block ends, so that a button whose handler removes it, or the group holding it,
+// returns into live memory. The engine holds one around every event it delivers. Blocks nest;
+// one thread builds and walks every tree, as with the serials.
+class RemovalBlock {
+ public:
+  RemovalBlock();
+  // The outermost block destroys what was removed meanwhile, the last removed first.
+  ~RemovalBlock();
+  RemovalBlock(const RemovalBlock&) = delete;
+  RemovalBlock& operator=(const RemovalBlock&) = delete;
+};
+
 class Group : public Node {
  public:
+  Group() = default;
+  // Children go last-first, the reverse of how they were added.
+  ~Group() override;
   const char* kind() const override { return "group"; }
   Size size() const override;
 
@@ -111,9 +128,11 @@ class Group : public Node {
   T& make(Args&&... args) {
     return add(std::make_unique<T>(std::forward<Args>(args)...));
   }
-  // Removes and destroys a child together with its subtree.
+  // Removes a child together with its subtree and destroys them, at once or, inside a
+  // RemovalBlock, when it ends.
   void remove(Node* child);
-  void clear() { children_.clear(); }
+  // Removes every child, as remove() does; they are destroyed last-first.
+  void clear();
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
 
   // Offset applied to the children (a scroll area's scroll position).

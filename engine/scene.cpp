@@ -166,6 +166,10 @@ void SceneManager::reset() {
   leaving_.reset();
   current_.reset();
   currentName_.clear();
+  // The factories and the observer belong to the app that registered them, which is going:
+  // an engine used again must not call into it.
+  factories_.clear();
+  observer_ = nullptr;
 }
 
 }  // namespace lv

@@ -108,7 +108,8 @@ class SceneManager {
   void draw(Canvas& canvas, Millis now, float width) const;
   // Where the transition puts a scene's view (used for screen coordinates of elements).
   void placeViews(Millis now, float width);
-  // Drops every scene at once, without their moments (the process ended).
+  // Drops every scene at once, without their moments (the process ended), and forgets the
+  // registered scenes and the switch observer.
   void reset();
   // An orderly end: a transition playing is finished, then the current scene is told and
   // passes through its leaving moments; no scene is shown afterwards.

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <string_view>
+
+#include "engine/numbers.h"
 
 namespace lv::app {
 
 int majorVersion(const std::string& versionText, int fallback) {
-  std::string head = versionText.substr(0, versionText.find('.'));
-  if (head.empty() || !std::isdigit(static_cast<unsigned char>(head[0]))) return fallback;
-  int n = 0;
-  for (char c : head) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) || n > 100000) break;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  // The leading digits ("14" of "14.2", "10" of "10b3"); none, or too many for a number, is
+  // no version at all.
+  const std::size_t digits = versionText.find_first_not_of("0123456789");
+  int major = fallback;
+  parseWhole(std::string_view(versionText).substr(0, digits), major);
+  return major;
 }
 
 std::string languageForPreference(const std::string& p) {

@@ -4,8 +4,8 @@
 
 namespace lv::app {
 
-// The major version of a version text: the number before the first "."; nothing when the
-// text does not begin with a digit.
+// The major version of a version text: the digits it begins with ("14" of "14.2"); the
+// fallback when it does not begin with a digit.
 int majorVersion(const std::string& versionText, int fallback);
 
 // "de_DE", "en_US" or "es_ES" for a preference value, compared as exact text.

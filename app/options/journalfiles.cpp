@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "app/core/context.h"
 #include "app/core/translations.h"
 #include "app/options/journalmodel.h"
 #include "engine/json.h"
+#include "engine/numbers.h"
 
 namespace lv::app {
 
@@ -179,15 +182,20 @@ class JsonReader {
   std::size_t i_ = 0;
 };
 
-bool digitsOnly(const std::string& s, std::size_t maxLen) {
-  return !s.empty() && s.size() <= maxLen &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A field of digits only (no sign, no blank), at most `width` of them, as the files write
+// them; the unsigned reader takes no sign.
+bool digitsOnly(std::string_view s, std::size_t width, std::uint64_t& out) {
+  return s.size() <= width && parseWhole(s, out);
 }
 
-bool wholeIn(const std::string& s, int lo, int hi, int& out) {
-  if (!digitsOnly(s, 4)) return false;
-  out = std::stoi(s);
-  return out >= lo && out <= hi;
+// As digitsOnly, and within [lo, hi] (lo not below 0).
+bool digitsIn(std::string_view s, std::size_t width, int lo, int hi, int& out) {
+  std::uint64_t value = 0;
+  if (!digitsOnly(s, width, value) || value < static_cast<std::uint64_t>(lo) ||
+      value > static_cast<std::uint64_t>(hi))
+    return false;
+  out = static_cast<int>(value);
+  return true;
 }
 
 // Every field of a session, whichever file it came from.
@@ -246,8 +254,8 @@ std::optional<JournalEntry> entryFromFields(const std::vector<std::string>& f) {
   if (f.size() != 8) return std::nullopt;
   JournalEntry e;
   if (!parseIsoTime(f[0], e.start, e.utcOffsetMinutes)) return std::nullopt;
-  if (!wholeIn(f[1], 0, 9999, e.plannedMinutes) || !wholeIn(f[2], 0, 9999, e.creditedMinutes) ||
-      !wholeIn(f[3], 0, 9999, e.gongs))
+  if (!digitsIn(f[1], 4, 0, 9999, e.plannedMinutes) ||
+      !digitsIn(f[2], 4, 0, 9999, e.creditedMinutes) || !digitsIn(f[3], 4, 0, 9999, e.gongs))
     return std::nullopt;
   e.gong = f[4];
   e.music = f[5];
@@ -281,8 +289,9 @@ const SettingRange kSettings[] = {
 
 bool parseIsoTime(const std::string& s, LocalTime& t, int& offsetMinutes) {
   if (s.size() != 20 && s.size() != 25) return false;
-  auto num = [&](std::size_t at, std::size_t len, int& out) {
-    return digitsOnly(s.substr(at, len), len) && (out = std::stoi(s.substr(at, len)), true);
+  auto num = [&s](std::size_t at, std::size_t len, int& out) {
+    const std::string_view field = std::string_view(s).substr(at, len);
+    return field.size() == len && digitsIn(field, len, 0, 9999, out);
   };
   if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
   if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) ||
@@ -406,11 +415,12 @@ std::optional<ImportData> parseImport(const std::string& text, std::int64_t nowU
                                 [&key](const SettingRange& r) { return key == r.key; });
       if (range == std::end(kSettings)) return std::nullopt;
       double n = 0;
+      std::uint64_t digits = 0;
       if (v.kind == Json::Kind::Number) {
         n = v.n;
         data.settings[key] = StoreValue(n);
-      } else if (v.kind == Json::Kind::Text && digitsOnly(v.s, 10)) {
-        n = std::stod(v.s);
+      } else if (v.kind == Json::Kind::Text && digitsOnly(v.s, 10, digits)) {
+        n = static_cast<double>(digits);
         data.settings[key] = StoreValue(v.s);
       } else {
         return std::nullopt;
@@ -475,8 +485,12 @@ std::string importText(AppContext& ctx, const std::string& text, const std::stri
       // The total never falls; today's start has already been counted for the course.
       if (key == "tagImMonat") continue;
       if (key == "gesamtMinuten") {
-        const int total = static_cast<int>(
-            std::get_if<double>(&v) ? std::get<double>(v) : std::stod(std::get<std::string>(v)));
+        // A text was read as digits within the total's range.
+        int total = 0;
+        if (const double* number = std::get_if<double>(&v))
+          total = static_cast<int>(*number);
+        else
+          parseWhole(std::get<std::string>(v), total);
         if (total > ctx.box.gesamtMinuten()) ctx.box.write(key, total);
         continue;
       }

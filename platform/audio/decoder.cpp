@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace lv {
 
@@ -41,6 +42,10 @@ FileKind sniff(const std::string& path) {
 struct Mpg123Handle {
   mpg123_handle* mh = nullptr;
   bool opened = false;
+  Mpg123Handle() = default;
+  // A copy would close and delete the same handle twice; the decoder holds it by pointer.
+  Mpg123Handle(const Mpg123Handle&) = delete;
+  Mpg123Handle& operator=(const Mpg123Handle&) = delete;
   ~Mpg123Handle() {
     if (!mh) return;
     if (opened) mpg123_close(mh);
@@ -113,6 +118,9 @@ class OggDecoder : public Decoder {
   OggDecoder(std::unique_ptr<OggVorbis_File> vf, int rate, int channels)
       : Decoder(rate, channels), vf_(std::move(vf)) {}
   ~OggDecoder() override { ov_clear(vf_.get()); }
+  // A copy would clear the same file twice.
+  OggDecoder(const OggDecoder&) = delete;
+  OggDecoder& operator=(const OggDecoder&) = delete;
 
   std::optional<Millis> lengthMs() override {
     ogg_int64_t total = ov_pcm_total(vf_.get(), -1);
@@ -144,6 +152,10 @@ class OggDecoder : public Decoder {
  private:
   std::unique_ptr<OggVorbis_File> vf_;
 };
+
+static_assert(!std::is_copy_constructible_v<Mpg123Handle> &&
+              !std::is_copy_assignable_v<Mpg123Handle>);
+static_assert(!std::is_copy_constructible_v<OggDecoder> && !std::is_copy_assignable_v<OggDecoder>);
 
 std::unique_ptr<OggVorbis_File> openOgg(const std::string& path, int& rate, int& channels) {
   auto vf = std::make_unique<OggVorbis_File>();

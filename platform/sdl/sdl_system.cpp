@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/common/documents.h"
+#include "platform/common/local_time.h"
 #include "platform/sdl/portal.h"
 
 namespace lv::sdl {
@@ -41,21 +42,13 @@ std::int64_t SdlClock::systemSeconds() const {
 }
 
 LocalTime SdlClock::localTime() const {
-  std::time_t t = static_cast<std::time_t>(systemSeconds());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  return systemLocalTime(static_cast<std::time_t>(systemSeconds()));
 }
 
 // UTC, not local time: elapsed time must not count a change of daylight saving time.
 std::int64_t SdlClock::wallSeconds() const { return systemSeconds(); }
 
-int SdlClock::utcOffsetMinutes() const {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return static_cast<int>(tm.tm_gmtoff / 60);
-}
+int SdlClock::utcOffsetMinutes() const { return systemUtcOffsetMinutes(std::time(nullptr)); }
 
 std::string platformName(const std::string& sdlPlatform) {
   if (sdlPlatform == "Mac OS X") return "macOS";

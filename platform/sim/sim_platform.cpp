@@ -1,39 +1,17 @@
 #include "platform/sim/sim_platform.h"
 
 #include <algorithm>
-#include <ctime>
 
+#include "engine/journal.h"
 #include "engine/textlayout.h"
 #include "platform/audio/decoder.h"
 
 namespace lv::sim {
 
-namespace {
+// The simulated local time is a plain calendar time, counted on without a time zone.
+LocalTime SimClock::localTime() const { return civilTime(wallSeconds()); }
 
-std::time_t toSeconds(const LocalTime& t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  return timegm(&tm);  // local time is kept as a naive calendar time
-}
-
-LocalTime fromSeconds(std::time_t s) {
-  std::tm tm{};
-  gmtime_r(&s, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-}  // namespace
-
-LocalTime SimClock::localTime() const { return fromSeconds(wallSeconds()); }
-
-std::int64_t SimClock::wallSeconds() const {
-  return static_cast<std::int64_t>(toSeconds(base_)) + (now_ - baseAt_) / 1000;
-}
+std::int64_t SimClock::wallSeconds() const { return civilSeconds(base_) + (now_ - baseAt_) / 1000; }
 
 void SimClock::advanceTo(Millis t) {
   if (t > now_) now_ = t;

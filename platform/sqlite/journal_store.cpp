@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/sqlite/stmt.h"
+
 namespace lv {
 
 namespace {
@@ -22,19 +24,8 @@ const char* kCreate =
 const char* kColumns[] = {"start_utc", "start_local", "utc_offset", "planned",      "credited",
                           "gongs",     "gong",        "music",      "introduction", "ending"};
 
-struct Query {
-  sqlite3_stmt* s = nullptr;
-  Query(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-  ~Query() { sqlite3_finalize(s); }
-  bool row() { return s && sqlite3_step(s) == SQLITE_ROW; }
-  std::string text(int col) {
-    auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : "";
-  }
-};
-
 bool tableExists(sqlite3* db, const char* name) {
-  Query q(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+  Stmt q(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
   if (!q.s) return false;
   sqlite3_bind_text(q.s, 1, name, -1, SQLITE_STATIC);
   return q.row();
@@ -79,11 +70,11 @@ void JournalStore::opened(sqlite3* db) {
       }
       if (state_ == State::Unknown) return;
     } else {
-      Query v(db, "SELECT max(version) FROM journal_schema");
+      Stmt v(db, "SELECT max(version) FROM journal_schema");
       const int version = v.row() ? sqlite3_column_int(v.s, 0) : 0;
       state_ = version > kJournalSchemaVersion ? State::Newer : State::Foreign;
       if (version == kJournalSchemaVersion) {
-        Query info(db, "PRAGMA table_info(journal_sessions)");
+        Stmt info(db, "PRAGMA table_info(journal_sessions)");
         std::size_t n = 0;
         bool same = true;
         while (info.row()) same = same && n < std::size(kColumns) && info.text(1) == kColumns[n++];
@@ -96,9 +87,9 @@ void JournalStore::opened(sqlite3* db) {
   }
   if (state_ != State::Ours || loaded_) return;
   loaded_ = true;
-  Query q(db,
-          "SELECT start_local, utc_offset, planned, credited, gongs, gong, music, introduction,"
-          " ending, start_utc FROM journal_sessions ORDER BY start_utc");
+  Stmt q(db,
+         "SELECT start_local, utc_offset, planned, credited, gongs, gong, music, introduction,"
+         " ending, start_utc FROM journal_sessions ORDER BY start_utc");
   std::vector<JournalEntry> read;
   while (q.row()) {
     JournalEntry e;
@@ -157,16 +148,16 @@ bool JournalStore::writePending(sqlite3* db) {
   if (state_ == State::Unknown) opened(db);
   if (state_ != State::Ours) return true;  // never touch a journal this version cannot read
   for (std::int64_t t : removed_) {
-    Query del(db, "DELETE FROM journal_sessions WHERE start_utc = ?");
+    Stmt del(db, "DELETE FROM journal_sessions WHERE start_utc = ?");
     if (!del.s) return false;
     sqlite3_bind_int64(del.s, 1, t);
     if (sqlite3_step(del.s) != SQLITE_DONE) return false;
   }
   for (const JournalEntry& e : added_) {
-    Query ins(db,
-              "INSERT OR REPLACE INTO journal_sessions (start_utc, start_local, utc_offset,"
-              " planned, credited, gongs, gong, music, introduction, ending)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt ins(db,
+             "INSERT OR REPLACE INTO journal_sessions (start_utc, start_local, utc_offset,"
+             " planned, credited, gongs, gong, music, introduction, ending)"
+             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!ins.s) return false;
     const std::string local = localText(e.start);
     sqlite3_bind_int64(ins.s, 1, e.startUtc());

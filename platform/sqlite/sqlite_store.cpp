@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/common/local_time.h"
+#include "platform/sqlite/stmt.h"
+
 namespace lv {
 
 namespace {
@@ -21,27 +24,12 @@ const char* kSchema =
     " box TEXT NOT NULL, key TEXT NOT NULL, value,"
     " PRIMARY KEY (box, key)) WITHOUT ROWID";
 
-LocalTime systemLocalTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
 std::string stamp(const LocalTime& t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   return buf;
 }
-
-// A statement that is finalised however the function leaves.
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-  ~Stmt() { sqlite3_finalize(s); }
-  explicit operator bool() const { return s != nullptr; }
-};
 
 bool exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -228,7 +216,8 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
 SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
                          bool durable)
     : path_(std::move(path)),
-      localTime_(localTime ? std::move(localTime) : systemLocalTime),
+      localTime_(localTime ? std::move(localTime)
+                           : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
       durable_(durable) {
   journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });

@@ -207,6 +207,10 @@ const RefusedCase refusedCases[] = {
     {"CreditedBeyondPlanned", kHeader + "2026-03-02T07:00:00+01:00,5,9,1,1,,false,end\r\n"},
     {"NoSuchGong", kHeader + "2026-03-02T07:00:00+01:00,5,5,1,9,,false,end\r\n"},
     {"ImpossibleDate", kHeader + "2026-02-30T07:00:00+01:00,5,5,1,1,,false,end\r\n"},
+    {"SignedMinutes", kHeader + "2026-03-02T07:00:00+01:00,+5,5,1,1,,false,end\r\n"},
+    {"MinutesWithABlank", kHeader + "2026-03-02T07:00:00+01:00,5, 5,1,1,,false,end\r\n"},
+    {"FiveDigitGongs", kHeader + "2026-03-02T07:00:00+01:00,5,5,00001,1,,false,end\r\n"},
+    {"SignedHour", kHeader + "2026-03-02T-7:00:00+01:00,5,5,1,1,,false,end\r\n"},
     {"TenMegabytesOfGarbage", std::string(10 * 1024 * 1024, '\x9c')},
     {"GarbageAfterAGoodHeader", kHeader + kGood + std::string(4096, 'x')},
     {"ForeignJson", "{\"format\":\"other\",\"version\":1,\"settings\":{},\"sessions\":[]}"},
@@ -218,6 +222,12 @@ const RefusedCase refusedCases[] = {
     {"NewerBackup",
      "{\"format\":\"lumivara-backup\",\"version\":2,\"settings\":{},\"sessions\":[]}"},
     {"CutShortJson", "{\"format\":\"lumivara-backup\",\"version\":1,\"settings\":{"},
+    {"BackupWithASignedText",
+     "{\"format\":\"lumivara-backup\",\"version\":1,\"settings\":{\"tag\":\"+3\"},"
+     "\"sessions\":[]}"},
+    {"BackupWithATextOfElevenDigits",
+     "{\"format\":\"lumivara-backup\",\"version\":1,\"settings\":{\"tag\":\"00000000003\"},"
+     "\"sessions\":[]}"},
 };
 
 class Refused : public ::testing::TestWithParam<RefusedCase> {};
@@ -247,6 +257,56 @@ TEST_P(Refused, WholeWithOneLineAndTheStoreUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(Journal, Refused, ::testing::ValuesIn(refusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalFiles, ABackupsSettingsWrittenAsDigitsAreTakenAsTheirNumbers) {
+  lvtest::TempStore db;
+  seedJournal(db);
+  const std::string path =
+      tempFile(db, "b.json",
+               "{\"format\":\"lumivara-backup\",\"version\":1,\"settings\":{\"gesamtMinuten\":"
+               "\"0000000250\",\"tag\":\"7\"},\"sessions\":[]}");
+  auto out =
+      run(db, std::string(kToJournal) + "offer " + path + "\ntap Importieren\nwait 10\nstore\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "250");  // it rose, so it is taken
+  EXPECT_EQ(field(out.last("\"store\""), "tag"), "\"7\"");
+}
+
+TEST(JournalFiles, AnIsoTimeIsDigitsWhereTheFormatHasThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    lv::LocalTime t;
+    int offset;
+  };
+  const Case cases[] = {
+      {"2026-03-05T08:00:00+01:00", true, {2026, 3, 5, 8, 0, 0}, 60},
+      {"2026-03-05T23:59:59-03:30", true, {2026, 3, 5, 23, 59, 59}, -210},
+      {"2024-02-29T00:00:09Z", true, {2024, 2, 29, 0, 0, 9}, 0},
+      {"2026-03-05T08:00:00+14:00", true, {2026, 3, 5, 8, 0, 0}, 840},
+      {"2026-03-05T08:00:00+15:00", false, {}, 0},
+      {"2026-03-05T08:00:00+-1:00", false, {}, 0},
+      {"2026-03-05T08:00:00++1:00", false, {}, 0},
+      {"2026-03-05T 8:00:00Z", false, {}, 0},
+      {"2026-03-05T+8:00:00Z", false, {}, 0},
+      {"+026-03-05T08:00:00Z", false, {}, 0},
+      {"2026-3-05T08:00:00Z", false, {}, 0},
+      {"2026-03-05T08:00:0xZ", false, {}, 0},
+      {"2025-02-29T08:00:00Z", false, {}, 0},
+      {"2026-03-05T24:00:00Z", false, {}, 0},
+      {"2026-03-05T08:00:00", false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    lv::LocalTime t;
+    int offset = 0;
+    EXPECT_EQ(lv::app::parseIsoTime(c.text, t, offset), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              std::vector<int>({c.t.year, c.t.month, c.t.day, c.t.hour, c.t.minute, c.t.second}))
+        << c.text;
+    EXPECT_EQ(offset, c.offset) << c.text;
+  }
+}
 
 TEST(JournalFiles, TheReminderIsADailyEventWithAnAlarm) {
   const std::string ics =

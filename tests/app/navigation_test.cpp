@@ -147,6 +147,27 @@ TEST_F(NavigatorKeys, ReturnTargets) {
   EXPECT_EQ(nav.returnTo("meditation"), std::optional<std::string>("archiv"));
 }
 
+TEST_F(NavigatorKeys, AnEngineUsedAgainAfterItsAppHasGoneForgetsTheAppsScreens) {
+  {
+    lv::app::Lumivara app(engine);
+    app.start();
+    ASSERT_EQ(engine.scenes().currentName(), "menu");
+  }
+  // The navigator that observed the switches is gone: a switch must not call into it.
+  EXPECT_FALSE(engine.scenes().has("menu"));
+  engine.scenes().registerScene("blank", [] { return std::make_unique<lv::Scene>(); });
+  engine.scenes().request("blank", lv::Transition::none());
+  engine.scenes().flush(engine.now());
+  EXPECT_EQ(engine.scenes().currentName(), "blank");
+  EXPECT_FALSE(engine.key({lv::Key::Back, false, "Back"}));
+  // A second app on the same engine starts and navigates as the first did.
+  lv::app::Lumivara again(engine);
+  again.start();
+  EXPECT_EQ(engine.scenes().currentName(), "menu");
+  EXPECT_TRUE(engine.key({lv::Key::Back, false, "Back"}));
+  EXPECT_TRUE(system.quitRequested());
+}
+
 TEST_F(NavigatorKeys, AnUnknownScreenNameIsAProgrammingError) {
   lv::app::Lumivara app(engine);
   app.start();

@@ -238,6 +238,15 @@ TEST(Language, PreferenceTable) {
     EXPECT_EQ(lv::app::languageForPreference(pref), lang) << "preference " << pref;
 }
 
+TEST(Language, TheMajorVersionIsTheDigitsTheTextBeginsWith) {
+  const std::pair<const char*, int> table[] = {
+      {"14.2", 14}, {"9", 9},   {"10.3.1", 10},       {"10b3", 10}, {"007.1", 7},
+      {"0", 0},     {"", -1},   {"beta", -1},         {".9", -1},   {"-3", -1},
+      {"+9", -1},   {" 9", -1}, {"99999999999.1", -1}};
+  for (const auto& [text, major] : table)
+    EXPECT_EQ(lv::app::majorVersion(text, -1), major) << "version " << text;
+}
+
 TEST(Language, IosVersionText) {
   using lv::app::chooseLanguage;
   EXPECT_EQ(chooseLanguage("iOS", "8", "es", "de"), "es_ES");

@@ -1,6 +1,8 @@
 // Controls driven through the engine's touch routing, as a finger would.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -133,6 +135,20 @@ TEST_F(Controls, StepperStopsAtItsLimits) {
   EXPECT_EQ(st.value(), 0);
   EXPECT_EQ(st.frame(), 3);  // minus unavailable
   EXPECT_EQ(calls, 4);
+}
+
+TEST_F(Controls, AStepperWithAnEmptyRangeIsAProgrammingError) {
+  auto make = [this](int value, int minimum, int maximum) {
+    return lv::Stepper(engine.timers(), clock, "stepperimage2.png", lv::Size{90, 37}, value,
+                       minimum, maximum);
+  };
+  EXPECT_THROW(make(5, 10, 1), std::logic_error);
+  EXPECT_THROW(make(0, 1, 0), std::logic_error);
+  // A range of one value is a stepper that can only show it.
+  auto one = make(9, 4, 4);
+  EXPECT_EQ(one.value(), 4);
+  one.setValue(7);
+  EXPECT_EQ(one.value(), 4);
 }
 
 TEST_F(Controls, SliderReportsEveryChangeWithinZeroToHundred) {

@@ -1,7 +1,13 @@
-// Timers on absolute deadlines and animations on the engine clock.
+// Timers on absolute deadlines and animations on the engine clock; the wall clock's calendar.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "engine_fixture.h"
+#include "platform/common/local_time.h"
 
 namespace {
 
@@ -80,6 +86,70 @@ TEST_F(Tweens, ANodeRemovedWhileAnimatedIsLeftAlone) {
   root.remove(n);
   advance(200);  // must not touch the destroyed node
   EXPECT_FALSE(engine.animating());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WallClock, TheSimulatedCalendarRunsOnOverDaysMonthsAndLeapDays) {
+  struct Case {
+    lv::LocalTime from;
+    lv::Millis after;
+    lv::LocalTime to;
+  };
+  const Case cases[] = {
+      {{2026, 3, 5, 8, 0, 0}, 90'000, {2026, 3, 5, 8, 1, 30}},
+      {{2024, 2, 28, 23, 59, 30}, 60'000, {2024, 2, 29, 0, 0, 30}},
+      {{2026, 2, 28, 23, 59, 30}, 60'000, {2026, 3, 1, 0, 0, 30}},
+      {{2026, 12, 31, 23, 0, 0}, 3'600'000, {2027, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    lv::sim::SimClock clock;
+    clock.setLocalTime(c.from);
+    const std::int64_t start = clock.wallSeconds();
+    clock.advanceTo(clock.now() + c.after);
+    const lv::LocalTime t = clock.localTime();
+    EXPECT_EQ(
+        std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+        std::vector<int>({c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute, c.to.second}));
+    EXPECT_EQ(clock.wallSeconds() - start, c.after / 1000);
+  }
+}
+
+// The zone is the process's own: set for the test and put back after it.
+class BerlinTime : public ::testing::Test {
+ protected:
+  BerlinTime() {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+  }
+  ~BerlinTime() override {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(BerlinTime, TheSystemsLocalTimeAndOffsetFollowSummerTime) {
+  // 2026-03-29 00:59:59 UTC is the last second of winter time; one second later clocks show 3.
+  const std::time_t beforeSwitch = 1774745999;
+  const lv::LocalTime winter = lv::systemLocalTime(beforeSwitch);
+  const lv::LocalTime summer = lv::systemLocalTime(beforeSwitch + 1);
+  EXPECT_EQ(std::vector<int>(
+                {winter.year, winter.month, winter.day, winter.hour, winter.minute, winter.second}),
+            std::vector<int>({2026, 3, 29, 1, 59, 59}));
+  EXPECT_EQ(std::vector<int>(
+                {summer.year, summer.month, summer.day, summer.hour, summer.minute, summer.second}),
+            std::vector<int>({2026, 3, 29, 3, 0, 0}));
+  EXPECT_EQ(lv::systemUtcOffsetMinutes(beforeSwitch), 60);
+  EXPECT_EQ(lv::systemUtcOffsetMinutes(beforeSwitch + 1), 120);
 }
 
 }  // namespace

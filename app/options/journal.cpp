@@ -85,11 +85,6 @@ class Journal : public Screen {
     build();
   }
 
-  // From a control inside the content, which the rebuild replaces: after its handler.
-  void rebuild() {
-    after(0, [this] { build(); });
-  }
-
   // The four actions, or while a session is chosen the ways to delete it.
   void addActions(Group& g) {
     ButtonLook look;
@@ -108,7 +103,7 @@ class Journal : public Screen {
       button(244, 72, t("Abbrechen"), [this] {
         selected_.reset();
         message_.clear();
-        rebuild();
+        build();
       });
       return;
     }
@@ -133,7 +128,7 @@ class Journal : public Screen {
     }
     selected_.reset();
     message_.clear();
-    rebuild();
+    build();
   }
 
   void build() {
@@ -223,7 +218,7 @@ class Journal : public Screen {
       row.onRelease = [this, start = e.startUtc()] {
         selected_ = start;
         message_ = t("Diese Sitzung löschen: nur im Journal oder auch von der Gesamtzeit?");
-        rebuild();
+        build();
       };
       ly += 21;
     }
@@ -255,7 +250,7 @@ class Journal : public Screen {
 
   void say(const std::string& message) {
     message_ = message;
-    rebuild();
+    build();
   }
 
   void exportFiles() {

@@ -44,7 +44,7 @@ target_compile_definitions(lv_app PRIVATE LUMIVARA_IOS_APP_STORE_ID="${LUMIVARA_
 # itself), and the page's services beside it.
 file(GLOB sdl_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_app|single_instance|desktop_motion|[^/]*audio[^/]*)\\.cpp$")
+list(FILTER sdl_srcs EXCLUDE REGEX "/platform/sdl/(system_fonts|desktop_[a-z_]+|single_instance|[^/]*audio[^/]*)\\.cpp$")
 add_library(lv_web STATIC ${sdl_srcs})
 target_include_directories(lv_web PUBLIC ${CMAKE_SOURCE_DIR} "${LUMIVARA_WEB_PREFIX}/include/SDL2")
 target_link_libraries(lv_web PUBLIC lv_common lv_sqlite web_sdl2_image web_sdl2_ttf)

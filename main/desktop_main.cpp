@@ -7,6 +7,7 @@
 
 #include "app/core/context.h"
 #include "app/lumivara.h"
+#include "engine/numbers.h"
 #include "platform/sdl/desktop_app.h"
 
 namespace {
@@ -20,11 +21,12 @@ struct BenchSession {
   int minutes = 0, gongs = 0, music = 0;
 };
 
-bool inRange(const std::string& text, int lo, int hi, int& out) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  out = std::stoi(text);
-  return out >= lo && out <= hi;
+// Unsigned, so that a minus sign is refused as any other non-digit.
+bool inRange(const std::string& text, unsigned lo, unsigned hi, int& out) {
+  unsigned value = 0;
+  if (!lv::parseWholeIn(text, lo, hi, value)) return false;
+  out = static_cast<int>(value);
+  return true;
 }
 
 // Takes --bench-session and its value out of args; false with a message when its value is bad.

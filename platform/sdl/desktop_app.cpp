@@ -3,21 +3,16 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define LUMIVARA_HAS_RUSAGE 1
-#endif
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "engine/engine.h"
+#include "platform/common/frame_loop.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sdl/desktop_idle_report.h"
 #include "platform/sdl/desktop_motion.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -29,48 +24,7 @@
 
 namespace lv::sdl {
 
-const char* const kDesktopUsage =
-    "Usage: lumivara [OPTIONS]\n"
-    "The Lumivara meditation app in a window.\n"
-    "\n"
-    "  --resources DIR     resource folder (default: resources/ beside the program, else\n"
-    "                      ../share/lumivara from the program's folder, else the source tree's)\n"
-    "  --store FILE        settings database (default: settings.sqlite in the per-user\n"
-    "                      preference folder)\n"
-    "  --locale TEXT       the locale's language preference, e.g. de_DE (default: the system's)\n"
-    "  --platform NAME     the platform name the app sees, e.g. Android or iOS\n"
-    "  --os-version TEXT   the operating-system version the app sees\n"
-    "  --screenshot FILE   writes the first frame drawn once nothing moves as PNG, then exits\n"
-    "  --exit-after-first-frame   exits as soon as the first frame is shown (for timing)\n"
-    "  --idle-report MS    runs for MS ms after start, then prints {\"frames\":N,\n"
-    "                      \"idleFrames\":M,\"idleFromMs\":F,\"idleCpuSeconds\":C,\n"
-    "                      \"peakMemoryKiB\":K} and exits: N frames were drawn in all, M of\n"
-    "                      them from F ms after start on, using C s of CPU from then on;\n"
-    "                      K is the peak resident memory\n"
-    "  --idle-from MS      the F of --idle-report (default 3000)\n"
-    "  --redraw-every-frame   draws a frame every 16 ms whether anything changed or not\n"
-    "                      (the naive loop the benchmark compares with)\n"
-    "  --reduced-motion    screen changes cross-fade instead of sliding (also when GNOME's\n"
-    "                      animations are switched off)\n"
-    "  --help              this text\n"
-    "\n"
-    "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
-    "Tab and Shift+Tab move the focus, Return or Space activates, the arrow keys change\n"
-    "values and choices, Page Up/Down and Home/End scroll texts.\n"
-    "The window's size and place are kept in window.ini beside the settings database.\n";
-
 namespace {
-
-constexpr Millis kFrameMs = 16;
-// One notch of a mouse wheel scrolls this many lines of text, as desktop programs do.
-
-bool wholeNumber(const std::string& s, int& out) {
-  if (s.empty() || s.size() > 9) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  out = std::stoi(s);
-  return true;
-}
 
 std::string executablePath() {
   std::string path;
@@ -143,37 +97,9 @@ bool saveContent(SDL_Renderer* renderer, const Letterbox& box, const std::string
   return ok;
 }
 
-// CPU seconds used by the whole process so far (every thread, the mixer's included), and its
-// peak resident memory in KiB; negative where the system does not tell.
-double cpuSeconds() {
-#ifdef LUMIVARA_HAS_RUSAGE
-  rusage u{};
-  if (getrusage(RUSAGE_SELF, &u) != 0) return -1;
-  auto s = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return s(u.ru_utime) + s(u.ru_stime);
-#else
-  return -1;
-#endif
-}
-
-long peakMemoryKiB() {
-#ifdef LUMIVARA_HAS_RUSAGE
-  rusage u{};
-  // Linux reports KiB; macOS bytes.
-#if defined(__APPLE__)
-  return getrusage(RUSAGE_SELF, &u) == 0 ? static_cast<long>(u.ru_maxrss / 1024) : -1;
-#else
-  return getrusage(RUSAGE_SELF, &u) == 0 ? static_cast<long>(u.ru_maxrss) : -1;
-#endif
-#else
-  return -1;
-#endif
-}
-
-// Everything one run owns, torn down in reverse order before SDL quits.
-class DesktopRun {
+// Everything one run owns, torn down in reverse order before SDL quits; to the frame loop, the
+// window and SDL's event queue.
+class DesktopRun : LoopPlatform {
  public:
   DesktopRun(const DesktopOptions& o, const AppFactory& startApp, SDL_Window* window,
              SDL_Renderer* renderer, const WindowState& placed)
@@ -192,7 +118,10 @@ class DesktopRun {
         services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
         input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
+        loop_(engine_),
+        idleReport_(o.idleReportMs, o.idleFromMs),
         normal_(placed) {
+    loop_.setRedrawEveryFrame(o.redrawEveryFrame);
     engine_.scenes().setReducedMotion(o.reducedMotion || desktopAsksForReducedMotion());
     std::error_code ec;
     if (!std::filesystem::is_directory(resources_.folder(), ec))
@@ -205,9 +134,14 @@ class DesktopRun {
   WindowState windowState() const;
 
  private:
+  bool afterUpdate() override;
+  bool hidden() override { return hidden_; }
+  bool drawFrame() override;
+  void addWakeTimes(WakeTime& wake) override;
+  void wait(std::optional<Millis> until) override;
+
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
-  void drawFrame();
   void setIcon();
   void noteWindowPlace();
   void toggleFullScreen();
@@ -228,14 +162,14 @@ class DesktopRun {
   Engine engine_;
   SdlInput input_;
   std::shared_ptr<void> app_;
+  FrameLoop loop_;
+  IdleReport idleReport_;
 
   bool running_ = true;
-  bool windowDirty_ = true;
   bool hidden_ = false;
+  int exitCode_ = 0;
+  bool endedByFrame_ = false;  // the run was for one frame (a screenshot, a timing): no report
   WindowState normal_;  // the last size and place seen while neither maximized nor full screen
-  Millis lastFrame_ = -kFrameMs;
-  long frames_ = 0, idleFrames_ = 0;
-  std::optional<double> idleCpuFrom_;  // CPU seconds when the idle part began
 };
 
 Point DesktopRun::toLogical(float windowX, float windowY) const {
@@ -263,7 +197,7 @@ void DesktopRun::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)
-        windowDirty_ = true;
+        loop_.markWindowDirty();
       if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
         hidden_ = false;
       if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
@@ -271,7 +205,7 @@ void DesktopRun::handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      windowDirty_ = true;
+      loop_.markWindowDirty();
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F11) break;
@@ -284,7 +218,7 @@ void DesktopRun::handle(const SDL_Event& e) {
         SDL_ShowWindow(window_);
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
-        windowDirty_ = true;
+        loop_.markWindowDirty();
       }
       break;
   }
@@ -310,7 +244,7 @@ void DesktopRun::toggleFullScreen() {
     normal_.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
   }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  windowDirty_ = true;
+  loop_.markWindowDirty();
 }
 
 WindowState DesktopRun::windowState() const {
@@ -318,12 +252,6 @@ WindowState DesktopRun::windowState() const {
   if (!isFullScreen(window_))
     s.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
   return s;
-}
-
-void DesktopRun::drawFrame() {
-  canvas_.beginFrame();
-  engine_.draw(canvas_);
-  system_.drawWebPanels(canvas_, metrics_);
 }
 
 void DesktopRun::setIcon() {
@@ -335,139 +263,62 @@ void DesktopRun::setIcon() {
   }
 }
 
+bool DesktopRun::afterUpdate() {
+  if (system_.takePanelsChanged()) loop_.markWindowDirty();
+  return running_ && !system_.quitRequested();
+}
+
+bool DesktopRun::drawFrame() {
+  const Millis now = clock_.now();
+  canvas_.beginFrame();
+  engine_.draw(canvas_);
+  system_.drawWebPanels(canvas_, metrics_);
+  if (!options_.screenshot.empty() && !engine_.animating() && !engine_.needsRedraw()) {
+    // Read back before presenting: afterwards the back buffer's content is undefined.
+    bool ok = saveContent(renderer_, canvas_.letterbox(), options_.screenshot);
+    if (!ok) std::cerr << "lumivara: cannot write " << options_.screenshot << "\n";
+    exitCode_ = ok ? 0 : 1;
+    endedByFrame_ = true;
+    return false;
+  }
+  SDL_RenderPresent(renderer_);
+  idleReport_.frameShown(now);
+  if (options_.exitAfterFirstFrame) {
+    endedByFrame_ = true;
+    return false;
+  }
+  // Not needed for the first frame, so it does not delay it.
+  if (idleReport_.frames() == 1) setIcon();
+  return true;
+}
+
+void DesktopRun::addWakeTimes(WakeTime& wake) {
+  // Without the audio's wake-up event the sound ends are looked for now and then.
+  if (SdlAudio::eventType() == 0) wake.at(clock_.now() + SdlAudio::kPollWithoutWakeMs);
+  idleReport_.addWakeTimes(wake, clock_.now());
+}
+
+void DesktopRun::wait(std::optional<Millis> until) {
+  const int timeout = waitMillis(until, clock_.now());
+  SDL_Event e;
+  bool got = timeout < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
+  if (got) {
+    handle(e);
+    while (running_ && SDL_PollEvent(&e)) handle(e);
+  }
+  for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
+  if (idleReport_.over(clock_.now())) running_ = false;
+}
+
 int DesktopRun::run() {
   noteWindowPlace();
   app_ = startApp_(engine_);
-  for (;;) {
-    engine_.update();
-    if (system_.takePanelsChanged()) windowDirty_ = true;
-    if (!running_ || system_.quitRequested()) break;
-
-    Millis now = clock_.now();
-    // A hidden window draws nothing; time keeps running on timers, not on frames.
-    bool wanted = (engine_.needsRedraw() || windowDirty_ || options_.redrawEveryFrame) && !hidden_;
-    if (wanted && now >= lastFrame_ + kFrameMs) {
-      drawFrame();
-      windowDirty_ = false;
-      bool settled = !engine_.animating() && !engine_.needsRedraw();
-      if (!options_.screenshot.empty() && settled) {
-        // Read back before presenting: afterwards the back buffer's content is undefined.
-        bool ok = saveContent(renderer_, canvas_.letterbox(), options_.screenshot);
-        if (!ok) std::cerr << "lumivara: cannot write " << options_.screenshot << "\n";
-        return ok ? 0 : 1;
-      }
-      SDL_RenderPresent(renderer_);
-      lastFrame_ = now;
-      ++frames_;
-      if (now >= options_.idleFromMs) ++idleFrames_;
-      if (options_.exitAfterFirstFrame) return 0;
-      // Not needed for the first frame, so it does not delay it.
-      if (frames_ == 1) setIcon();
-    }
-
-    // Sleep until the next input, deadline or visible change of an animation; without any,
-    // until input. A ring turning slowly thus costs a frame every few seconds.
-    int timeout = -1;
-    auto until = [&](Millis at) {
-      Millis wait = std::clamp<Millis>(at - clock_.now(), 0, INT_MAX);
-      timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
-    };
-    if (!hidden_) {
-      if (engine_.needsRedraw() || windowDirty_ || options_.redrawEveryFrame)
-        until(lastFrame_ + kFrameMs);
-      if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
-    }
-    if (auto deadline = engine_.nextDeadline()) until(*deadline);
-    if (SdlAudio::eventType() == 0) until(clock_.now() + SdlAudio::kPollWithoutWakeMs);
-    if (options_.idleReportMs >= 0) {
-      until(options_.idleReportMs);
-      if (!idleCpuFrom_) {
-        if (clock_.now() >= options_.idleFromMs)
-          idleCpuFrom_ = cpuSeconds();
-        else
-          until(options_.idleFromMs);
-      }
-    }
-
-    SDL_Event e;
-    bool got = timeout < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
-    if (got) {
-      handle(e);
-      while (running_ && SDL_PollEvent(&e)) handle(e);
-    }
-    for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
-    if (options_.idleReportMs >= 0 && clock_.now() >= options_.idleReportMs) break;
-  }
-  if (options_.idleReportMs >= 0) {
-    double idleCpu = idleCpuFrom_ && *idleCpuFrom_ >= 0 ? cpuSeconds() - *idleCpuFrom_ : -1;
-    char cpu[32];
-    std::snprintf(cpu, sizeof cpu, "%.3f", idleCpu);
-    std::cout << "{\"frames\":" << frames_ << ",\"idleFrames\":" << idleFrames_
-              << ",\"idleFromMs\":" << options_.idleFromMs << ",\"idleCpuSeconds\":" << cpu
-              << ",\"peakMemoryKiB\":" << peakMemoryKiB() << "}" << std::endl;
-  }
-  return 0;
+  loop_.run(*this);
+  if (idleReport_.wanted() && !endedByFrame_) idleReport_.print(std::cout);
+  return exitCode_;
 }
 
 }  // namespace
-
-std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>& args,
-                                                  std::string& message, bool& help) {
-  DesktopOptions o;
-  help = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        message = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto number = [&](int& out) {
-      std::string text;
-      if (!value(text)) return false;
-      if (!wholeNumber(text, out)) {
-        message = a + " needs a whole number of ms, not \"" + text + "\"";
-        return false;
-      }
-      return true;
-    };
-    bool ok = true;
-    if (a == "--help" || a == "-h") {
-      help = true;
-      return o;
-    } else if (a == "--resources") {
-      ok = value(o.resources);
-    } else if (a == "--store") {
-      ok = value(o.store);
-    } else if (a == "--locale") {
-      ok = value(o.locale);
-    } else if (a == "--platform") {
-      ok = value(o.platform);
-    } else if (a == "--os-version") {
-      ok = value(o.osVersion);
-    } else if (a == "--screenshot") {
-      ok = value(o.screenshot);
-    } else if (a == "--exit-after-first-frame") {
-      o.exitAfterFirstFrame = true;
-    } else if (a == "--idle-report") {
-      ok = number(o.idleReportMs);
-    } else if (a == "--idle-from") {
-      ok = number(o.idleFromMs);
-    } else if (a == "--redraw-every-frame") {
-      o.redrawEveryFrame = true;
-    } else if (a == "--reduced-motion") {
-      o.reducedMotion = true;
-    } else {
-      message = "unknown option " + a;
-      ok = false;
-    }
-    if (!ok) return std::nullopt;
-  }
-  return o;
-}
 
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (!displayAvailable()) return noDisplay();

@@ -1,10 +1,9 @@
-// The desktop app: options, the SDL window and the event-driven main loop around the engine.
+// The desktop app: the SDL window around the engine, run by the shared frame loop.
 #pragma once
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "platform/sdl/desktop_options.h"
 
 namespace lv {
 class Engine;
@@ -15,28 +14,6 @@ namespace lv::sdl {
 // Builds and starts the app on the engine; the object returned lives as long as the loop.
 // Only main knows the app: the platform runs whatever it is handed.
 using AppFactory = std::function<std::shared_ptr<void>(Engine&)>;
-
-struct DesktopOptions {
-  std::string resources;  // empty: found from the executable (see ResourceDir::locate)
-  std::string store;      // empty: settings.sqlite in SDL's per-user preference folder
-  std::string locale;     // overrides of the system information
-  std::string platform;
-  std::string osVersion;
-  std::string screenshot;  // PNG of the first settled frame, then exit
-  bool exitAfterFirstFrame = false;
-  int idleReportMs = -1;  // run this long, print the frame counts, exit
-  int idleFromMs = 3000;  // frames from this moment on count as idle frames
-  // The naive loop the benchmark compares with: a frame every frame interval, changed or not.
-  bool redrawEveryFrame = false;
-  // Screen changes cross-fade instead of sliding (for users who get unwell from motion).
-  bool reducedMotion = false;
-};
-
-extern const char* const kDesktopUsage;
-
-// Nothing on a bad option (with a message); `help` when --help was asked for.
-std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>& args,
-                                                  std::string& message, bool& help);
 
 // Runs the app until its window closes or it quits; returns the process's exit code.
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp);

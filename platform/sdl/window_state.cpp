@@ -6,6 +6,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+
+#include "engine/numbers.h"
 
 namespace lv::sdl {
 
@@ -13,18 +16,8 @@ namespace {
 
 constexpr int kContentWidth = 320, kContentHeight = 480;
 
-// A whole number of at most six digits, optionally negative.
-bool readInt(const std::string& s, int& out) {
-  std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
-  if (s.size() == i || s.size() - i > 6) return false;
-  int v = 0;
-  for (std::size_t k = i; k < s.size(); ++k) {
-    if (s[k] < '0' || s[k] > '9') return false;
-    v = v * 10 + (s[k] - '0');
-  }
-  out = i ? -v : v;
-  return true;
-}
+// Places and sizes of at most six digits, negative ones too (a display left of the primary).
+constexpr int kLargestPlace = 999'999;
 
 // A display's usable area, or its whole area when the system reports none.
 const WindowRect& usableArea(const DisplayArea& d) {
@@ -89,7 +82,9 @@ std::optional<WindowState> parseWindowState(const std::string& text) {
     if (line.empty() || line[0] == '#') continue;
     auto eq = line.find('=');
     int v = 0;
-    if (eq == std::string::npos || !readInt(line.substr(eq + 1), v)) return std::nullopt;
+    if (eq == std::string::npos ||
+        !parseWholeIn(std::string_view(line).substr(eq + 1), -kLargestPlace, kLargestPlace, v))
+      return std::nullopt;
     values[line.substr(0, eq)] = v;
   }
   for (const char* key : {"x", "y", "width", "height"})

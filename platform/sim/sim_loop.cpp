@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/common/frame_loop.h"
+
 namespace lv::sim {
 
 bool runUntil(SimClock& clock, SimAudio& audio, Engine* engine, Millis target) {
   int stalls = 0;
   for (;;) {
-    std::optional<Millis> next;
-    if (engine) next = engine->nextDeadline();
-    if (auto a = audio.nextEnd(); a && (!next || *a < *next)) next = a;
+    // The same earliest wake as the windowed loop's, without frames: nothing is drawn here.
+    WakeTime wake;
+    if (engine) wake.at(engine->nextDeadline());
+    wake.at(audio.nextEnd());
+    const std::optional<Millis> next = wake.when();
     if (!next || *next > target) break;
     Millis at = std::max(*next, clock.now());
     clock.advanceTo(at);

@@ -2,13 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-#include <climits>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "engine/engine.h"
+#include "platform/common/frame_loop.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_input.h"
@@ -22,8 +21,6 @@
 namespace lv::web {
 
 namespace {
-
-constexpr Millis kFrameMs = 16;
 
 // Where the page build puts its files in the in-memory file system.
 constexpr const char* kResourceFolder = "/resources";
@@ -40,7 +37,8 @@ std::string preferenceFolder() {
   return path;
 }
 
-class WebRun {
+// Everything the page's app owns; to the frame loop, the canvas and the page's events.
+class WebRun : LoopPlatform {
  public:
   WebRun(const sdl::AppFactory& startApp, SDL_Window* window, SDL_Renderer* renderer,
          const std::string& storePath)
@@ -60,7 +58,8 @@ class WebRun {
         system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage())),
         services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
-        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }) {
+        input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
+        loop_(engine_) {
     // A session or introduction keeps the device awake: the page then counts as playing.
     audio_.setLanguage(system_.systemInfo().localeLanguage);
     system_.onKeepAwake([this](bool awake) { audio_.keepRunning(awake); });
@@ -70,6 +69,11 @@ class WebRun {
   bool movedAway() const { return movedAway_; }
 
  private:
+  bool afterUpdate() override;
+  bool hidden() override { return hidden_; }
+  bool drawFrame() override;
+  void wait(std::optional<Millis> until) override;
+
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
   void back();
@@ -93,10 +97,9 @@ class WebRun {
   sdl::SdlInput input_;
   SemanticsMirror mirror_;
   std::shared_ptr<void> app_;
+  FrameLoop loop_;
 
   bool running_ = true;
-  bool windowDirty_ = true;
-  Millis lastFrame_ = -kFrameMs;
   std::string shownScreen_;
   bool cssSized_ = false;
   bool left_ = false;
@@ -151,103 +154,90 @@ void WebRun::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)
-        windowDirty_ = true;
+        loop_.markWindowDirty();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      windowDirty_ = true;
+      loop_.markWindowDirty();
       break;
     default:
       break;
   }
 }
 
+bool WebRun::afterUpdate() {
+  // What a screen reader asked of the page's elements, as the taps it stands for.
+  if (mirror_.takeActions(engine_)) engine_.update();
+  if (takeBackRequest()) {
+    back();
+    engine_.update();
+    if (!system_.takeQuitRequest())
+      rearmBack();
+    else
+      leave();
+  }
+  if (system_.takeQuitRequest()) leave();
+  if (takeMoveRequest()) {
+    // The app moves to another tab: the current screen leaves and saves, as on a quit.
+    engine_.quit();
+    movedAway_ = true;
+    running_ = false;
+  }
+  if (!running_) return false;
+  // The ends of sounds, as the page's audio graph reported them (they wake the wait).
+  for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
+
+  // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
+  int vw = 1, vh = 1, ww = 1, wh = 1;
+  viewportSize(vw, vh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (vw != ww || vh != wh || !cssSized_) {
+    SDL_SetWindowSize(window_, vw, vh);
+    setCanvasCssSize(vw, vh);
+    cssSized_ = true;
+    loop_.markWindowDirty();
+  }
+
+  // A hidden page draws nothing (the loop sees to that); when it shows again the next frame is
+  // drawn at once, at the moment it shows (the rings turn with the clock, not by the frames
+  // drawn).
+  hidden_ = pageHidden();
+  if (hidden_ && engine_.scenes().currentName() != shownScreen_) {
+    // Told to the page also while nothing is drawn.
+    shownScreen_ = engine_.scenes().currentName();
+    screenShown(shownScreen_);
+  }
+  return true;
+}
+
+bool WebRun::drawFrame() {
+  canvas_.beginFrame();
+  engine_.draw(canvas_);
+  SDL_RenderPresent(renderer_);
+  frameShown();
+  if (engine_.scenes().currentName() != shownScreen_) {
+    shownScreen_ = engine_.scenes().currentName();
+    screenShown(shownScreen_);
+  }
+  system_.placeViews(canvas_.letterbox(), pixelRatio());
+  mirror_.update(engine_, canvas_.letterbox(), pixelRatio());
+  return true;
+}
+
+void WebRun::wait(std::optional<Millis> until) {
+  SDL_Event e;
+  if (!SDL_PollEvent(&e)) {
+    // The page runs its own events meanwhile; SDL's listeners queue what concerns the app.
+    waitForPage(waitMillis(until, clock_.now()));
+    if (!SDL_PollEvent(&e)) return;
+  }
+  handle(e);
+  while (running_ && SDL_PollEvent(&e)) handle(e);
+}
+
 int WebRun::run() {
   app_ = startApp_(engine_);
-  for (;;) {
-    engine_.update();
-    // What a screen reader asked of the page's elements, as the taps it stands for.
-    if (mirror_.takeActions(engine_)) engine_.update();
-    if (takeBackRequest()) {
-      back();
-      engine_.update();
-      if (!system_.takeQuitRequest())
-        rearmBack();
-      else
-        leave();
-    }
-    if (system_.takeQuitRequest()) leave();
-    if (takeMoveRequest()) {
-      // The app moves to another tab: the current screen leaves and saves, as on a quit.
-      engine_.quit();
-      movedAway_ = true;
-      running_ = false;
-    }
-    if (!running_) break;
-    // The ends of sounds, as the page's audio graph reported them (they wake the wait).
-    for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
-
-    // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
-    int vw = 1, vh = 1, ww = 1, wh = 1;
-    viewportSize(vw, vh);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (vw != ww || vh != wh || !cssSized_) {
-      SDL_SetWindowSize(window_, vw, vh);
-      setCanvasCssSize(vw, vh);
-      cssSized_ = true;
-      windowDirty_ = true;
-    }
-
-    // A hidden page draws nothing; when it shows again the next frame is drawn at once, at
-    // the moment it shows (the rings turn with the clock, not by the frames drawn).
-    const bool hidden = pageHidden();
-    if (hidden != hidden_) {
-      hidden_ = hidden;
-      windowDirty_ = true;
-    }
-    if (hidden && engine_.scenes().currentName() != shownScreen_) {
-      // Told to the page also while nothing is drawn.
-      shownScreen_ = engine_.scenes().currentName();
-      screenShown(shownScreen_);
-    }
-    Millis now = clock_.now();
-    bool wanted = engine_.needsRedraw() || windowDirty_;
-    if (!hidden && wanted && now >= lastFrame_ + kFrameMs) {
-      canvas_.beginFrame();
-      engine_.draw(canvas_);
-      SDL_RenderPresent(renderer_);
-      frameShown();
-      if (engine_.scenes().currentName() != shownScreen_) {
-        shownScreen_ = engine_.scenes().currentName();
-        screenShown(shownScreen_);
-      }
-      system_.placeViews(canvas_.letterbox(), pixelRatio());
-      mirror_.update(engine_, canvas_.letterbox(), pixelRatio());
-      windowDirty_ = false;
-      lastFrame_ = now;
-    }
-
-    int timeout = -1;
-    auto until = [&](Millis at) {
-      Millis wait = std::clamp<Millis>(at - clock_.now(), 0, INT_MAX);
-      timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
-    };
-    // As on the desktop: a frame only when something visibly changes.
-    if (!hidden) {
-      if (engine_.needsRedraw() || windowDirty_) until(lastFrame_ + kFrameMs);
-      if (auto frame = engine_.nextFrame()) until(std::max(*frame, lastFrame_ + kFrameMs));
-    }
-    if (auto deadline = engine_.nextDeadline()) until(*deadline);
-
-    SDL_Event e;
-    if (!SDL_PollEvent(&e)) {
-      // The page runs its own events meanwhile; SDL's listeners queue what concerns the app.
-      waitForPage(timeout);
-      if (!SDL_PollEvent(&e)) continue;
-    }
-    handle(e);
-    while (running_ && SDL_PollEvent(&e)) handle(e);
-  }
+  loop_.run(*this);
   return 0;
 }
 

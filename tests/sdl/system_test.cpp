@@ -1,7 +1,7 @@
 // The desktop's system information, store pages, web panels and command line.
 #include <cstdlib>
 
-#include "platform/sdl/desktop_app.h"
+#include "platform/sdl/desktop_options.h"
 #include "platform/sdl/sdl_system.h"
 #include "tests/sdl/sdl_support.h"
 
@@ -92,9 +92,16 @@ TEST(DesktopOptions, CommandLine) {
   EXPECT_TRUE(o->exitAfterFirstFrame);
   EXPECT_FALSE(help);
 
-  for (std::vector<std::string> bad :
-       {std::vector<std::string>{"--store"}, {"--idle-report", "ten"}, {"--frobnicate"}})
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--store"},
+                                       {"--idle-report", "ten"},
+                                       {"--idle-report", "-1"},
+                                       {"--idle-report", "+5"},
+                                       {"--idle-from", "1000000000"},
+                                       {"--frobnicate"}})
     EXPECT_FALSE(parseDesktopOptions(bad, message, help)) << bad[0];
+  auto longest = parseDesktopOptions({"--idle-from", "999999999"}, message, help);
+  ASSERT_TRUE(longest) << message;
+  EXPECT_EQ(longest->idleFromMs, 999'999'999);
   EXPECT_TRUE(parseDesktopOptions({"--help"}, message, help));
   EXPECT_TRUE(help);
 }

@@ -80,10 +80,13 @@ TEST(Window, StateFileReadsBackAndAnythingIncompleteReadsAsNothing) {
   EXPECT_EQ(parseWindowState(formatWindowState(s)), s);
   EXPECT_EQ(parseWindowState("x=1\r\ny=2\r\n# note\n\nwidth=300\nheight=400\n"),
             (WindowState{{1, 2, 300, 400}, false}));
+  EXPECT_EQ(parseWindowState("x=-999999\ny=0\nwidth=300\nheight=400\nmaximized=1\n"),
+            (WindowState{{-999999, 0, 300, 400}, true}));
   for (const char* bad :
        {"", "x=1\ny=2\nwidth=300\n", "x=1\ny=2\nwidth=wide\nheight=400\n",
         "x=1\ny=2\nwidth=0\nheight=400\n", "x=1\ny=2\nwidth=300\nheight=-4\n",
-        "x=1\ny=2\nwidth=300\nheight=4000000\n", "x 1\ny=2\nwidth=3\nheight=4\n", "\x89PNG\r\n"})
+        "x=1\ny=2\nwidth=300\nheight=4000000\n", "x 1\ny=2\nwidth=3\nheight=4\n", "\x89PNG\r\n",
+        "x=+1\ny=2\nwidth=300\nheight=400\n", "x=-1000000\ny=2\nwidth=300\nheight=400\n"})
     EXPECT_EQ(parseWindowState(bad), std::nullopt) << bad;
   EXPECT_EQ(windowStatePath("/home/u/.local/share/Lumivara/Lumivara/settings.sqlite"),
             "/home/u/.local/share/Lumivara/Lumivara/window.ini");

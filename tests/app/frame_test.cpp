@@ -91,18 +91,9 @@ TEST(Catalogue, NamesAndFileExists) {
 }
 
 // An app context on the simulated platform, for laying out texts directly.
-class Layout : public ::testing::Test {
+class Layout : public ::testing::Test, protected lvtest::SimWorld {
  protected:
-  Layout() { app.start(); }
-  lvtest::TempStore db;
-  lv::sim::SimClock clock;
-  lv::sim::SimTextMetrics metrics;
-  lv::ResourceDir resources{std::string(LUMIVARA_FIXTURE_DIR) + "/resources"};
-  lv::sim::SimAudio audio{clock, resources};
-  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
-  lv::SqliteStore store{db.path()};
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
+  Layout() : SimWorld(std::string(LUMIVARA_FIXTURE_DIR) + "/resources") { app.start(); }
   lv::app::Lumivara app{engine};
 
   std::vector<std::pair<std::string, std::pair<float, float>>> layout(const std::string& text) {

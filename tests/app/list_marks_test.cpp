@@ -36,7 +36,7 @@ class MarkCanvas : public lv::Canvas {
   std::vector<Mark> marks;
 };
 
-class ListMarks : public ::testing::Test {
+class ListMarks : public ::testing::Test, protected lvtest::SimWorld {
  protected:
   void SetUp() override {
     app.start();
@@ -72,15 +72,6 @@ class ListMarks : public ::testing::Test {
     return v;
   }
 
-  lvtest::TempStore db;
-  lv::sim::SimClock clock;
-  lv::sim::SimTextMetrics metrics;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::sim::SimAudio audio{clock, resources};
-  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
-  lv::SqliteStore store{db.path()};
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
   lv::app::Lumivara app{engine};
 };
 

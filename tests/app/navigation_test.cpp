@@ -92,18 +92,7 @@ TEST(Navigator, BackKeyMovesAtOnceWhileTheHeaderBackSlides) {
   EXPECT_EQ(lvtest::field(photos[1], "x"), "-160");
 }
 
-class NavigatorKeys : public ::testing::Test {
- protected:
-  lvtest::TempStore db;
-  lv::sim::SimClock clock;
-  lv::sim::SimTextMetrics metrics;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::sim::SimAudio audio{clock, resources};
-  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
-  lv::SqliteStore store{db.path()};
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
-};
+class NavigatorKeys : public ::testing::Test, protected lvtest::SimWorld {};
 
 TEST_F(NavigatorKeys, OnlyTheBackKeysReleaseIsConsumed) {
   lv::app::Lumivara app(engine);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "main/scenario.h"
+#include "platform/common/resource_dir.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/sqlite/sqlite_store.h"
 
 namespace lvtest {
@@ -129,6 +132,22 @@ class TempStore {
 
  private:
   std::filesystem::path dir_;
+};
+
+// The simulated device an in-process test runs an engine on: a fresh store, the simulated
+// clock, text metrics, audio and a German Android system.
+struct SimWorld {
+  explicit SimWorld(const std::string& resourceDir = LUMIVARA_RESOURCE_DIR)
+      : resources(resourceDir) {}
+  TempStore db;
+  lv::sim::SimClock clock;
+  lv::sim::SimTextMetrics metrics;
+  lv::ResourceDir resources;
+  lv::sim::SimAudio audio{clock, resources};
+  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
+  lv::SqliteStore store{db.path()};
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
 };
 
 }  // namespace lvtest

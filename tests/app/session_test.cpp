@@ -285,15 +285,10 @@ TEST(Session, ANewSessionAfterTheBackKeyRingsOnlyItsOwnGongs) {
 // Quitting (the window closed, the system asking the app to end) runs the session's leaving
 // moments as any way out does: what has not sounded is cancelled, and the sounds go.
 TEST(Session, QuittingCancelsTheGongsNotYetSounded) {
-  lvtest::TempStore db;
-  lv::sim::SimClock clock;
-  lv::sim::SimTextMetrics metrics;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::sim::SimAudio audio{clock, resources};
-  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
-  lv::SqliteStore store{db.path()};
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
+  lvtest::SimWorld w;
+  auto& clock = w.clock;
+  auto& audio = w.audio;
+  auto& engine = w.engine;
   {
     lv::app::Lumivara app(engine);
     app.start();

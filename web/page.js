@@ -245,6 +245,10 @@
     if (loading) loading.remove();
     Module.canvas.style.opacity = "";
     Module.lvLoadRest();
+    var manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
     if ("serviceWorker" in navigator && location.protocol !== "file:") {
       navigator.serviceWorker.register("service-worker.js").catch(function (e) {
         console.warn("no offline use:", e);

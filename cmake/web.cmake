@@ -10,8 +10,8 @@ set(site "${LUMIVARA_WEB_SITE}")
 set(web "${CMAKE_SOURCE_DIR}/web")
 set(fonts_dir /usr/share/fonts/truetype/dejavu)
 
-set(CMAKE_C_FLAGS_RELEASE "-O2")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -flto")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto")
 
 # One library of the prefix, with the libraries it needs after it.
 function(lv_web_import name file)
@@ -70,7 +70,7 @@ add_custom_command(OUTPUT ${stage_stamp}
           -DSUBSET=${LV_PYFTSUBSET} -P ${web}/stage.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
   DEPENDS ${resources} ${web}/stage.cmake ${web}/manifest.webmanifest
-          ${web}/icons/icon-192.png ${web}/icons/icon-512.png ${web}/icons/icon-maskable-512.png
+          ${web}/icons/icon-32.png ${web}/icons/icon-192.png ${web}/icons/icon-512.png ${web}/icons/icon-maskable-512.png
           ${app_srcs}
   COMMENT "Staging the page's files")
 add_custom_target(web_stage DEPENDS ${stage_stamp})
@@ -95,9 +95,9 @@ execute_process(COMMAND ${LV_PYTHON} ${web}/asyncify-remove.py ${LV_NM} ${asynci
 if(NOT asyncify_status EQUAL 0)
   message(FATAL_ERROR "web/asyncify-remove.py failed")
 endif()
-set(lv_web_link_options -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+set(lv_web_link_options -Oz -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_REMOVE=@${asyncify_remove}" -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-    -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js "--pre-js=${web}/page.js"
+    -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lidbfs.js "--pre-js=${web}/page.js"
     "--pre-js=${web}/audio.js")
 
 # The app is linked beside the site; web/site.cmake publishes it under hashed names.

@@ -78,6 +78,15 @@ cmake_em=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SH
   -DCMAKE_C_FLAGS="$cflags" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
 
 build_freetype() {
+  # Only the modules a TrueType face takes with light hinting and anti-aliased rendering: the
+  # other font drivers, hinters and renderers would only add to the page's download.
+  cat >freetype/include/freetype/config/ftmodule.h <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+EOF
   emcmake cmake -S freetype -B freetype/b "${cmake_em[@]}" -DFT_DISABLE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG"
@@ -90,18 +99,24 @@ build_sqlite() {
   # The amalgamation is generated with the host's compiler and tclsh, then compiled with emcc.
   ./configure >/dev/null
   make sqlite3.c
+  # Without the parts no statement of the app uses (JSON functions, shared cache, progress
+  # callbacks, declared types, deprecated calls), which the amalgamation leaves out safely.
   emcc $small_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+    -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_DEPRECATED -DSQLITE_MAX_EXPR_DEPTH=0 \
     -c sqlite3.c -o sqlite3.o
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
 }
 
 build_sdl() {
-  # Only the subsystems the app uses: no joysticks, haptics, sensors or power reports.
+  # Only the subsystems the app uses: no joysticks, haptics, sensors or power reports; and no
+  # YUV formats, run-length encoded surfaces or the generated blitters for modulated and
+  # scaled blits (the software renderer, kept as a fallback, blits through the generic one).
   emcmake cmake -S libsdl2 -B libsdl2/b "${cmake_em[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_CCACHE=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG"
+    -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_AUTO=0"
   cmake --build libsdl2/b -j "$jobs"
   cmake --install libsdl2/b
 }

@@ -231,7 +231,12 @@
       navigator.serviceWorker.ready.then(function () {
         return caches.open("lumivara-app");
       }).then(function (cache) {
-        return cache.addAll(used.map(function (key) { return files[key].url; }));
+        // Only what the service worker has not kept at its install: a file put again would
+        // lose the compiled code the browser keeps beside it there.
+        return Promise.all(used.map(function (key) {
+          var url = files[key].url;
+          return cache.match(url).then(function (kept) { return kept || cache.add(url); });
+        }));
       }).catch(function (e) { console.warn("not all files kept for offline use:", e); });
     }, function (e) {
       console.warn("resources not loaded yet, trying again:", e);
@@ -245,6 +250,10 @@
     if (loading) loading.remove();
     Module.canvas.style.opacity = "";
     Module.lvLoadRest();
+    var manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
     if ("serviceWorker" in navigator && location.protocol !== "file:") {
       navigator.serviceWorker.register("service-worker.js").catch(function (e) {
         console.warn("no offline use:", e);

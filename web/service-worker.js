@@ -5,8 +5,9 @@
 "use strict";
 const APP_CACHE = "lumivara-app";
 const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
-// Not the page's own icon (icons/icon-192.png): the page has just fetched it, and a second
-// fetch here would load it twice on a first visit; it is kept the next time, passing through.
+// Not the page's own icon (icons/icon-32.png) nor the manifest's first (icons/icon-192.png):
+// the browser has just fetched them, and a second fetch here would load them twice on a first
+// visit; they are kept the next time, passing through.
 const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-512.png", @LV_CORE@];
 const SESSION_SOUNDS = [@SESSION_SOUNDS@];
 // Files published under their content's hash never change: they are served from the cache

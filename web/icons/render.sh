@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 svg=$here/../../tools/assets/images/svg/icon.png.svg
-for size in 192 512; do
+for size in 32 192 512; do
   rsvg-convert -w $size -h $size "$svg" -o "$here/icon-$size.png"
 done
 tmp=$(mktemp -d)

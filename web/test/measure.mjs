@@ -8,7 +8,9 @@
 // first and the returning visit again on Lighthouse's mobile profile (CPU 4x slower,
 // 1.6 Mbit/s, 150 ms round trip, a 412 x 823 phone at 1.75x): bytes before the first frame,
 // the time to the loading screen's picture and to the first frame; and, when the npm package
-// lighthouse is installed in web/test, its performance score and its meta-viewport verdict.
+// lighthouse is installed in web/test, its performance score and its meta-viewport verdict;
+// and for both visits the stages of the start (files arrived, compiled, instantiated, main()
+// entered, first frame) from the page's timeline.
 // A benchmark, not a test: it prints what it finds.
 //
 // node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000] [--hidden-session 1]
@@ -207,10 +209,21 @@ async function mobileVisits() {
     await cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
     let bytes = 0, counting = true;
     cdp.on("Network.loadingFinished", (e) => { if (counting) bytes += e.encodedDataLength; });
+    // Where the time goes, from the page's timeline: the app's files arriving (the last byte
+    // of each), its code compiled and instantiated, main() entered, the first frame shown.
     const times = () => page.evaluate(() => {
       const mark = (n) => performance.getEntriesByName(n)[0];
+      const at = (n) => (mark(n) ? Math.round(mark(n).startTime) : null);
+      const arrived = {};
+      for (const r of performance.getEntriesByType("resource")) {
+        const name = new URL(r.name).pathname.replace(/^\//, "").replace(/\.[0-9a-f]{8}\./, ".");
+        if (r.responseEnd < mark("lumivara-first-frame").startTime) arrived[name] = Math.round(r.responseEnd);
+      }
       return {loadingScreenMs: Math.round((mark("lumivara-loading-shown") || mark("first-contentful-paint") || {}).startTime || 0),
-              firstFrameMs: Math.round(mark("lumivara-first-frame").startTime)};
+              firstFrameMs: at("lumivara-first-frame"),
+              stagesMs: {filesArrived: arrived, compiled: at("lumivara-compiled"),
+                         instantiated: at("lumivara-instantiated"), mainEntered: at("lumivara-main"),
+                         mainToFirstFrame: at("lumivara-first-frame") - at("lumivara-main")}};
     });
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 180000, polling: 200});

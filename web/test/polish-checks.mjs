@@ -87,7 +87,8 @@ async function offlineView(page, tools) {
   await tools.waitForScreen(page, "help");
 }
 
-// A first visit in a fresh profile: every icon is fetched from the server once.
+// A first visit in a fresh profile: no icon is fetched from the server twice, the page's own
+// (icons/icon-32.png) once; the manifest's come when the browser wants them.
 async function iconFetches(tools) {
   const fetched = {};
   const server = await tools.serve(tools.site, 0, (method, path) => {
@@ -101,7 +102,7 @@ async function iconFetches(tools) {
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await sleep(1500);
     const twice = Object.entries(fetched).filter(([, n]) => n > 1);
-    tools.check(fetched["/icons/icon-192.png"] === 1 && twice.length === 0,
+    tools.check(fetched["/icons/icon-32.png"] === 1 && twice.length === 0,
                 "a first visit fetches each icon once", JSON.stringify(fetched));
   } finally {
     await context.close();

@@ -14,61 +14,35 @@
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "tests/sdl/desktop_app.h"
 #include "tests/sdl/sdl_support.h"
 
 namespace {
 
+using lvtest::DesktopApp;
 using lvtest::Pixels;
 using lvtest::RenderTarget;
 
-struct JournalApp {
-  explicit JournalApp(RenderTarget& target, const std::string& locale)
-      : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
-        canvas(target.renderer(), resources, fonts) {
-    system.setOpensBrowser(false);
-    auto& box = store.box("settings");
-    box.set("tagImMonat", 5.0);
-    box.set("gesamtMinuten", 500.0);
-    box.save();
-    auto add = [&](lv::LocalTime t, int minutes) {
-      lv::JournalEntry e;
-      e.start = t;
-      e.utcOffsetMinutes = 60;
-      e.plannedMinutes = e.creditedMinutes = minutes;
-      e.gong = "1";
-      e.ending = "end";
-      store.journal()->add(e);
-    };
-    // A long month: sessions on many days, one of them 120 minutes, and a full list.
-    for (int day = 1; day <= 5; ++day) add({2026, 3, day, 7, 0, 0}, day == 2 ? 120 : 15);
-    add({2026, 3, 4, 21, 30, 0}, 25);
-    app.start();
-    settle();
+// The journal on the desktop, over a long month: sessions on many days, one of them 120
+// minutes, and a full list.
+struct JournalApp : DesktopApp {
+  JournalApp(RenderTarget& target, const std::string& locale)
+      : DesktopApp(target, locale, {{"gesamtMinuten", 500.0}}, [](lv::SqliteStore& store) {
+          auto add = [&](lv::LocalTime t, int minutes) {
+            lv::JournalEntry e;
+            e.start = t;
+            e.utcOffsetMinutes = 60;
+            e.plannedMinutes = e.creditedMinutes = minutes;
+            e.gong = "1";
+            e.ending = "end";
+            store.journal()->add(e);
+          };
+          for (int day = 1; day <= 5; ++day) add({2026, 3, day, 7, 0, 0}, day == 2 ? 120 : 15);
+          add({2026, 3, 4, 21, 30, 0}, 25);
+        }) {
     app.context().nav.gotoScreen("journal", lv::Transition::none());
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 10; ++i) {
-      clock.advance(100);
-      engine.update();
-    }
-  }
-  void draw() {
-    canvas.beginFrame();
-    engine.draw(canvas);
-  }
-
-  lvtest::ManualClock clock;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::SqliteStore store{":memory:"};
-  lv::sdl::SdlFonts fonts;
-  lv::sdl::SdlTextMetrics metrics{fonts};
-  lv::audio::Mixer audio{resources};
-  lv::sdl::SdlSystem system;
-  lv::sdl::SdlCanvas canvas;
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
-  lv::app::Lumivara app{engine};
 };
 
 class JournalLayout : public ::testing::TestWithParam<const char*> {};

@@ -17,68 +17,15 @@
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "tests/sdl/desktop_app.h"
 #include "tests/sdl/sdl_support.h"
 
 namespace {
 
+using lvtest::DesktopApp;
 using lvtest::Pixels;
 using lvtest::RenderTarget;
 using lvtest::Rgba;
-
-// The desktop platform with the app on it, its box seeded as an earlier run left it (on the
-// same day of the month, so the course day stays).
-class DesktopApp {
- public:
-  DesktopApp(RenderTarget& target, const std::string& locale,
-             const std::map<std::string, double>& stored)
-      : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
-        canvas(target.renderer(), resources, fonts) {
-    system.setOpensBrowser(false);
-    auto& box = store.box("settings");
-    box.set("tagImMonat", 5.0);
-    for (const auto& [k, v] : stored) box.set(k, v);
-    box.save();
-    app.start();
-    settle();
-  }
-  void tap(float x, float y) {
-    engine.touch(lv::TouchPhase::Down, {x, y});
-    engine.touch(lv::TouchPhase::Up, {x, y});
-    settle();
-  }
-  void draw() {
-    canvas.beginFrame();
-    engine.draw(canvas);
-  }
-  template <class T>
-  T* find(const std::function<bool(const T&)>& pred) {
-    T* found = nullptr;
-    lv::forEachNode(engine.scenes().current()->view(), [&](const lv::Node& n) {
-      if (auto* t = dynamic_cast<const T*>(&n); t && !found && pred(*t)) found = const_cast<T*>(t);
-    });
-    return found;
-  }
-
-  lvtest::ManualClock clock;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::SqliteStore store{":memory:"};
-  lv::sdl::SdlFonts fonts;
-  lv::sdl::SdlTextMetrics metrics{fonts};
-  lv::audio::Mixer audio{resources};
-  lv::sdl::SdlSystem system;
-  lv::sdl::SdlCanvas canvas;
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
-  lv::app::Lumivara app{engine};
-
-  // Past any slide and fade-in.
-  void settle() {
-    for (int i = 0; i < 10; ++i) {
-      clock.advance(100);
-      engine.update();
-    }
-  }
-};
 
 int differingIn(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1) {
   int n = 0;

@@ -21,6 +21,7 @@ class Einleitungen : public Screen {
     const float top = picture.y + picture.h + 15;
     auto& box =
         view().make<Switch>(Switch::Style::Checkbox, ctx.state.einleitungen.value_or(1) == 1);
+    box.id = "einleitungen";  // named after the choice it keeps, for scripts and tests
     box.x = 20;
     box.y = top;
     // Only the appState changes here; the box is written when the screen is left.

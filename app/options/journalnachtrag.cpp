@@ -38,6 +38,7 @@ class Journalnachtrag : public Screen {
     look.labelSize = 16;
     look.cornerRadius = 6;
     auto& total = view().make<Switch>(Switch::Style::Checkbox, false, 26);
+    total.id = "zurGesamtzeit";  // for scripts and tests
     total.x = 14;
     total.y = 236;
     total.onPress = [this](bool on) { addToTotal_ = on; };

@@ -27,6 +27,7 @@ class Musik : public Screen {
 
     const float top = picture.y + picture.h + 15;
     auto& box = view().make<Switch>(Switch::Style::Checkbox, ctx.state.spielMusik == 1);
+    box.id = "spielMusik";  // named after the choice it keeps, for scripts and tests
     box.x = 20;
     box.y = top;
     box.onPress = [this](bool on) { toggle(on); };

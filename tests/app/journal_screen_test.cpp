@@ -337,7 +337,7 @@ const CorrectionCase correctionCases[] = {
     {"AddedToTheJournalOnly", "tap Nachtragen\nwait 600\ntap -#1\ntap Hinzufügen\nwait 600\n", 100,
      5},
     {"AddedToTheJournalAndTheTotal",
-     "tap Nachtragen\nwait 600\ntap -#1\ntap 27 249\ntap Hinzufügen\nwait 600\n", 105, 5},
+     "tap Nachtragen\nwait 600\ntap -#1\ntap #zurGesamtzeit\ntap Hinzufügen\nwait 600\n", 105, 5},
     {"AnAddedSessionInTheFutureIsRefused",
      "tap Nachtragen\nwait 600\ntap +#2\ntap +#2\ntap +#2\ntap Hinzufügen\nwait 600\n", 100, 4},
     {"DeletedFromTheJournalOnly",

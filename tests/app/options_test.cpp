@@ -433,7 +433,7 @@ TEST(Gongs, TheSelectedChoiceRingsAgain) {
 // has neither id nor text of its own, is centred at 35,180 in German.
 
 std::string tapPiece(int n) { return "tap #musik" + std::to_string(n) + "\n"; }
-constexpr const char* kCheckbox = "tap 35 180\n";
+constexpr const char* kCheckbox = "tap #spielMusik\n";
 constexpr const char* kToMusic = "start\ntap Optionen\nwait 150\ntap Musik\nwait 150\n";
 
 // The audio calls after the first "screen" line, as "op file channel fade" without their times.
@@ -532,9 +532,9 @@ TEST(Introduction, TheSwitchIsStoredWhenTheScreenIsLeft) {
     const char* stored;
   } cases[] = {
       {"Untouched", "", "tap <\nwait 150\n", "1"},
-      {"Off", "tap 35 230\n", "tap <\nwait 150\n", "0"},
-      {"OffAndOnAgain", "tap 35 230\ntap 35 230\n", "tap <\nwait 150\n", "1"},
-      {"OffByBackKey", "tap 35 230\n", "back\n", "0"},
+      {"Off", "tap #einleitungen\n", "tap <\nwait 150\n", "0"},
+      {"OffAndOnAgain", "tap #einleitungen\ntap #einleitungen\n", "tap <\nwait 150\n", "1"},
+      {"OffByBackKey", "tap #einleitungen\n", "back\n", "0"},
   };
   for (const Case& c : cases) {
     auto out = run(std::string(kToOptions) + "tap Audio-Einleitung\nwait 150\nshow\n" + c.taps +
@@ -550,7 +550,7 @@ TEST(Introduction, TheSwitchIsStoredWhenTheScreenIsLeft) {
 TEST(Introduction, SwitchedOffTheLessonGoesStraightToTheSession) {
   auto out = runSeeded({{"gesamtMinuten", 10.0}, {"tag", 2.0}},
                        std::string(kToOptions) +
-                           "tap Audio-Einleitung\nwait 150\ntap 35 230\n"
+                           "tap Audio-Einleitung\nwait 150\ntap #einleitungen\n"
                            "back\nback\ntap Ich will meditieren!\nwait 150\n"
                            "tap starten1-de_DE.png\nwait 400\nscreen\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();

@@ -101,7 +101,7 @@ TEST(Runner, TapsGoToTheTopmostElementAtTheTargetsCentre) {
 // screen reader's actions take it as they take a text.
 TEST(Runner, AnIdNamesTheElementThatCarriesIt) {
   const std::string toMusic = "start\ntap Optionen\nwait 150\ntap Musik\nwait 150\n";
-  const std::string musicOn = "tap 35 180\n";  // the switch has neither id nor text of its own
+  const std::string musicOn = "tap #spielMusik\n";
   struct Case {
     const char* name;
     std::string script;
@@ -189,7 +189,7 @@ TEST(Runner, WaitMovesTheWallClockAndKillDropsTheProcess) {
 // short, an end during a fade, a scheduled play cancelled.
 TEST(Runner, EveryLoadedSoundIsReleasedOnceWhenNothingPlaysItAnyMore) {
   const std::string toGongs = "start\ntap Optionen\nwait 150\ntap Achtsamkeits-Gongs\nwait 150\n";
-  const std::string toMusic = "tap Musik\nwait 150\ntap 35 180\n";  // music switched on
+  const std::string toMusic = "tap Musik\nwait 150\ntap #spielMusik\n";  // music switched on
   const std::string session = "start\ntap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\n";
   const char* cancel = "tap abbrechen1-de_DE.png\n";
   // Cancelled 1.5 s before the piece's end: it ends during the 2 s fade that follows the

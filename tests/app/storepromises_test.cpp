@@ -148,9 +148,9 @@ std::ostream& operator<<(std::ostream& o, const QuitCase& c) { return o << c.nam
 const QuitCase quitCases[] = {
     // A running session credits what has elapsed, as its cancel button would.
     {"SessionRunning", "enter meditationstart\nwait 180000\n", "gesamtMinuten", "40", "37"},
-    {"MusicChosenOnItsScreen", "enter musik\nwait 10\ntap 35 180\n", "spielMusik", "1", "0"},
-    {"IntroductionSwitchedOn", "enter einleitungen\nwait 10\ntap 35 230\n", "einleitungen", "1",
-     "0"},
+    {"MusicChosenOnItsScreen", "enter musik\nwait 10\ntap #spielMusik\n", "spielMusik", "1", "0"},
+    {"IntroductionSwitchedOn", "enter einleitungen\nwait 10\ntap #einleitungen\n", "einleitungen",
+     "1", "0"},
 };
 
 class Quit : public ::testing::TestWithParam<QuitCase> {};

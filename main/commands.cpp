@@ -592,8 +592,9 @@ const Command kCommands[] = {
 const char* const kTargets =
     "TARGET is the rest of the line after the command word (no quotes; \"tap weiter >\" taps\n"
     "\"weiter >\"). Two whole numbers X Y are the logical point X,Y. \"#ID\" is the visible\n"
-    "element the app gave that id (the gong and music choices: \"#gong1\", \"#musik3\"). Anything\n"
-    "else is the exact text of a visible text, label or button, or the file name of a visible\n"
+    "element the app gave that id (the gong and music choices \"#gong1\", \"#musik3\"; the\n"
+    "checkboxes \"#spielMusik\", \"#einleitungen\", \"#zurGesamtzeit\"). Anything else is the\n"
+    "exact text of a visible text, label or button, or the file name of a visible\n"
     "image or image button; \"TARGET#N\" picks the N-th match in reading order (top to bottom,\n"
     "then left to right). An element is touched at the centre of its box; the touch goes to\n"
     "whatever is topmost at that point, as a finger's would.\n"

@@ -52,7 +52,7 @@ bool parseLocal(const std::string& s, LocalTime& t) {
 
 bool isJournalObject(const std::string& name) { return name.rfind("journal_", 0) == 0; }
 
-void JournalStore::opened(sqlite3* db) {
+void JournalStore::examine(sqlite3* db) const {
   if (state_ == State::Unknown) {
     if (!tableExists(db, "journal_schema") && !tableExists(db, "journal_sessions")) {
       // A store from before the journal gains it; on a file that cannot take it yet, the
@@ -113,12 +113,19 @@ void JournalStore::opened(sqlite3* db) {
   rows_ = std::move(read);
 }
 
+bool JournalStore::newerVersion() const {
+  ready();
+  return state_ == State::Newer;
+}
+
 std::vector<JournalEntry> JournalStore::entries() const {
+  ready();
   if (state_ == State::Newer || state_ == State::Foreign) return {};
   return rows_;
 }
 
 bool JournalStore::add(const JournalEntry& e) {
+  ready();
   if (state_ == State::Newer || state_ == State::Foreign) return false;
   auto at = journalSlot(rows_, e.startUtc());
   if (at != rows_.end() && at->startUtc() == e.startUtc()) return false;
@@ -128,6 +135,7 @@ bool JournalStore::add(const JournalEntry& e) {
 }
 
 bool JournalStore::remove(std::int64_t startUtc) {
+  ready();
   if (state_ == State::Newer || state_ == State::Foreign) return false;
   auto at = journalSlot(rows_, startUtc);
   if (at == rows_.end() || at->startUtc() != startUtc) return false;
@@ -145,7 +153,7 @@ bool JournalStore::writePending(sqlite3* db) {
   if (!pending()) return true;
   // Tables made inside a save that was then rolled back are gone again.
   if (state_ == State::Ours && !tableExists(db, "journal_sessions")) state_ = State::Unknown;
-  if (state_ == State::Unknown) opened(db);
+  if (state_ == State::Unknown) examine(db);
   if (state_ != State::Ours) return true;  // never touch a journal this version cannot read
   for (std::int64_t t : removed_) {
     Stmt del(db, "DELETE FROM journal_sessions WHERE start_utc = ?");
@@ -178,11 +186,15 @@ bool JournalStore::writePending(sqlite3* db) {
 std::vector<JournalEntry> readSavedJournal(const std::string& path, bool* newerVersion) {
   sqlite3* db = nullptr;
   JournalStore journal([] { return false; });
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+  std::vector<JournalEntry> rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     journal.opened(db);
-  sqlite3_close(db);
+    rows = journal.entries();
+  }
   if (newerVersion) *newerVersion = journal.newerVersion();
-  return journal.entries();
+  journal.opened(nullptr);
+  sqlite3_close(db);
+  return rows;
 }
 
 void JournalStore::committed() {

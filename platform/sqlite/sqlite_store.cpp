@@ -271,6 +271,7 @@ void SqliteStore::merge(SqliteBox& box) {
 SqliteStore::~SqliteStore() { closeDatabase(); }
 
 void SqliteStore::closeDatabase() {
+  journal_->opened(nullptr);
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }

@@ -262,7 +262,8 @@ TEST(JournalStore, ANewerJournalIsNeitherReadNorWrittenAndTheSettingsWorkAsUsual
            {"dauer", 1.0},
            {"einleitungen", 0.0}});
   sql(db.path(),
-      "DROP TABLE journal_sessions; DELETE FROM journal_schema;"
+      "DROP TABLE IF EXISTS journal_sessions; DROP TABLE IF EXISTS journal_schema;"
+      "CREATE TABLE journal_schema (version INTEGER NOT NULL);"
       "INSERT INTO journal_schema VALUES (2);"
       "CREATE TABLE journal_sessions (id INTEGER PRIMARY KEY, started TEXT, seconds INTEGER,"
       " mood TEXT);"
@@ -282,6 +283,32 @@ TEST(JournalStore, ANewerJournalIsNeitherReadNorWrittenAndTheSettingsWorkAsUsual
   EXPECT_TRUE(out.with("\"session\"").empty());
   EXPECT_EQ(sqlText(db.path(), everything), schema);
   EXPECT_EQ(sqlText(db.path(), "SELECT * FROM journal_sessions"), rows);
+}
+
+// The journal is read at its first use, not when the store opens: rows another process saved
+// in between are there, and the store's own rows join them.
+TEST(JournalStore, RowsSavedElsewhereBeforeTheFirstUseAreRead) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  lv::SqliteStore late(db.path());
+  JournalEntry a;
+  a.start = {2026, 3, 5, 8, 0, 0};
+  a.utcOffsetMinutes = 60;
+  a.plannedMinutes = a.creditedMinutes = 10;
+  a.gong = "1";
+  a.ending = "end";
+  JournalEntry b = a;
+  b.start.hour = 19;
+  {
+    lv::SqliteStore other(db.path());
+    ASSERT_TRUE(other.journal()->add(a));
+    ASSERT_TRUE(other.journal()->save());
+  }
+  ASSERT_EQ(late.journal()->entries().size(), 1u);
+  EXPECT_EQ(late.journal()->entries()[0], a);
+  ASSERT_TRUE(late.journal()->add(b));
+  ASSERT_TRUE(late.journal()->save());
+  EXPECT_EQ(lv::readSavedJournal(db.path()), (std::vector<JournalEntry>{a, b}));
 }
 
 TEST(JournalStore, RowsComeBackAsTheyWereWritten) {

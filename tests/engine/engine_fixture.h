@@ -1,8 +1,10 @@
 // An engine on the simulated platform whose clock the test moves by hand.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/engine.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sim/sim_loop.h"
@@ -51,6 +53,17 @@ class LoggingScene : public lv::Scene {
  private:
   std::string name_;
   std::vector<std::string>& log_;
+};
+
+// A canvas that draws nothing, for tests that only need a frame to be drawn.
+struct NullCanvas : lv::Canvas {
+  void fillRect(const lv::Box&, lv::Color, float, const lv::DrawStyle&) override {}
+  void drawImage(const std::string&, const lv::Box&, std::optional<lv::Box>,
+                 const lv::DrawStyle&) override {}
+  void drawText(const std::string&, lv::Point, float, bool, lv::Color,
+                const lv::DrawStyle&) override {}
+  void pushClip(const lv::Box&) override {}
+  void popClip() override {}
 };
 
 }  // namespace lvtest

@@ -15,15 +15,7 @@ namespace {
 
 using lv::Millis;
 
-struct NullCanvas : lv::Canvas {
-  void fillRect(const lv::Box&, lv::Color, float, const lv::DrawStyle&) override {}
-  void drawImage(const std::string&, const lv::Box&, std::optional<lv::Box>,
-                 const lv::DrawStyle&) override {}
-  void drawText(const std::string&, lv::Point, float, bool, lv::Color,
-                const lv::DrawStyle&) override {}
-  void pushClip(const lv::Box&) override {}
-  void popClip() override {}
-};
+using lvtest::NullCanvas;
 
 // A window whose events are a script. A wait moves the virtual clock to whichever comes first:
 // the next scripted event, the moment the loop asked to wake at, or the end of the run. A loop

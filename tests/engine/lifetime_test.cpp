@@ -118,15 +118,7 @@ TEST_F(Lifetimes, DrawingRunsNoCompletion) {
   engine.animator().animate(dot, lv::Animator::Property::Alpha, 0, 1, clock.now(), 100,
                             [&done] { ++done; });
   clock.advanceTo(clock.now() + 200);
-  struct NullCanvas : lv::Canvas {
-    void fillRect(const lv::Box&, lv::Color, float, const lv::DrawStyle&) override {}
-    void drawImage(const std::string&, const lv::Box&, std::optional<lv::Box>,
-                   const lv::DrawStyle&) override {}
-    void drawText(const std::string&, lv::Point, float, bool, lv::Color,
-                  const lv::DrawStyle&) override {}
-    void pushClip(const lv::Box&) override {}
-    void popClip() override {}
-  } canvas;
+  lvtest::NullCanvas canvas;
   engine.draw(canvas);
   EXPECT_EQ(dot.alpha, 1);
   EXPECT_EQ(done, 0);

@@ -17,6 +17,17 @@ using lv::StoreValue;
 using lvtest::field;
 using lvtest::Output;
 
+// A finished ten-minute session on 5 March 2026 at 8:00, one hour east of UTC.
+JournalEntry tenMinutesOnTheFifth() {
+  JournalEntry e;
+  e.start = {2026, 3, 5, 8, 0, 0};
+  e.utcOffsetMinutes = 60;
+  e.plannedMinutes = e.creditedMinutes = 10;
+  e.gong = "1";
+  e.ending = "end";
+  return e;
+}
+
 void sql(const std::string& path, const char* statements) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -291,12 +302,7 @@ TEST(JournalStore, RowsSavedElsewhereBeforeTheFirstUseAreRead) {
   lvtest::TempStore db;
   db.seed({{"gesamtMinuten", 100.0}});
   lv::SqliteStore late(db.path());
-  JournalEntry a;
-  a.start = {2026, 3, 5, 8, 0, 0};
-  a.utcOffsetMinutes = 60;
-  a.plannedMinutes = a.creditedMinutes = 10;
-  a.gong = "1";
-  a.ending = "end";
+  JournalEntry a = tenMinutesOnTheFifth();
   JournalEntry b = a;
   b.start.hour = 19;
   {
@@ -348,12 +354,7 @@ TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
   db.seed({{"gesamtMinuten", 100.0}});
   ::chmod(db.path().c_str(), 0444);
   std::unique_ptr<lv::SqliteStore> store;
-  JournalEntry e;
-  e.start = {2026, 3, 5, 8, 0, 0};
-  e.utcOffsetMinutes = 60;
-  e.plannedMinutes = e.creditedMinutes = 10;
-  e.gong = "1";
-  e.ending = "end";
+  JournalEntry e = tenMinutesOnTheFifth();
   {
     lvtest::WithoutPrivileges user;
     if (!user.active()) {

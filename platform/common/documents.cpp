@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/common/file_bytes.h"
 
 namespace lv {
 
@@ -14,8 +14,13 @@ std::string documentsFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configDir =
       config && *config ? config : (homeDir.empty() ? "" : homeDir + "/.config");
-  std::ifstream dirs(configDir + "/user-dirs.dirs");
-  for (std::string line; std::getline(dirs, line);) {
+  const std::string dirs =
+      readFileStart(configDir + "/user-dirs.dirs", std::string().max_size()).value_or("");
+  for (std::size_t at = 0; at < dirs.size();) {
+    std::size_t end = dirs.find('\n', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string line = dirs.substr(at, end - at);
+    at = end + 1;
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
@@ -35,14 +40,15 @@ std::string writeDocument(const std::string& folder, const std::string& name,
   fs::create_directories(folder, ec);
   const fs::path target = fs::path(folder) / name;
   const fs::path partial = fs::path(folder) / ("." + name + ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      fs::remove(partial, ec);
-      return "";
-    }
+  bool written = false;
+  if (std::FILE* out = std::fopen(partial.string().c_str(), "wb")) {
+    written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    // Closing flushes the last bytes: a full disk may only show here.
+    written = std::fclose(out) == 0 && written;
+  }
+  if (!written) {
+    fs::remove(partial, ec);
+    return "";
   }
   fs::rename(partial, target, ec);
   if (ec) {
@@ -55,12 +61,7 @@ std::string writeDocument(const std::string& folder, const std::string& name,
 std::optional<std::string> readDocument(const std::string& folder, const std::string& name,
                                         std::size_t maxBytes) {
   if (folder.empty()) return std::nullopt;
-  std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(maxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
+  return readFileStart((std::filesystem::path(folder) / name).string(), maxBytes + 1);
 }
 
 }  // namespace lv

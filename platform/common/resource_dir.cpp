@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/common/file_bytes.h"
 
 namespace lv {
 
@@ -41,8 +41,7 @@ constexpr std::uintmax_t kLongestText = 1024 * 1024;
 bool readableFile(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || ec) return false;
-  std::ifstream f(path, std::ios::binary);
-  return f.good();
+  return openForReading(path) != nullptr;
 }
 
 }  // namespace
@@ -82,11 +81,8 @@ std::optional<std::string> ResourceDir::readText(const std::string& name) const 
   if (!path || !readableFile(*path)) return std::nullopt;
   std::error_code ec;
   if (fs::file_size(*path, ec) > kLongestText || ec) return std::nullopt;
-  std::ifstream f(*path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+  // All of it, should it have grown since its size was looked at.
+  return readFileStart(*path, std::string().max_size());
 }
 
 std::optional<Size> ResourceDir::imageSize(const std::string& name) const {
@@ -118,33 +114,33 @@ std::string ResourceDir::locate(const std::string& explicitDir, const std::strin
 }
 
 std::optional<Size> readImageSize(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
+  File file = openForReading(path);
+  if (!file) return std::nullopt;
+  std::FILE* f = file.get();
   unsigned char h[24] = {};
-  f.read(reinterpret_cast<char*>(h), sizeof h);
+  const std::size_t got = std::fread(h, 1, sizeof h, f);
   auto be16 = [](const unsigned char* p) { return (p[0] << 8) | p[1]; };
   auto be32 = [](const unsigned char* p) {
     return (static_cast<unsigned>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
   };
-  if (f.gcount() >= 24 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G')
+  if (got >= 24 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G')
     return Size{static_cast<float>(be32(h + 16)), static_cast<float>(be32(h + 20))};
-  if (f.gcount() >= 4 && h[0] == 0xFF && h[1] == 0xD8) {
+  if (got >= 4 && h[0] == 0xFF && h[1] == 0xD8) {
     // Walk the JPEG segments to the first start-of-frame marker.
-    f.clear();
-    f.seekg(2);
+    if (std::fseek(f, 2, SEEK_SET) != 0) return std::nullopt;
     unsigned char seg[9];
-    while (f.read(reinterpret_cast<char*>(seg), 4)) {
+    while (std::fread(seg, 1, 4, f) == 4) {
       if (seg[0] != 0xFF) return std::nullopt;
       int marker = seg[1];
       int len = be16(seg + 2);
       bool sof =
           marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
       if (sof) {
-        if (!f.read(reinterpret_cast<char*>(seg), 5)) return std::nullopt;
+        if (std::fread(seg, 1, 5, f) != 5) return std::nullopt;
         return Size{static_cast<float>(be16(seg + 3)), static_cast<float>(be16(seg + 1))};
       }
       if (len < 2) return std::nullopt;
-      f.seekg(len - 2, std::ios::cur);
+      if (std::fseek(f, len - 2, SEEK_CUR) != 0) return std::nullopt;
     }
   }
   return std::nullopt;

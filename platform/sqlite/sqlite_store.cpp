@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/common/file_bytes.h"
 #include "platform/common/local_time.h"
 #include "platform/sqlite/stmt.h"
 
@@ -85,9 +85,9 @@ enum class FileState { Ours, Bad, Unavailable };
 // A header of a file format this library cannot write (or read) makes the file not ours: opened
 // anyway, it would read but never take a save.
 bool unsupportedFormat(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  File f = openForReading(path);
   unsigned char h[100] = {};
-  if (!f.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+  if (!f || std::fread(h, 1, sizeof h, f.get()) != sizeof h) return false;
   if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;  // SQLite itself rejects it
   auto known = [](unsigned char version) { return version == 1 || version == 2; };
   // The schema format number: 1 to 4 (0 in a file that holds nothing yet).

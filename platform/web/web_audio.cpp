@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -67,13 +66,13 @@ WebAudio::~WebAudio() {
 
 AudioDevice::Handle WebAudio::load(const std::string& file, bool stream) {
   if (file.empty() || !resources_.exists(file)) {
-    std::cerr << "lumivara: no sound " << file << "\n";
+    std::fprintf(stderr, "lumivara: no sound %s\n", file.c_str());
     unavailable();
     return 0;
   }
   Handle h = nextHandle_++;
   if (!lv_audio_load(h, resources_.url(file).c_str(), stream ? 1 : 0)) {
-    std::cerr << "lumivara: the sound " << file << " could not be loaded\n";
+    std::fprintf(stderr, "lumivara: the sound %s could not be loaded\n", file.c_str());
     unavailable();
     return 0;
   }

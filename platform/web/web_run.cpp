@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -248,7 +248,7 @@ int runWeb(const sdl::AppFactory& startApp) {
   // Keys are read on the canvas only: what is typed into a web view is not the app's.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "lumivara: " << SDL_GetError() << "\n";
+    std::fprintf(stderr, "lumivara: %s\n", SDL_GetError());
     return 1;
   }
   std::string prefs = preferenceFolder();
@@ -265,7 +265,7 @@ int runWeb(const sdl::AppFactory& startApp) {
   int code = 1;
   bool moved = false;
   if (!window || !renderer) {
-    std::cerr << "lumivara: cannot draw in the page: " << SDL_GetError() << "\n";
+    std::fprintf(stderr, "lumivara: cannot draw in the page: %s\n", SDL_GetError());
   } else {
     auto run = std::make_unique<WebRun>(startApp, window, renderer, prefs + "settings.sqlite");
     code = run->run();

@@ -2,11 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "engine/json.h"
+#include "engine/numbers.h"
 
 namespace {
 
@@ -35,6 +37,18 @@ EM_JS(char*, lv_a11y_take, (), {
   return stringToNewUTF8(a[0] + " " + a[1] + " " + a[2]);
 });
 // clang-format on
+
+// The three numbers of an asked action, "id action value", each a whole number in its blanks.
+bool readAction(std::string_view text, unsigned long long& id, int& action, int& value) {
+  auto word = [&text] {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::string_view w = text.substr(0, text.find(' '));
+    text.remove_prefix(w.size());
+    return w;
+  };
+  return lv::parseWhole(word(), id) && lv::parseWhole(word(), action) &&
+         lv::parseWhole(word(), value);
+}
 
 void jsonText(std::string& out, const std::string& s) { out += lv::jsonQuoted(s); }
 
@@ -120,11 +134,11 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
 bool SemanticsMirror::takeActions(Engine& engine) {
   bool any = false;
   while (char* raw = lv_a11y_take()) {
-    std::istringstream in(raw);
-    std::free(raw);
     unsigned long long id = 0;
     int action = 0, value = 0;
-    if (!(in >> id >> action >> value)) continue;
+    const bool read = readAction(raw, id, action, value);
+    std::free(raw);
+    if (!read) continue;
     any = true;
     if (action == 4) {
       engine.focus(id);

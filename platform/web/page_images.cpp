@@ -1,0 +1,66 @@
+#include "platform/web/page_images.h"
+
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+
+namespace {
+
+// Module.lvPageImages[path] is {pixels: ImageData} once decoded, {done: Promise} while the
+// browser decodes; a failed decode removes its entry.
+// clang-format off
+EM_JS(int, lv_page_image, (const char* pathText, int* width, int* height), {
+  var one = Module.lvPageImages && Module.lvPageImages[UTF8ToString(pathText)];
+  if (!one) return 0;
+  if (!one.pixels) return 2;
+  HEAP32[width >> 2] = one.pixels.width;
+  HEAP32[height >> 2] = one.pixels.height;
+  return 1;
+});
+// A decode still running is waited for (a moment at most): it is well under the app's own.
+EM_ASYNC_JS(void, lv_page_image_wait, (const char* pathText), {
+  var one = Module.lvPageImages && Module.lvPageImages[UTF8ToString(pathText)];
+  if (one && one.done) await Promise.race([one.done, new Promise(function (r) { setTimeout(r, 1000); })]);
+});
+EM_JS(void, lv_page_image_take, (const char* pathText, unsigned char* pixels, int pitch), {
+  var path = UTF8ToString(pathText), image = Module.lvPageImages[path].pixels;
+  delete Module.lvPageImages[path];
+  var row = image.width * 4;
+  if (pitch === row) {
+    HEAPU8.set(image.data, pixels);
+  } else {
+    for (var y = 0; y < image.height; y++)
+      HEAPU8.set(image.data.subarray(y * row, (y + 1) * row), pixels + y * pitch);
+  }
+  Module.lvPageDecoded = (Module.lvPageDecoded || 0) + 1;
+});
+EM_JS(void, lv_page_image_drop, (const char* pathText), {
+  if (Module.lvPageImages) delete Module.lvPageImages[UTF8ToString(pathText)];
+});
+EM_JS(void, lv_page_images_release, (), { Module.lvPageImages = null; });
+// clang-format on
+
+}  // namespace
+
+namespace lv::web {
+
+SDL_Surface* takePageImage(const std::string& path) {
+  int w = 0, h = 0;
+  int state = lv_page_image(path.c_str(), &w, &h);
+  if (state == 2) {
+    lv_page_image_wait(path.c_str());
+    state = lv_page_image(path.c_str(), &w, &h);
+  }
+  if (state != 1) return nullptr;
+  // RGBA in memory order, which the GLES renderer uploads without converting it.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) {
+    lv_page_image_drop(path.c_str());
+    return nullptr;
+  }
+  lv_page_image_take(path.c_str(), static_cast<unsigned char*>(s->pixels), s->pitch);
+  return s;
+}
+
+void releasePageImages() { lv_page_images_release(); }
+
+}  // namespace lv::web

@@ -5,8 +5,8 @@
 
 namespace {
 
-// Module.lvPageImages[path] is {pixels: ImageData} once decoded, {done: Promise} while the
-// browser decodes; a failed decode removes its entry.
+// Module.lvPageImages[path] is {pixels: {width, height, data}} once decoded (RGBA bytes, row
+// by row), {done: Promise} while the browser decodes; a failed decode removes its entry.
 // clang-format off
 EM_JS(int, lv_page_image, (const char* pathText, int* width, int* height), {
   var one = Module.lvPageImages && Module.lvPageImages[UTF8ToString(pathText)];
@@ -51,13 +51,19 @@ SDL_Surface* takePageImage(const std::string& path) {
     state = lv_page_image(path.c_str(), &w, &h);
   }
   if (state != 1) return nullptr;
-  // RGBA in memory order, which the GLES renderer uploads without converting it.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  // RGBA in memory order, which the GLES renderer uploads without converting it. The pixels
+  // are written over whole, so they are not cleared first; the surface frees them.
+  auto* pixels = static_cast<unsigned char*>(SDL_malloc(static_cast<size_t>(w) * h * 4));
+  SDL_Surface* s =
+      pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888)
+             : nullptr;
   if (!s) {
+    SDL_free(pixels);
     lv_page_image_drop(path.c_str());
     return nullptr;
   }
-  lv_page_image_take(path.c_str(), static_cast<unsigned char*>(s->pixels), s->pitch);
+  s->flags &= ~SDL_PREALLOC;
+  lv_page_image_take(path.c_str(), pixels, s->pitch);
   return s;
 }
 

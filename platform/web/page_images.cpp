@@ -21,22 +21,20 @@ EM_ASYNC_JS(void, lv_page_image_wait, (const char* pathText), {
   var one = Module.lvPageImages && Module.lvPageImages[UTF8ToString(pathText)];
   if (one && one.done) await Promise.race([one.done, new Promise(function (r) { setTimeout(r, 1000); })]);
 });
-EM_JS(void, lv_page_image_take, (const char* pathText, unsigned char* pixels, int pitch), {
-  var path = UTF8ToString(pathText), image = Module.lvPageImages[path].pixels;
+// Copies them into the app's memory (width * 4 bytes a row) and lets go of the page's copy.
+EM_JS(void, lv_page_image_take, (const char* pathText, unsigned char* pixels), {
+  var path = UTF8ToString(pathText);
+  HEAPU8.set(Module.lvPageImages[path].pixels.data, pixels);
   delete Module.lvPageImages[path];
-  var row = image.width * 4;
-  if (pitch === row) {
-    HEAPU8.set(image.data, pixels);
-  } else {
-    for (var y = 0; y < image.height; y++)
-      HEAPU8.set(image.data.subarray(y * row, (y + 1) * row), pixels + y * pitch);
-  }
   Module.lvPageDecoded = (Module.lvPageDecoded || 0) + 1;
 });
 EM_JS(void, lv_page_image_drop, (const char* pathText), {
   if (Module.lvPageImages) delete Module.lvPageImages[UTF8ToString(pathText)];
 });
-EM_JS(void, lv_page_images_release, (), { Module.lvPageImages = null; });
+EM_JS(void, lv_page_images_release, (), {
+  Module.lvPageImages = null;
+  if (Module.lvDecoderEnd) Module.lvDecoderEnd();
+});
 // clang-format on
 
 }  // namespace
@@ -63,7 +61,7 @@ SDL_Surface* takePageImage(const std::string& path) {
     return nullptr;
   }
   s->flags &= ~SDL_PREALLOC;
-  lv_page_image_take(path.c_str(), pixels, s->pitch);
+  lv_page_image_take(path.c_str(), pixels);
   return s;
 }
 

@@ -14,8 +14,8 @@ namespace lv::web {
 // without the means, or pixels already taken or released.
 SDL_Surface* takePageImage(const std::string& path);
 
-// Lets go of every decoded picture not taken yet (once the first frame is drawn, what it did
-// not use is not needed).
+// Lets go of every decoded picture not taken yet, and of the page's decoder (once the first
+// frame is drawn, what it did not use is not needed).
 void releasePageImages();
 
 }  // namespace lv::web

@@ -210,6 +210,18 @@ SdlCanvas::CachedTexture* SdlCanvas::roundedTexture(int w, int h, int radius) {
   return &rounded_.put(key, std::move(t), w, h);
 }
 
+SDL_Texture* SdlCanvas::loadTexture(const std::string& path) {
+  if (decoded_) {
+    // Pixels in one of the renderer's own formats go up as they are, without a conversion.
+    if (SDL_Surface* s = decoded_(path)) {
+      SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+      if (t) return t;
+    }
+  }
+  return IMG_LoadTexture(renderer_, path.c_str());
+}
+
 const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
   // The rendering that fits the output's pixels per point: NAME@3x.EXT from 2.5, NAME@2x.EXT
   // from 1.5, when it exists; the file as named otherwise. It is drawn into the same points.
@@ -225,7 +237,7 @@ const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
             : file.substr(0, dot) + "@" + std::to_string(density) + "x" + file.substr(dot);
     if (density > 1 && !resources_.exists(name)) continue;
     if (auto path = resources_.resolve(name)) {
-      img.texture.reset(IMG_LoadTexture(renderer_, path->c_str()));
+      img.texture.reset(loadTexture(*path));
       if (img.texture) {
         SDL_QueryTexture(img.texture.get(), nullptr, nullptr, &img.w, &img.h);
         SDL_SetTextureBlendMode(img.texture.get(), SDL_BLENDMODE_BLEND);

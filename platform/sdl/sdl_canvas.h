@@ -1,6 +1,7 @@
 // The engine's canvas on an SDL_Renderer: the 320 x 480 logical content scaled uniformly,
 // letterboxed and centred in the renderer's output, text rasterised at the real pixel size.
 #pragma once
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/sdl/sdl_fonts.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace lv::sdl {
@@ -41,6 +43,10 @@ class SdlCanvas : public Canvas {
   // Measures the output, clears it (bands black) and clips drawing to the content.
   void beginFrame();
   const Letterbox& letterbox() const { return box_; }
+  // Pixels decoded ahead of the app (by the browser page) for the image file at a resolved
+  // path: a surface the canvas then owns and frees, or null to decode the file itself.
+  using DecodedImages = std::function<SDL_Surface*(const std::string& path)>;
+  void setDecodedImages(DecodedImages source) { decoded_ = std::move(source); }
 
   void fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) override;
   void drawImage(const std::string& file, const Box& box, std::optional<Box> source,
@@ -81,6 +87,7 @@ class SdlCanvas : public Canvas {
   };
 
   const Image& image(const std::string& file);
+  SDL_Texture* loadTexture(const std::string& path);
   CachedTexture* textTexture(const std::string& utf8, float pixelSize, bool bold);
   CachedTexture* roundedTexture(int w, int h, int radius);
   void copy(SDL_Texture* t, const void* src, float x, float y, float w, float h, Color tint,
@@ -90,6 +97,7 @@ class SdlCanvas : public Canvas {
   SDL_Renderer* renderer_;
   const ResourceFolder& resources_;
   SdlFonts& fonts_;
+  DecodedImages decoded_;
   Letterbox box_;
   std::unordered_map<std::string, Image> images_;
   TextureCache texts_{256};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/engine.h"
 #include "platform/common/frame_loop.h"
@@ -14,6 +15,7 @@
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
+#include "platform/web/page_images.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_semantics.h"
 #include "platform/web/web_services.h"
@@ -60,6 +62,7 @@ class WebRun : LoopPlatform {
         engine_(services_),
         input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
         loop_(engine_) {
+    canvas_.setDecodedImages(takePageImage);
     // A session or introduction keeps the device awake: the page then counts as playing.
     audio_.setLanguage(system_.systemInfo().localeLanguage);
     system_.onKeepAwake([this](bool awake) { audio_.keepRunning(awake); });
@@ -105,6 +108,7 @@ class WebRun : LoopPlatform {
   bool left_ = false;
   bool movedAway_ = false;
   bool hidden_ = false;
+  bool firstFrame_ = true;
 };
 
 float WebRun::pixelRatio() const {
@@ -215,6 +219,8 @@ bool WebRun::drawFrame() {
   engine_.draw(canvas_);
   SDL_RenderPresent(renderer_);
   frameShown();
+  // What the first frame did not take of the page's decoded pictures is not needed.
+  if (std::exchange(firstFrame_, false)) releasePageImages();
   if (engine_.scenes().currentName() != shownScreen_) {
     shownScreen_ = engine_.scenes().currentName();
     screenShown(shownScreen_);

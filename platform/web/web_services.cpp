@@ -114,6 +114,25 @@ bool WebResources::arrived(const std::string& name) const {
   return dir_.exists(name);
 }
 
+std::optional<Size> WebResources::imageSize(const std::string& name) const {
+  if (arrived(name)) return dir_.imageSize(name);
+  // Until the rest arrives, the first screen's pictures are here only in the rendering for the
+  // device's density, NAME@2x.EXT or NAME@3x.EXT: the file as named has its size in pixels
+  // divided by that density.
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  for (int density = 3; density >= 2; --density) {
+    std::string sharper =
+        name.substr(0, dot) + "@" + std::to_string(density) + "x" + name.substr(dot);
+    if (!dir_.exists(sharper)) continue;
+    auto size = dir_.imageSize(sharper);
+    if (!size) return std::nullopt;
+    auto d = static_cast<float>(density);
+    return Size{size->w / d, size->h / d};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> WebResources::resolve(const std::string& name) const {
   arrived(name);
   auto path = dir_.resolve(name);

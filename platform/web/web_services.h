@@ -110,10 +110,7 @@ class WebResources : public ResourceFolder {
     arrived(name);
     return dir_.readText(name);
   }
-  std::optional<Size> imageSize(const std::string& name) const override {
-    arrived(name);
-    return dir_.imageSize(name);
-  }
+  std::optional<Size> imageSize(const std::string& name) const override;
 
  private:
   // Whether the file is there, once the page's background load has brought what it brings.

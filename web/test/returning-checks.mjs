@@ -1,7 +1,8 @@
-// The returning visit, with the service worker in charge: the page reads the app and the first
-// screen's files from the service worker's cache itself (no request for them, none to the
-// server), a file missing there is fetched from the network and kept again, and a new build
-// on the server starts at the visit after the one that found it, from the cache as well.
+// The returning visit, with the service worker in charge: the page reads the first screen's
+// files from the service worker's cache itself (no request for them), the app's code comes
+// through the worker from its cache (nothing reaches the server), a file missing there is
+// fetched from the network and kept again, and a new build on the server starts at the visit
+// after the one that found it, from the cache as well.
 //
 // returningChecks({browser, serve, site, work, check}) runs in a browser context of its own,
 // on a server of its own serving a link to the site, so that a new build can take its place.
@@ -11,11 +12,13 @@ import {join, resolve} from "node:path";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The published files the page loads before its first frame, under their hashed names.
+// The first screen's files (fonts and pictures) the page loads before its first frame, and
+// the app's code, under their hashed names.
 function firstFiles(page) {
-  return page.evaluate(() => Object.keys(lvFiles).filter((k) => k === "lumivara.wasm" ||
-                                                              lvFirst.indexOf(k) >= 0)
-                                      .map((k) => lvFiles[k].url));
+  return page.evaluate(() => lvFirst.map((k) => lvFiles[k].url));
+}
+function appFiles(page) {
+  return page.evaluate(() => ["lumivara.wasm", "lumivara.js"].map((k) => lvFiles[k].url));
 }
 
 // What the page requested of them (resource timing) and the server saw of them, since `since`.
@@ -74,30 +77,33 @@ export async function returningChecks({browser, serve, site, work, check}) {
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000});
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await restLoaded(page);
-    const urls = await firstFiles(page);
+    const urls = await firstFiles(page), app = await appFiles(page);
 
-    // From the cache: nothing asked of the service worker or the server for the first files.
+    // From the cache: nothing asked of the service worker for the first screen's files, nothing
+    // of the server for them or the app.
     let since = served.length;
     const started = await visit(page);
     const cached = await requested(page, urls, served, since);
+    const appServed = (await requested(page, app, served, since)).server;
     const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
-    check(started && controlled && cached.page.length === 0 && cached.server.length === 0,
-          "a returning visit reads the app and its first files from the cache, not through the service worker",
-          JSON.stringify({started, controlled, files: urls.length, ...cached}));
+    check(started && controlled && urls.length > 0 && cached.page.length === 0 &&
+          cached.server.length === 0 && appServed.length === 0,
+          "a returning visit reads its first files from the cache, not through the service worker",
+          JSON.stringify({started, controlled, files: urls, ...cached, appServed}));
     await restLoaded(page);
 
     // A file missing from the cache is fetched (through the service worker, from the network or
     // the browser's own cache) and kept again.
-    const wasm = urls.find((u) => u.endsWith(".wasm"));
+    const picture = urls.find((u) => u.endsWith(".jpg"));
     const font = urls.find((u) => u.endsWith(".ttf"));
     await page.evaluate((list) => caches.open("lumivara-app").then((c) =>
-      Promise.all(list.map((u) => c.delete(u)))), [wasm, font]);
+      Promise.all(list.map((u) => c.delete(u)))), [picture, font]);
     since = served.length;
     const fellBack = await visit(page);
     const missing = await requested(page, urls, served, since);
     await restLoaded(page);
     const keptAgain = await page.evaluate((list) => Promise.all(list.map((u) => caches.match(u)))
-      .then((r) => r.every((x) => !!x)), [wasm, font]);
+      .then((r) => r.every((x) => !!x)), [picture, font]);
     check(fellBack && missing.page.length === 2 && keptAgain,
           "a file missing from the cache comes from the network, and is kept again",
           JSON.stringify({fellBack, keptAgain, ...missing}));
@@ -116,12 +122,13 @@ export async function returningChecks({browser, serve, site, work, check}) {
     since = served.length;
     const updated = await visit(page);
     const mark = await page.evaluate(() => Module.lvBuildMark || "earlier build");
-    const newUrls = await firstFiles(page);
-    const fromCache = await requested(page, newUrls.concat([next]), served, since);
-    check(finding && oldThere && installed && updated && mark === "next" &&
-          fromCache.page.filter((n) => n !== next).length === 0 && fromCache.server.length === 0,
+    const newUrls = await firstFiles(page), newApp = await appFiles(page);
+    const fromCache = await requested(page, newUrls, served, since);
+    const newAppServed = (await requested(page, newApp, served, since)).server;
+    check(finding && oldThere && installed && updated && mark === "next" && newApp.includes(next) &&
+          fromCache.page.length === 0 && fromCache.server.length === 0 && newAppServed.length === 0,
           "a new build starts at the visit after the one that found it, from the cache",
-          JSON.stringify({finding, oldThere, installed, updated, mark, ...fromCache}));
+          JSON.stringify({finding, oldThere, installed, updated, mark, ...fromCache, newAppServed}));
   } finally {
     await context.close().catch(() => {});
     server.close();

@@ -195,8 +195,9 @@ bool createdFresh(sqlite3* db, const std::string& path) {
 
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
+// commits: counts every transaction the connection commits, from the table's creation on.
 sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
-                     std::string& reason) {
+                     std::string& reason, std::uint64_t& commits) {
   state = FileState::Unavailable;
   const bool wasEmpty = emptyOrMissing(path);
   if (!wasEmpty && unsupportedFormat(path)) {
@@ -211,6 +212,13 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_commit_hook(
+      db,
+      [](void* count) {
+        ++*static_cast<std::uint64_t*>(count);
+        return 0;  // never turns the commit into a rollback
+      },
+      &commits);
   // Before anything is written, the creation of the table included.
   if (!durable) exec(db, "PRAGMA synchronous = OFF");
   if (wasEmpty && createdFresh(db, path)) {
@@ -317,7 +325,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
+  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -340,7 +348,7 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
+      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }

@@ -59,7 +59,8 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   }
   c.fillRect(b, pressed() ? look.pressedFill : look.fill, look.cornerRadius, s);
   if (label_.empty() || !metrics_) return;
-  float lw = metrics_->width(label_, look.labelSize, look.bold);
+  // A label set flush left needs no measuring: its glyphs at this size are never loaded.
+  float lw = look.align == TextAlign::Left ? 0 : metrics_->width(label_, look.labelSize, look.bold);
   float lh = metrics_->lineHeight(look.labelSize, look.bold);
   float lx = look.align == TextAlign::Left    ? b.x + look.labelInsetX
              : look.align == TextAlign::Right ? b.x + b.w - look.labelInsetX - lw
@@ -70,7 +71,7 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
   if (!look.trailingMark.empty()) {
     float ms = look.markSize > 0 ? look.markSize : look.labelSize;
     float inset = look.markInsetX >= 0 ? look.markInsetX : look.labelInsetX;
-    float mw = metrics_->width(look.trailingMark, ms, look.bold);
+    float mw = look.markInsetToStart ? 0 : metrics_->width(look.trailingMark, ms, look.bold);
     float my = b.y + (b.h - metrics_->lineHeight(ms, look.bold)) / 2 + look.labelOffsetY;
     float mx = b.x + b.w - inset - (look.markInsetToStart ? 0 : mw);
     c.drawText(look.trailingMark, {mx, my}, ms, look.bold, labelColor, s);

@@ -1,17 +1,34 @@
 #include "app/core/translations.h"
 
 #include <cctype>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
 
 namespace lv::app {
 
-const std::string& Translation::in(const std::string& language) const {
-  if (language == "de_DE") return de_DE;
-  if (language == "es_ES") return es_ES;
-  return en_US;
-}
+namespace {
 
-const std::map<std::string, Translation>& translations() {
-  static const std::map<std::string, Translation> table = {
+struct Texts {
+  const char* de_DE;
+  const char* en_US;
+  const char* es_ES;
+  const char* in(const std::string& language) const {
+    if (language == "de_DE") return de_DE;
+    if (language == "es_ES") return es_ES;
+    return en_US;
+  }
+};
+
+struct Entry {
+  const char* key;
+  Texts texts;
+};
+
+// Constant data: nothing of it is built when the app starts.
+std::span<const Entry> entries() {
+  static constexpr Entry table[] = {
       // The app's name in three lines over the start screen's photo.
       {"appbezeichnung1", {"Lu", "Lu", "Lu"}},
       {"appbezeichnung2", {"mi", "mi", "mi"}},
@@ -270,6 +287,31 @@ const std::map<std::string, Translation>& translations() {
   return table;
 }
 
+// The first entry of a key, as a map built from the table would keep it.
+const Entry* find(const std::string& key) {
+  for (const Entry& e : entries())
+    if (std::strcmp(e.key, key.c_str()) == 0) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::string& Translation::in(const std::string& language) const {
+  if (language == "de_DE") return de_DE;
+  if (language == "es_ES") return es_ES;
+  return en_US;
+}
+
+const std::map<std::string, Translation>& translations() {
+  static const std::map<std::string, Translation> table = [] {
+    std::map<std::string, Translation> all;
+    for (const Entry& e : entries())
+      all.emplace(e.key, Translation{e.texts.de_DE, e.texts.en_US, e.texts.es_ES});
+    return all;
+  }();
+  return table;
+}
+
 std::string translateWith(const std::string& key, const std::string& language,
                           const std::vector<std::string>& numbers) {
   std::string s = translate(key, language);
@@ -294,22 +336,20 @@ std::string translateWith(const std::string& key, const std::string& language,
 }
 
 std::string imageDescription(const std::string& file, const std::string& language) {
-  static const std::map<std::string, std::string> buttons = {
-      {"starten", "Starten"}, {"abbrechen", "Abbrechen"}, {"bewerten", "Bewerten"}};
+  static constexpr std::pair<std::string_view, const char*> buttons[] = {
+      {"abbrechen", "Abbrechen"}, {"bewerten", "Bewerten"}, {"starten", "Starten"}};
   // A button image is named "NAMEn-ll_CC.png".
   for (const auto& [name, key] : buttons)
     if (file.rfind(name, 0) == 0 && file.size() > name.size() &&
         std::isdigit(static_cast<unsigned char>(file[name.size()])))
       return translate(key, language);
-  const auto& table = translations();
-  auto it = table.find("bild-" + file);
-  return it == table.end() ? "" : it->second.in(language);
+  const Entry* e = find("bild-" + file);
+  return e ? e->texts.in(language) : "";
 }
 
 std::string translate(const std::string& key, const std::string& language) {
-  const auto& table = translations();
-  auto it = table.find(key);
-  return it == table.end() ? key : it->second.in(language);
+  const Entry* e = find(key);
+  return e ? e->texts.in(language) : key;
 }
 
 }  // namespace lv::app

@@ -12,6 +12,7 @@ struct Translation {
   const std::string& in(const std::string& language) const;
 };
 
+// The whole table as a map, built on its first use; the app itself looks keys up without it.
 const std::map<std::string, Translation>& translations();
 
 // The text of a key in a language. There is no fallback language; a key the table lacks

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -127,18 +128,28 @@ bool wholePages(sqlite3* db, const std::string& path) {
   return pageSize > 0 && size % pageSize == 0;
 }
 
+// SQLite's own objects: names that begin with "sqlite_", in any case.
+bool sqliteObject(const char* name) {
+  const char* own = "sqlite_";
+  for (; *own; ++own, ++name)
+    if (std::tolower(static_cast<unsigned char>(*name)) != *own) return false;
+  return true;
+}
+
 // Ours is a file that holds nothing but the box_values table with its three columns, keyed by
 // box and key, and the journal's tables (which the journal checks itself), or nothing at all
-// yet. Anything else belongs to someone else.
-bool ourSchema(sqlite3* db) {
-  bool hasTable = false;
+// yet. Anything else belongs to someone else. hasTable: the file holds box_values already.
+bool ourSchema(sqlite3* db, bool& hasTable) {
+  hasTable = false;
   {
-    Stmt q(db, "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    // Filtered here rather than by LIKE: one SQL path fewer to run cold at start.
+    Stmt q(db, "SELECT type, name FROM sqlite_schema");
     if (!q) return false;
     while (sqlite3_step(q.s) == SQLITE_ROW) {
       auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
       auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
-      if (!type || !name) return false;
+      if (!name || sqliteObject(name)) continue;
+      if (!type) return false;
       if (isJournalObject(name) && (std::string(type) == "table" || std::string(type) == "index"))
         continue;
       if (std::string(type) != "table" || std::string(name) != "box_values") return false;
@@ -160,12 +171,36 @@ bool ourSchema(sqlite3* db) {
   return n == 3;
 }
 
+// Nothing there yet, or a file of no bytes: nothing to check before the table is made.
+bool emptyOrMissing(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) return size == 0;
+  return !std::filesystem::exists(path, ec) && !ec;
+}
+
+// The table made in a file that was empty before the open, without the checks an existing
+// file goes through. Under the write lock no other connection can fill the file, so one still
+// empty then holds nothing to check. False, with nothing done, when the file is not empty by
+// then (another process made it meanwhile, or a journal was played back into it) or anything
+// fails: the full checks then tell what the file is.
+bool createdFresh(sqlite3* db, const std::string& path) {
+  if (!exec(db, "BEGIN IMMEDIATE")) return false;
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) == 0 && !ec && exec(db, kSchema) && exec(db, "COMMIT"))
+    return true;
+  exec(db, "ROLLBACK");
+  return false;
+}
+
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
+// commits: counts every transaction the connection commits, from the table's creation on.
 sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
-                     std::string& reason) {
+                     std::string& reason, std::uint64_t& commits) {
   state = FileState::Unavailable;
-  if (unsupportedFormat(path)) {
+  const bool wasEmpty = emptyOrMissing(path);
+  if (!wasEmpty && unsupportedFormat(path)) {
     state = FileState::Bad;
     return nullptr;
   }
@@ -177,8 +212,19 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_commit_hook(
+      db,
+      [](void* count) {
+        ++*static_cast<std::uint64_t*>(count);
+        return 0;  // never turns the commit into a rollback
+      },
+      &commits);
   // Before anything is written, the creation of the table included.
   if (!durable) exec(db, "PRAGMA synchronous = OFF");
+  if (wasEmpty && createdFresh(db, path)) {
+    state = FileState::Ours;
+    return db;
+  }
   bool ok = false;
   bool bad = false;
   {
@@ -193,11 +239,12 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
       bad = !passing(sqlite3_errcode(db));
     }
   }
-  if (ok && (!wholePages(db, path) || !ourSchema(db))) {
+  bool hasTable = false;
+  if (ok && (!wholePages(db, path) || !ourSchema(db, hasTable))) {
     ok = false;
     bad = true;
   }
-  if (ok && !exec(db, kSchema)) {
+  if (ok && !hasTable && !exec(db, kSchema)) {
     ok = false;
     bad = !passing(sqlite3_errcode(db));
   }
@@ -278,7 +325,7 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
+  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -301,7 +348,7 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_);
+      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }

@@ -1,6 +1,7 @@
 // The persistent key-value store on SQLite: named boxes whose writes stay in memory until
 // save(), which commits them in one transaction.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ class SqliteStore : public KeyValueStore {
   // Where a damaged file was moved, if one was.
   const std::string& setAside() const { return setAside_; }
   const std::string& path() const { return path_; }
+  // How many transactions this store has committed to its file (saves, the journal's tables,
+  // a fresh file's table): unchanged, the file is as it was.
+  std::uint64_t commits() const { return commits_; }
 
   // Reads a box as saved in a database file, without opening a store on it.
   static std::map<std::string, StoreValue> readSaved(const std::string& path,
@@ -95,6 +99,7 @@ class SqliteStore : public KeyValueStore {
   bool lastSaveFailed_ = false;
   bool reportedFailure_ = false;
   bool unread_ = false;  // the file exists but could not be read yet
+  std::uint64_t commits_ = 0;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
   std::unique_ptr<JournalStore> journal_;
 };

@@ -72,16 +72,23 @@ void WebSystem::placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel) {
   }
 }
 
+void PreferenceCopy::afterSave(bool ok) {
+  // The file is kept in memory by the page; IndexedDB keeps it past the tab's end. A save that
+  // wrote nothing (a start on the same day) leaves it as copied, unless that copy failed.
+  if (!ok || (store_.commits() == copied_ && !preferencesCopyFailed())) return;
+  copied_ = store_.commits();
+  persistPreferences();
+}
+
 bool WebBox::save() {
   bool ok = box_.save();
-  // The file is kept in memory by the page; IndexedDB keeps it past the tab's end.
-  if (ok) persistPreferences();
+  copy_.afterSave(ok);
   return ok;
 }
 
 bool WebJournal::save() {
   bool ok = journal_.save();
-  if (ok) persistPreferences();
+  copy_.afterSave(ok);
   return ok;
 }
 
@@ -104,7 +111,7 @@ StoreTrouble WebStore::trouble() const {
 
 KeyValueBox& WebStore::box(const std::string& name) {
   auto& b = boxes_[name];
-  if (!b) b = std::make_unique<WebBox>(store_.box(name));
+  if (!b) b = std::make_unique<WebBox>(store_.box(name), copy_);
   return *b;
 }
 

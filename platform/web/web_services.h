@@ -2,6 +2,7 @@
 // page (wake lock, elements over the canvas, new tabs), the store written through to
 // IndexedDB after each save, and resources whose sounds are fetched when first needed.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,9 +54,21 @@ class WebSystem : public SystemServices {
   std::function<void(bool)> keepAwake_;
 };
 
+// The copy of the preference folder to IndexedDB after a save, made only when the file
+// changed since the last one or that one failed.
+class PreferenceCopy {
+ public:
+  explicit PreferenceCopy(const SqliteStore& store) : store_(store) {}
+  void afterSave(bool ok);
+
+ private:
+  const SqliteStore& store_;
+  std::uint64_t copied_ = 0;  // the store's commits at the last copy
+};
+
 class WebBox : public KeyValueBox {
  public:
-  explicit WebBox(KeyValueBox& box) : box_(box) {}
+  WebBox(KeyValueBox& box, PreferenceCopy& copy) : box_(box), copy_(copy) {}
   std::optional<StoreValue> get(const std::string& key) const override { return box_.get(key); }
   void set(const std::string& key, const StoreValue& value) override { box_.set(key, value); }
   void add(const std::string& key, double delta, double minimum, double maximum) override {
@@ -66,12 +79,13 @@ class WebBox : public KeyValueBox {
 
  private:
   KeyValueBox& box_;
+  PreferenceCopy& copy_;
 };
 
 // The journal, written through to IndexedDB after each of its own saves too.
 class WebJournal : public SessionJournal {
  public:
-  explicit WebJournal(SessionJournal& journal) : journal_(journal) {}
+  WebJournal(SessionJournal& journal, PreferenceCopy& copy) : journal_(journal), copy_(copy) {}
   std::vector<JournalEntry> entries() const override { return journal_.entries(); }
   bool add(const JournalEntry& e) override { return journal_.add(e); }
   bool remove(std::int64_t startUtc) override { return journal_.remove(startUtc); }
@@ -80,11 +94,13 @@ class WebJournal : public SessionJournal {
 
  private:
   SessionJournal& journal_;
+  PreferenceCopy& copy_;
 };
 
 class WebStore : public KeyValueStore {
  public:
-  explicit WebStore(SqliteStore& store) : store_(store), journal_(*store.journal()) {}
+  explicit WebStore(SqliteStore& store)
+      : store_(store), copy_(store), journal_(*store.journal(), copy_) {}
   KeyValueBox& box(const std::string& name) override;
   SessionJournal* journal() override { return &journal_; }
   bool unread() const override { return store_.unread(); }
@@ -93,6 +109,7 @@ class WebStore : public KeyValueStore {
 
  private:
   SqliteStore& store_;
+  PreferenceCopy copy_;
   WebJournal journal_;
   std::map<std::string, std::unique_ptr<WebBox>> boxes_;
 };

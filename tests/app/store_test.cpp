@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
@@ -319,6 +321,97 @@ TEST(Store, DamagedFileIsSetAsideAndTheAppStartsWithDefaults) {
     }
   }
   EXPECT_EQ(setAside, 1);
+}
+
+// What a file holds: its schema objects other than SQLite's own, and whether it passes the
+// full check.
+std::string schemaOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db,
+        "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite%'"
+        " UNION ALL SELECT integrity_check FROM pragma_integrity_check",
+        [](void* to, int, char** row, char**) {
+          *static_cast<std::string*>(to) += std::string(row[0] ? row[0] : "NULL") + ";";
+          return 0;
+        },
+        &out, nullptr);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+struct FreshFileCase {
+  const char* name;
+  bool emptyFileThere;  // a file of no bytes lies at the path; otherwise none does
+};
+
+std::ostream& operator<<(std::ostream& o, const FreshFileCase& c) { return o << c.name; }
+
+class FreshStoreFile : public ::testing::TestWithParam<FreshFileCase> {};
+
+TEST_P(FreshStoreFile, GetsTheTableAndTheFirstRunsValues) {
+  lvtest::TempStore db;
+  if (GetParam().emptyFileThere) std::ofstream(db.path(), std::ios::binary).flush();
+  auto options = lvtest::defaultOptions();
+  options.store = db.path();
+  testing::internal::CaptureStderr();
+  auto out = lvtest::runScript("start\nstore\nrestart\nstore\n", options);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(out.status, 0);
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0], kFirstRunStore);
+  // The next start reads them back from the file and saves on top.
+  EXPECT_EQ(field(out.lines[1], "maxArchiv"), "1");
+  EXPECT_EQ(db.saved().at("maxArchiv"), StoreValue(1.0));
+  EXPECT_EQ(schemaOf(db.path()), "table box_values;ok;");
+  // Nothing was set aside, nothing said.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(db.dir())) ++files;
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(err, "");
+}
+
+const FreshFileCase freshFileCases[] = {{"NoFile", false}, {"FileOfNoBytes", true}};
+
+INSTANTIATE_TEST_SUITE_P(Store, FreshStoreFile, ::testing::ValuesIn(freshFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store, AnEmptyFileAnotherProcessFillsWhileItIsOpenedIsStillChecked) {
+  // Empty when the store looks at it, someone else's by the time the store gets the file's
+  // lock: it is set aside like any file not ours, never taken for a fresh one.
+  lvtest::TempStore db;
+  std::ofstream(db.path(), std::ios::binary).flush();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "BEGIN EXCLUSIVE; CREATE TABLE notes (text);"
+                         " INSERT INTO notes VALUES ('not settings')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(std::filesystem::file_size(db.path()), 0u);
+  // The other process commits while the store waits for the lock.
+  std::thread committer([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  testing::internal::CaptureStderr();
+  SqliteStore store(
+      db.path(), [] { return lv::LocalTime{2026, 3, 5, 8, 0, 0}; }, 60000);
+  std::string err = testing::internal::GetCapturedStderr();
+  committer.join();
+  ASSERT_FALSE(store.setAside().empty()) << err;
+  EXPECT_EQ(schemaOf(store.setAside()), "table notes;ok;");
+  EXPECT_TRUE(store.persistent());
+  EXPECT_FALSE(store.unread());
+  auto& box = store.box("settings");
+  EXPECT_TRUE(box.all().empty());
+  box.set("dauer", 10.0);
+  EXPECT_TRUE(box.save());
+  EXPECT_EQ(db.saved().at("dauer"), StoreValue(10.0));
 }
 
 TEST(Store, UnwritableLocationRunsOnMemory) {

@@ -10,14 +10,20 @@ namespace lv::app {
 
 namespace {
 
+// A language's column of a row: English for any language but German and Spanish.
+template <class T>
+const T& column(const std::string& language, const T& de, const T& en, const T& es) {
+  if (language == "de_DE") return de;
+  if (language == "es_ES") return es;
+  return en;
+}
+
 struct Texts {
   const char* de_DE;
   const char* en_US;
   const char* es_ES;
   const char* in(const std::string& language) const {
-    if (language == "de_DE") return de_DE;
-    if (language == "es_ES") return es_ES;
-    return en_US;
+    return column(language, de_DE, en_US, es_ES);
   }
 };
 
@@ -297,9 +303,7 @@ const Entry* find(const std::string& key) {
 }  // namespace
 
 const std::string& Translation::in(const std::string& language) const {
-  if (language == "de_DE") return de_DE;
-  if (language == "es_ES") return es_ES;
-  return en_US;
+  return column(language, de_DE, en_US, es_ES);
 }
 
 const std::map<std::string, Translation>& translations() {

@@ -113,6 +113,12 @@ std::string ResourceDir::locate(const std::string& explicitDir, const std::strin
   return sourceTreeDir;
 }
 
+std::string densityRendering(const std::string& file, int density) {
+  auto dot = file.rfind('.');
+  if (density == 1 || dot == std::string::npos) return file;
+  return file.substr(0, dot) + "@" + std::to_string(density) + "x" + file.substr(dot);
+}
+
 std::optional<Size> readImageSize(const std::string& path) {
   File file = openForReading(path);
   if (!file) return std::nullopt;

@@ -30,6 +30,10 @@ class ResourceDir : public ResourceFolder {
   std::string folder_;
 };
 
+// The name of an image's rendering at `density` pixels per point, NAME@2x.EXT or NAME@3x.EXT;
+// the name itself at 1, or for a name without an extension.
+std::string densityRendering(const std::string& file, int density);
+
 // Width and height of a PNG or JPEG file read from its header.
 std::optional<Size> readImageSize(const std::string& path);
 

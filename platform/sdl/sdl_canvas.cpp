@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/common/resource_dir.h"
+
 namespace lv::sdl {
 
 namespace {
@@ -229,12 +231,8 @@ const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
   std::string key = file + "@" + std::to_string(wanted);
   if (auto it = images_.find(key); it != images_.end()) return it->second;
   Image img;
-  auto dot = file.rfind('.');
   for (int density = wanted; density >= 1 && !img.texture; --density) {
-    std::string name =
-        density == 1 || dot == std::string::npos
-            ? file
-            : file.substr(0, dot) + "@" + std::to_string(density) + "x" + file.substr(dot);
+    std::string name = densityRendering(file, density);
     if (density > 1 && !resources_.exists(name)) continue;
     if (auto path = resources_.resolve(name)) {
       img.texture.reset(loadTexture(*path));

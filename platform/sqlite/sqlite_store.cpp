@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -129,12 +128,7 @@ bool wholePages(sqlite3* db, const std::string& path) {
 }
 
 // SQLite's own objects: names that begin with "sqlite_", in any case.
-bool sqliteObject(const char* name) {
-  const char* own = "sqlite_";
-  for (; *own; ++own, ++name)
-    if (std::tolower(static_cast<unsigned char>(*name)) != *own) return false;
-  return true;
-}
+bool sqliteObject(const char* name) { return sqlite3_strnicmp(name, "sqlite_", 7) == 0; }
 
 // Ours is a file that holds nothing but the box_values table with its three columns, keyed by
 // box and key, and the journal's tables (which the journal checks itself), or nothing at all

@@ -126,12 +126,9 @@ std::optional<Size> WebResources::imageSize(const std::string& name) const {
   // Until the rest arrives, the first screen's pictures are here only in the rendering for the
   // device's density, NAME@2x.EXT or NAME@3x.EXT: the file as named has its size in pixels
   // divided by that density.
-  auto dot = name.rfind('.');
-  if (dot == std::string::npos) return std::nullopt;
   for (int density = 3; density >= 2; --density) {
-    std::string sharper =
-        name.substr(0, dot) + "@" + std::to_string(density) + "x" + name.substr(dot);
-    if (!dir_.exists(sharper)) continue;
+    std::string sharper = densityRendering(name, density);
+    if (sharper == name || !dir_.exists(sharper)) continue;
     auto size = dir_.imageSize(sharper);
     if (!size) return std::nullopt;
     auto d = static_cast<float>(density);

@@ -31,6 +31,26 @@ void sql(const std::string& path, const char* statements) {
   sqlite3_close(db);
 }
 
+// Two starts of the app on the file at db's path, each listing the store, and what they said.
+struct TwoStarts {
+  lvtest::Output out;
+  std::string err;
+};
+
+TwoStarts startTwiceOn(const lvtest::TempStore& db) {
+  auto options = lvtest::defaultOptions();
+  options.store = db.path();
+  testing::internal::CaptureStderr();
+  auto out = lvtest::runScript("start\nstore\nrestart\nstore\n", options);
+  return {std::move(out), testing::internal::GetCapturedStderr()};
+}
+
+int filesIn(const std::filesystem::path& dir) {
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  return files;
+}
+
 // A box as a user's earlier runs left it: course day 9, 500 minutes meditated.
 const std::map<std::string, StoreValue> kUsedBox = {
     {"anzahl", 3.0},    {"dauer", 20.0},          {"einleitungen", 0.0},
@@ -121,11 +141,7 @@ TEST_P(BadStoreFile, IsKeptAsideAndTheAppStartsOnAFreshOne) {
   ASSERT_EQ(std::filesystem::file_size(db.path()) % 4096, 0u);
   GetParam().spoil(db.path());
   const std::string original = bytesOf(db.path());
-  auto options = lvtest::defaultOptions();
-  options.store = db.path();
-  testing::internal::CaptureStderr();
-  auto out = lvtest::runScript("start\nstore\nrestart\nstore\n", options);
-  std::string err = testing::internal::GetCapturedStderr();
+  auto [out, err] = startTwiceOn(db);
   ASSERT_EQ(out.status, 0);
   ASSERT_EQ(out.lines.size(), 2u);
   // On defaults, saved into a fresh file that takes the next save too.
@@ -135,9 +151,7 @@ TEST_P(BadStoreFile, IsKeptAsideAndTheAppStartsOnAFreshOne) {
   // The bad file is kept as it was, once, under the dated name, and the user is told where.
   const auto aside = db.dir() / "settings.sqlite.damaged-20260305-080000";
   EXPECT_EQ(bytesOf(aside), original);
-  int files = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(db.dir())) ++files;
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(filesIn(db.dir()), 2);
   EXPECT_NE(err.find("kept as " + aside.string()), std::string::npos) << err;
 }
 
@@ -355,11 +369,7 @@ class FreshStoreFile : public ::testing::TestWithParam<FreshFileCase> {};
 TEST_P(FreshStoreFile, GetsTheTableAndTheFirstRunsValues) {
   lvtest::TempStore db;
   if (GetParam().emptyFileThere) std::ofstream(db.path(), std::ios::binary).flush();
-  auto options = lvtest::defaultOptions();
-  options.store = db.path();
-  testing::internal::CaptureStderr();
-  auto out = lvtest::runScript("start\nstore\nrestart\nstore\n", options);
-  std::string err = testing::internal::GetCapturedStderr();
+  auto [out, err] = startTwiceOn(db);
   ASSERT_EQ(out.status, 0);
   ASSERT_EQ(out.lines.size(), 2u);
   EXPECT_EQ(out.lines[0], kFirstRunStore);
@@ -368,9 +378,7 @@ TEST_P(FreshStoreFile, GetsTheTableAndTheFirstRunsValues) {
   EXPECT_EQ(db.saved().at("maxArchiv"), StoreValue(1.0));
   EXPECT_EQ(schemaOf(db.path()), "table box_values;ok;");
   // Nothing was set aside, nothing said.
-  int files = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(db.dir())) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(filesIn(db.dir()), 1);
   EXPECT_EQ(err, "");
 }
 

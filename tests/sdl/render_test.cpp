@@ -5,15 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/lumivara.h"
-#include "engine/engine.h"
-#include "platform/audio/mixer.h"
-#include "platform/common/resource_dir.h"
-#include "platform/sdl/sdl_canvas.h"
-#include "platform/sdl/sdl_fonts.h"
-#include "platform/sdl/sdl_system.h"
-#include "platform/sqlite/sqlite_store.h"
-#include "tests/sdl/sdl_support.h"
+#include "tests/sdl/desktop_app.h"
 
 namespace {
 
@@ -32,38 +24,15 @@ int countIn(const Pixels& px, const lv::Box& b, bool (*pred)(Rgba), int dx = 0) 
   return n;
 }
 
-// The desktop platform with the app on it, drawing into a render target.
-class StartScreen {
- public:
-  explicit StartScreen(RenderTarget& target) : canvas(target.renderer(), resources, fonts) {
-    system.setOpensBrowser(false);
-    app.start();
-    // Past the photo's fade-in.
-    clock.advance(1000);
-    engine.update();
-  }
-  void draw() {
-    canvas.beginFrame();
-    engine.draw(canvas);
-  }
+// The app's start screen on the desktop platform, drawing into a render target.
+struct StartScreen : lvtest::DesktopApp {
+  explicit StartScreen(RenderTarget& target) : DesktopApp(target, "de_DE", {}) {}
   // The first text of the screen in drawing order.
   lv::TextNode* firstText() {
     lv::TextNode* found = nullptr;
     walk(engine.scenes().current()->view(), found);
     return found;
   }
-
-  lvtest::ManualClock clock;
-  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
-  lv::SqliteStore store{":memory:"};
-  lv::sdl::SdlFonts fonts;
-  lv::sdl::SdlTextMetrics metrics{fonts};
-  lv::sdl::SdlCanvas canvas;
-  lv::audio::Mixer audio{resources};
-  lv::sdl::SdlSystem system{lv::SystemInfo{"Linux", "6.1", "de_DE", "de_DE"}};
-  lv::Services services{clock, metrics, resources, store, audio, system};
-  lv::Engine engine{services};
-  lv::app::Lumivara app{engine};
 
  private:
   static void walk(lv::Node& n, lv::TextNode*& found) {

@@ -73,7 +73,7 @@ void Button::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
     float inset = look.markInsetX >= 0 ? look.markInsetX : look.labelInsetX;
     float mw = look.markInsetToStart ? 0 : metrics_->width(look.trailingMark, ms, look.bold);
     float my = b.y + (b.h - metrics_->lineHeight(ms, look.bold)) / 2 + look.labelOffsetY;
-    float mx = b.x + b.w - inset - (look.markInsetToStart ? 0 : mw);
+    float mx = b.x + b.w - inset - mw;
     c.drawText(look.trailingMark, {mx, my}, ms, look.bold, labelColor, s);
   }
 }

@@ -14,8 +14,7 @@ std::string documentsFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configDir =
       config && *config ? config : (homeDir.empty() ? "" : homeDir + "/.config");
-  const std::string dirs =
-      readFileStart(configDir + "/user-dirs.dirs", std::string().max_size()).value_or("");
+  const std::string dirs = readFile(configDir + "/user-dirs.dirs").value_or("");
   for (std::size_t at = 0; at < dirs.size();) {
     std::size_t end = dirs.find('\n', at);
     if (end == std::string::npos) end = dirs.size();

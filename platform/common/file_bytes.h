@@ -35,4 +35,9 @@ inline std::optional<std::string> readFileStart(const std::string& path, std::si
   return bytes;
 }
 
+// All of the file at `path`, or nothing when it cannot be opened.
+inline std::optional<std::string> readFile(const std::string& path) {
+  return readFileStart(path, std::string::npos);
+}
+
 }  // namespace lv

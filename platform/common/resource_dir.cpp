@@ -82,7 +82,7 @@ std::optional<std::string> ResourceDir::readText(const std::string& name) const 
   std::error_code ec;
   if (fs::file_size(*path, ec) > kLongestText || ec) return std::nullopt;
   // All of it, should it have grown since its size was looked at.
-  return readFileStart(*path, std::string().max_size());
+  return readFile(*path);
 }
 
 std::optional<Size> ResourceDir::imageSize(const std::string& name) const {

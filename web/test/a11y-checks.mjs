@@ -9,6 +9,8 @@ import {mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
+import {asAPhone} from "./phone.mjs";
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Flattens puppeteer's accessibility snapshot into [role, name] pairs.
@@ -26,8 +28,7 @@ export async function a11yChecks({puppeteer, chromium, origin, check}) {
     headless: true,
     userDataDir: profile,
     // A phone keeps throttling the background; only the test's own needs are added.
-    ignoreDefaultArgs: ["--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                        "--disable-backgrounding-occluded-windows", "--mute-audio"],
+    ...asAPhone,
     args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--autoplay-policy=no-user-gesture-required", "--no-first-run"],
   });

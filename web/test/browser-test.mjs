@@ -17,6 +17,8 @@ import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
 
+import {asAPhone} from "./phone.mjs";
+
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
   if (a.startsWith("--")) pairs.push([a.slice(2), all[i + 1]]);
@@ -65,8 +67,7 @@ async function launch() {
     userDataDir: profile,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     // The browser's background throttling stays on, and the sound is played, as on a phone.
-    ignoreDefaultArgs: ["--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                        "--disable-backgrounding-occluded-windows", "--mute-audio"],
+    ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--autoplay-policy=user-gesture-required", "--no-first-run"],
   });

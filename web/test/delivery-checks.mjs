@@ -8,6 +8,8 @@ import {readdirSync, readFileSync, statSync} from "node:fs";
 import {join, relative} from "node:path";
 import {brotliDecompressSync, gunzipSync} from "node:zlib";
 
+import {asAPhone} from "./phone.mjs";
+
 function get(url, encoding) {
   return new Promise((ok, fail) => {
     const req = request(url, {headers: {"Accept-Encoding": encoding}}, (res) => {
@@ -82,14 +84,14 @@ async function startButtonDifference(page, box, ratio, pngBase64) {
 
 async function densityImages({puppeteer, chromium, origin, resources, work, check}) {
   const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: join(work, "density-profile"),
+    executablePath: chromium, headless: true, userDataDir: join(work, "density-profile"), ...asAPhone,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--no-first-run"],
   });
   try {
     const page = (await browser.pages())[0] || await browser.newPage();
-    await page.setViewport({width: 320, height: 480, deviceScaleFactor: 2});
+    await page.setViewport({width: 320, height: 480, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000});
     // A screen has settled (its transition is over, touches count again) once no frame has

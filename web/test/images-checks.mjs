@@ -6,6 +6,8 @@
 // their 2x renderings are there before the first frame.
 import {join} from "node:path";
 
+import {asAPhone} from "./phone.mjs";
+
 // Where the start screen shows its pictures, in points: the photo beside the app's name and
 // the paper under the entries (with their labels, the same in every run).
 const photo = {x: 200, y: 0, width: 110, height: 230};
@@ -34,14 +36,14 @@ function differing(page, a, b, w, h) {
 
 export async function imagesChecks({puppeteer, chromium, origin, work, check}) {
   const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: join(work, "images-profile"),
+    executablePath: chromium, headless: true, userDataDir: join(work, "images-profile"), ...asAPhone,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--no-first-run"],
   });
   // The settled start screen of a page in a context of its own (a first visit), its crops.
   const start = async (page, ratio) => {
-    await page.setViewport({width: 320, height: 480, deviceScaleFactor: ratio});
+    await page.setViewport({width: 320, height: 480, deviceScaleFactor: ratio, isMobile: true, hasTouch: true});
     await page.goto(`${origin}/`);
     return shown(page);
   };

@@ -22,6 +22,8 @@ import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
 import puppeteer from "puppeteer-core";
 
+import {asAPhone} from "./phone.mjs";
+
 const here = dirname(fileURLToPath(import.meta.url));
 const {serve} = await import(join(here, "..", "serve.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
@@ -137,8 +139,7 @@ try {
 async function hiddenSession() {
   const phone = await puppeteer.launch({
     executablePath: chromium, headless: true, userDataDir: join(work, "phone-profile"),
-    ignoreDefaultArgs: ["--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                        "--disable-backgrounding-occluded-windows", "--mute-audio"],
+    ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--no-first-run", "--autoplay-policy=user-gesture-required"],
   });
@@ -194,7 +195,7 @@ async function hiddenSession() {
 // Lighthouse's mobile profile, applied through the DevTools protocol to a fresh profile.
 async function mobileVisits() {
   const phone = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: join(work, "phone"),
+    executablePath: chromium, headless: true, userDataDir: join(work, "phone"), ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--no-first-run"],
   });

@@ -127,9 +127,15 @@ bool Switch::act(SemanticAction a, int) {
 }
 
 void Switch::drawSelf(Canvas& c, const Box& b, const DrawStyle& s) const {
-  Color frame{1, 1, 1, 0.85f}, mark{0.38f, 0.31f, 0.14f, 1};
+  // The face a touch more opaque than the pale paper needs, as the rim lies under it.
+  Color frame{1, 1, 1, 0.9f}, mark{0.38f, 0.31f, 0.14f, 1};
+  // A brown rim shows the switch on the pale paper (3:1), on or off.
+  Color rim{mark.r, mark.g, mark.b, 0.8f};
+  const float rimWidth = 1.5f;
   float r = style == Style::Radio ? b.w / 2 : 4;
-  c.fillRect(b, frame, r, s);
+  c.fillRect(b, rim, r, s);
+  c.fillRect({b.x + rimWidth, b.y + rimWidth, b.w - 2 * rimWidth, b.h - 2 * rimWidth}, frame,
+             std::max(0.f, r - rimWidth), s);
   if (on_) {
     float inset = b.w * 0.25f;
     c.fillRect({b.x + inset, b.y + inset, b.w - 2 * inset, b.h - 2 * inset}, mark,

@@ -27,7 +27,8 @@ inline const std::array<std::string, 5> musikTitel = {"Zurozeda Daruvadude",
 
 // The books page's link buttons.
 inline constexpr float buttonSchriftGroesse = 18;
-inline constexpr Color menuButtonsColor{99 / 255.f, 166 / 255.f, 77 / 255.f, 1};
+// A green deep enough for the white labels' 4.5:1.
+inline constexpr Color menuButtonsColor{77 / 255.f, 129 / 255.f, 60 / 255.f, 1};
 
 // The maker's other apps, for the more-apps page. The publisher has none yet: these entries
 // are placeholders, to be replaced by a publisher's own.

@@ -43,7 +43,8 @@ class Menu : public Screen {
     }
 
     ButtonLook look;
-    look.fill = {0.30f, 0.22f, 0.12f, 0.55f};
+    // Dark enough over the paper for the white entries' 4.5:1.
+    look.fill = {0.30f, 0.22f, 0.12f, 0.70f};
     look.label = {1, 1, 1, 1};
     look.labelSize = 22;
     look.align = TextAlign::Left;

@@ -10,6 +10,9 @@ namespace lv::app {
 
 namespace {
 
+// The tall header's button strip: a shade over the accent.
+constexpr Color kTallStrip{0, 0, 0, 0.12f};
+
 Color lighter(Color c, float amount) {
   return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount, c.a};
 }
@@ -63,12 +66,14 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
   backLook.align = TextAlign::Left;
   backLook.labelSize = 26;
   backLook.labelInsetX = 12;
+  // The buttons stand out from the bar by a shade just light (or dark) enough that their
+  // white words keep their contrast: 3:1 for the large "<", 4.5:1 for "weiter >".
   if (tall) {
-    backLook.fill = {1, 1, 1, 0.15f};
-    backLook.label = {1, 1, 1, 0.92f};
+    backLook.fill = kTallStrip;
+    backLook.label = {1, 1, 1, 1};
     backLook.labelOffsetY = 14;
   } else {
-    backLook.fill = lighter(accentColor, 0.3f);
+    backLook.fill = lighter(accentColor, 0.15f);
     backLook.label = {1, 1, 1, 1};
   }
   auto& back = view.make<Button>(ctx.services.text, 50, bar.height, "<", backLook);
@@ -78,8 +83,8 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
 
   if (tall) {
     ButtonLook onLook;
-    onLook.fill = {1, 1, 1, 0.15f};
-    onLook.label = {1, 1, 1, 0.92f};
+    onLook.fill = kTallStrip;
+    onLook.label = {1, 1, 1, 1};
     onLook.labelSize = 16;
     onLook.bold = true;
     auto& onward = view.make<Button>(ctx.services.text, 160, 30,

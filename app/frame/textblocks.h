@@ -54,7 +54,9 @@ HeaderBar headerBar(AppContext& ctx, Group& view, const std::string& title,
 inline constexpr float kListMarkInset = 30;
 
 // The look of an entry of the options list and the help menu: a full-width row tinted with
-// the sage accent, its label at 20 points near the left edge and the ">" at 26 points.
+// the sage accent, its label at 20 points near the left edge and the ">" at 26 points. At this
+// tint the white label keeps 4.5:1 over the paper.
+inline constexpr float kListEntryAlpha = 0.97f;
 ButtonLook listEntryLook(float fillAlpha);
 
 // Splits a text at "\n" the way lineBlockText reads it: each line is the part before the next

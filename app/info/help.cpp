@@ -39,7 +39,7 @@ class Help : public Screen {
   // The list appears when the slide has ended.
   void didShow() override {
     const std::string& lang = *ctx.state.language;
-    const ButtonLook look = listEntryLook(0.75f);
+    const ButtonLook look = listEntryLook(kListEntryAlpha);
     int row = 0;
     for (const HelpEntry& e : kEntries) {
       ++row;

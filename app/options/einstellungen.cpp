@@ -41,7 +41,7 @@ class Einstellungen : public Screen {
   void didShow() override {
     const std::string& lang = *ctx.state.language;
     const bool german = lang == "de_DE";
-    const ButtonLook look = listEntryLook(0.8f);
+    const ButtonLook look = listEntryLook(kListEntryAlpha);
     for (const Entry& e : kEntries) {
       if (e.germanOnly && !german) continue;
       auto& b = addRectButton(view(), kScreenWidth, kRowHeight, translate(e.label, lang), look);

@@ -63,7 +63,7 @@ class Statistik : public Screen {
   // The journal opens below the sentence, which stays as it is.
   void addJournalButton(float top) {
     ButtonLook look;
-    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.8f};
+    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, kListEntryAlpha};
     look.labelSize = 18;
     look.cornerRadius = 8;
     auto& b = addRectButton(view(), 140, 36, translate("Journal", *ctx.state.language), look);

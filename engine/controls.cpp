@@ -305,4 +305,107 @@ void ScrollArea::scrollTo(float y) {
   scrollY_ = std::clamp(y, 0.f, maxY);
 }
 
+namespace {
+
+bool isTarget(const Node& n) {
+  return dynamic_cast<const Button*>(&n) || dynamic_cast<const Switch*>(&n) ||
+         dynamic_cast<const Stepper*>(&n) || dynamic_cast<const Slider*>(&n);
+}
+
+// Whether some of the box shows through every clip above the node.
+bool showsThroughClips(const Node& n, const Box& b) {
+  for (const Group* g = n.parent(); g; g = g->parent())
+    if (auto clip = g->clipBox(); clip && !clip->intersects(b)) return false;
+  return true;
+}
+
+Box unite(const Box& a, const Box& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+void collectTargets(Node& n, std::vector<HitArea>& out, std::vector<const TextNode*>& texts) {
+  if (!n.visible) return;
+  if (isTarget(n)) {
+    Box b = n.screenBox();
+    if (b.w > 0 && b.h > 0 && showsThroughClips(n, b)) out.push_back({&n, b, b, b});
+  } else if (auto t = dynamic_cast<const TextNode*>(&n)) {
+    texts.push_back(t);
+  }
+  if (auto g = dynamic_cast<Group*>(&n))
+    for (const auto& c : g->children()) collectTargets(*c, out, texts);
+}
+
+// A switch's words: the nearest text to its right on its line, as a screen reader names it
+// (semantics.cpp); a tap on them is a tap on the switch, as on a form's label.
+std::optional<Box> wordsOf(const HitArea& sw, const std::vector<const TextNode*>& texts) {
+  std::optional<Box> best;
+  const Box& b = sw.drawn;
+  for (const TextNode* t : texts) {
+    if (t->parent() != sw.node->parent() || t->text().find_first_not_of(" \n") == std::string::npos)
+      continue;
+    Box tb = t->screenBox();
+    bool sameLine = tb.y < b.y + b.h && tb.y + tb.h > b.y;
+    bool right = tb.x >= b.x + b.w - 1 && tb.x - (b.x + b.w) < 80;
+    if (sameLine && right && (!best || tb.x < best->x)) best = tb;
+  }
+  return best;
+}
+
+// Cuts two grown areas apart half-way between their drawn boxes, across the wider gap.
+void separate(HitArea& a, HitArea& b) {
+  if (!a.area.intersects(b.area)) return;
+  const Box &A = a.base, &B = b.base;
+  const float gapX = std::max(B.x - (A.x + A.w), A.x - (B.x + B.w));
+  const float gapY = std::max(B.y - (A.y + A.h), A.y - (B.y + B.h));
+  if (gapX < 0 && gapY < 0) return;  // drawn over each other: nothing to share
+  // Ends the first area and begins the second at one line, along one axis: half-way between
+  // the two, moved into their overlap, so that neither gives up more than the other needs.
+  auto cut = [](Box& before, Box& after, float mid, bool horizontal) {
+    float& beforeStart = horizontal ? before.x : before.y;
+    float& beforeSize = horizontal ? before.w : before.h;
+    float& afterStart = horizontal ? after.x : after.y;
+    float& afterSize = horizontal ? after.w : after.h;
+    const float line = std::clamp(mid, afterStart, beforeStart + beforeSize);
+    beforeSize = line - beforeStart;
+    afterSize = afterStart + afterSize - line;
+    afterStart = line;
+  };
+  if (gapX >= gapY) {
+    if (B.x >= A.x + A.w)
+      cut(a.area, b.area, (A.x + A.w + B.x) / 2, true);
+    else
+      cut(b.area, a.area, (B.x + B.w + A.x) / 2, true);
+  } else {
+    if (B.y >= A.y + A.h)
+      cut(a.area, b.area, (A.y + A.h + B.y) / 2, false);
+    else
+      cut(b.area, a.area, (B.y + B.h + A.y) / 2, false);
+  }
+}
+
+}  // namespace
+
+std::vector<HitArea> hitAreas(Group& root) {
+  std::vector<HitArea> out;
+  std::vector<const TextNode*> texts;
+  collectTargets(root, out, texts);
+  for (HitArea& h : out) {
+    if (dynamic_cast<const Switch*>(h.node))
+      if (auto words = wordsOf(h, texts)) h.base = unite(h.base, *words);
+    Box& a = h.area = h.base;
+    if (a.w < kMinTarget) a = {a.x - (kMinTarget - a.w) / 2, a.y, kMinTarget, a.h};
+    if (a.h < kMinTarget) a = {a.x, a.y - (kMinTarget - a.h) / 2, a.w, kMinTarget};
+  }
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (std::size_t j = i + 1; j < out.size(); ++j) separate(out[i], out[j]);
+  return out;
+}
+
+Point clampInto(Point p, const Box& b) {
+  // Half a point inside, so that the box's own contains() holds at its far edges.
+  return {std::clamp(p.x, b.x, b.x + std::max(0.f, b.w - 0.5f)),
+          std::clamp(p.y, b.y, b.y + std::max(0.f, b.h - 0.5f))};
+}
+
 }  // namespace lv

@@ -230,4 +230,24 @@ class ScrollArea : public Group {
   float scrollY_ = 0;
 };
 
+// Touch targets. A control's hit area is its drawn box (for a switch, with the words that name
+// it beside it) grown to at least kMinTarget points each way around its centre, cut half-way
+// to any neighbour it would reach: a finger that lands just beside a small control still meets
+// it, never a neighbour's. The drawn look stays.
+inline constexpr float kMinTarget = 44;
+
+struct HitArea {
+  Node* node;
+  Box drawn;  // the control's own box, in screen coordinates
+  Box area;
+  Box base;  // what the area grew from: the drawn box, or a switch's with its words
+};
+
+// The hit areas of the visible controls (buttons, switches, steppers, sliders) under a root.
+std::vector<HitArea> hitAreas(Group& root);
+
+// The point moved into a box by the shortest way: a touch on a control's hit area reaches the
+// control as a touch on the nearest point it draws.
+Point clampInto(Point p, const Box& b);
+
 }  // namespace lv

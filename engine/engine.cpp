@@ -35,12 +35,31 @@ ScrollArea* scrollAncestor(Node* n) {
 
 }  // namespace
 
-Node* Engine::hitTest(Point p) const {
+Node* Engine::hitTest(Point p) const { return hitAt(p).node; }
+
+HitArea Engine::hitAt(Point p) const {
   Scene* s = scenes_.current();
-  if (!s) return nullptr;
-  Node* best = nullptr;
-  hitWalk(s->view(), p, best);
-  return best;
+  if (!s) return {nullptr, {}, {}, {}};
+  Node* exact = nullptr;
+  hitWalk(s->view(), p, exact);
+  const auto areas = hitAreas(s->view());
+  for (const HitArea& a : areas)
+    if (a.node == exact) return a;
+  // A scroll area's empty space, or nothing: a control whose hit area reaches here takes it.
+  if (!exact || dynamic_cast<ScrollArea*>(exact)) {
+    const HitArea* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const HitArea& a : areas) {
+      if (!a.area.contains(p) || !insideClips(*a.node, p)) continue;
+      Point q = clampInto(p, a.base);
+      float d = std::hypot(q.x - p.x, q.y - p.y);
+      if (!nearest || d < nearestDistance) nearest = &a, nearestDistance = d;
+    }
+    if (nearest) return *nearest;
+  }
+  if (!exact) return {nullptr, {}, {}, {}};
+  Box b = exact->screenBox();
+  return {exact, b, b, b};
 }
 
 Engine::Engine(Services& services) : services_(services) {
@@ -67,10 +86,13 @@ void Engine::touch(TouchPhase phase, Point p) {
     cancelTouch();
     // Screens take no touches while a transition plays.
     if (scenes_.transitioning()) return;
-    Node* target = hitTest(p);
+    HitArea hit = hitAt(p);
+    Node* target = hit.node;
     if (!target) return;
     TouchTrack t;
     t.target = target;
+    t.drawn = hit.drawn;
+    t.area = hit.area;
     t.targetAlive = target->lifeToken();
     t.scroll = scrollAncestor(target);
     if (t.scroll) {
@@ -79,7 +101,7 @@ void Engine::touch(TouchPhase phase, Point p) {
     }
     t.start = t.last = p;
     track_ = t;
-    if (target != t.scroll) target->touch(TouchPhase::Down, p);
+    if (target != t.scroll) target->touch(TouchPhase::Down, t.reaching(p));
   } else {
     if (!track_) return;
     TouchTrack& t = *track_;
@@ -88,12 +110,12 @@ void Engine::touch(TouchPhase phase, Point p) {
     if (scrollAlive && !t.dragging && phase == TouchPhase::Move &&
         std::fabs(p.y - t.start.y) > kDragThreshold) {
       t.dragging = true;
-      if (targetAlive && t.target != t.scroll) t.target->touch(TouchPhase::Cancel, p);
+      if (targetAlive && t.target != t.scroll) t.target->touch(TouchPhase::Cancel, t.reaching(p));
     }
     if (t.dragging) {
       if (scrollAlive) t.scroll->scrollTo(t.startScroll - (p.y - t.start.y));
     } else if (targetAlive && t.target != t.scroll) {
-      t.target->touch(phase, p);
+      t.target->touch(phase, t.reaching(p));
     }
     t.last = p;
     if (phase == TouchPhase::Up || phase == TouchPhase::Cancel) track_.reset();
@@ -179,38 +201,74 @@ bool Engine::perform(std::uint64_t id, SemanticAction action, int value) {
   return done;
 }
 
-const SemanticNode* Engine::focusIn(const std::vector<const SemanticNode*>& stops) const {
-  if (focusVisit_ == scenes_.switches() && !focusAlive_.expired())
-    for (const SemanticNode* s : stops) {
-      if (s->node == focus_) return s;
-      // A radio group is one stop, shown through its selected radio.
-      auto a = dynamic_cast<const Switch*>(s->node);
-      auto b = dynamic_cast<const Switch*>(focus_);
-      if (a && b && a->groupMembers() && a->groupMembers() == b->groupMembers()) return s;
-    }
-  return stops.empty() ? nullptr : stops.front();
+namespace {
+
+bool sameRadioGroup(const Node* a, const Node* b) {
+  auto x = dynamic_cast<const Switch*>(a);
+  auto y = dynamic_cast<const Switch*>(b);
+  return x && y && x->groupMembers() && x->groupMembers() == y->groupMembers();
 }
 
-void Engine::setFocus(const SemanticNode& n) {
+}  // namespace
+
+const SemanticNode* Engine::focusIn(const std::vector<FocusTarget>& targets) {
+  if (targets.empty()) return nullptr;
+  auto first = [&targets]() -> const SemanticNode* {
+    // On entering a screen: its heading, where a screen reader begins to read.
+    for (const FocusTarget& t : targets)
+      if (t.node->role == Role::Heading) return t.node;
+    return targets.front().node;
+  };
+  if (focusVisit_ != scenes_.switches()) return first();
+  const SemanticNode* found = nullptr;
+  if (!focusAlive_.expired())
+    for (const FocusTarget& t : targets)
+      // A radio group is one stop, shown through its selected radio.
+      if (t.node->node == focus_ || sameRadioGroup(t.node->node, focus_)) return t.node;
+  // The focused node is gone: its successor has its id, or else its role and label, or else
+  // its place.
+  for (const FocusTarget& t : targets)
+    if (!found && t.node->id == focusId_) found = t.node;
+  for (const FocusTarget& t : targets)
+    if (!found && t.node->role == focusRole_ && t.node->label == focusLabel_) found = t.node;
+  if (!found) found = targets[std::min(focusIndex_, targets.size() - 1)].node;
+  setFocus(*found, targets);
+  return found;
+}
+
+void Engine::setFocus(const SemanticNode& n, const std::vector<FocusTarget>& targets) {
   focus_ = n.node;
   focusAlive_ = n.node ? n.node->lifeToken() : std::weak_ptr<int>();
   focusVisit_ = scenes_.switches();
+  focusId_ = n.id;
+  focusRole_ = n.role;
+  focusLabel_ = n.label;
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].node == &n) focusIndex_ = i;
   if (n.node) scrollIntoView(*n.node);
 }
 
 const Node* Engine::focused() {
   auto tree = semantics();
-  const SemanticNode* n = focusIn(focusStops(tree));
+  const SemanticNode* n = focusIn(focusTargets(tree));
   return n ? n->node : nullptr;
+}
+
+std::uint64_t Engine::focusedId() {
+  auto tree = semantics();
+  const SemanticNode* n = focusIn(focusTargets(tree));
+  return n ? n->id : 0;
 }
 
 void Engine::focus(std::uint64_t id) {
   auto tree = semantics();
-  if (const SemanticNode* n = findById(tree, id); n && n->focusable()) {
-    setFocus(*n);
-    // The page's focus moves by the keyboard or a screen reader: the ring shows where it is.
-    keyboard_ = true;
-  }
+  auto targets = focusTargets(tree);
+  for (const FocusTarget& t : targets)
+    if (t.node->id == id && (!t.stop || t.node->focusable())) {
+      setFocus(*t.node, targets);
+      // The page's focus moves by the keyboard or a screen reader: the ring shows where it is.
+      keyboard_ = true;
+    }
   dirty_ = true;
 }
 
@@ -219,31 +277,52 @@ bool Engine::focusKey(const KeyEvent& e) {
                                      "Up",  "Down",   "PageUp",       "PageDown", "Home", "End"};
   if (std::find(std::begin(keys), std::end(keys), e.name) == std::end(keys)) return false;
   if (!e.pressed || scenes_.transitioning()) return true;
-  keyboard_ = true;
-  dirty_ = true;
-  auto tree = semantics();
-  auto stops = focusStops(tree);
-  const SemanticNode* cur = focusIn(stops);
   const std::string& k = e.name;
+  const bool paging = k == "PageUp" || k == "PageDown" || k == "Home" || k == "End";
+  dirty_ = true;
+  // The first key after a touch shows where the focus is; the next one moves or acts.
+  if (!keyboard_ && !paging) {
+    keyboard_ = true;
+    return true;
+  }
+  keyboard_ = true;
+  auto tree = semantics();
+  auto targets = focusTargets(tree);
+  const SemanticNode* cur = focusIn(targets);
   if (k == "Tab") {
+    std::vector<std::size_t> stops;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      if (targets[i].stop) stops.push_back(i);
     if (stops.empty()) return true;
-    auto i = static_cast<long>(std::find(stops.begin(), stops.end(), cur) - stops.begin());
-    long n = static_cast<long>(stops.size());
-    setFocus(*stops[static_cast<std::size_t>(((e.shift ? i - 1 : i + 1) % n + n) % n)]);
+    std::size_t at = 0;
+    while (at < targets.size() && targets[at].node != cur) ++at;
+    // The next stop after the focus in reading order (from a heading, the one after it), or
+    // the one before it; round at the ends.
+    const SemanticNode* next = nullptr;
+    if (!e.shift) {
+      for (std::size_t i : stops)
+        if (!next && (at == targets.size() || i > at)) next = targets[i].node;
+      if (!next) next = targets[stops.front()].node;
+    } else {
+      for (std::size_t i : stops)
+        if (at == targets.size() || i < at) next = targets[i].node;
+      if (!next) next = targets[stops.back()].node;
+    }
+    setFocus(*next, targets);
     return true;
   }
   if (k == "Return" || k == "Keypad Enter" || k == "Space") {
-    if (cur && cur->node) {
-      setFocus(*cur);
+    if (cur && cur->node && cur->focusable()) {
+      setFocus(*cur, targets);
       cur->node->act(SemanticAction::Activate, 0);
     }
     return true;
   }
   if (k == "Left" || k == "Right" || k == "Up" || k == "Down") {
-    if (!cur || !cur->node) return true;
+    if (!cur || !cur->node || !cur->focusable()) return true;
     bool forward = k == "Right" || k == "Up";
     if (cur->adjustable()) {
-      setFocus(*cur);
+      setFocus(*cur, targets);
       cur->node->act(forward ? SemanticAction::Increment : SemanticAction::Decrement, 0);
     } else if (auto sw = dynamic_cast<Switch*>(cur->node); sw && sw->groupMembers()) {
       // Down and Right go to the next choice, as in any radio group; the choice is made.
@@ -257,6 +336,11 @@ bool Engine::focusKey(const KeyEvent& e) {
       focusVisit_ = scenes_.switches();
       scrollIntoView(*next);
       next->act(SemanticAction::Activate, 0);
+      // Known again by its id and label once the tree is read anew.
+      auto after = semantics();
+      auto afterTargets = focusTargets(after);
+      for (const FocusTarget& t : afterTargets)
+        if (t.node->node == next) setFocus(*t.node, afterTargets);
     }
     return true;
   }
@@ -274,7 +358,7 @@ bool Engine::focusKey(const KeyEvent& e) {
 void Engine::drawFocusRing(Canvas& canvas) {
   if (!keyboard_ || scenes_.transitioning()) return;
   auto tree = semanticsOf(scenes_.current()->view());
-  const SemanticNode* n = focusIn(focusStops(tree));
+  const SemanticNode* n = focusIn(focusTargets(tree));
   if (!n) return;
   // A light ring inside a dark one shows on the photo, the dark session and the pale pages.
   auto frame = [&canvas](Box b, float t, Color c) {
@@ -370,6 +454,9 @@ void Engine::reset() {
   keyHandler_ = nullptr;
   focus_ = nullptr;
   focusAlive_.reset();
+  focusId_ = 0;
+  focusLabel_.clear();
+  focusIndex_ = 0;
   keyboard_ = false;
   announcements_.clear();
   dirty_ = true;

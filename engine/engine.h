@@ -101,11 +101,17 @@ class Engine {
   // Carries out an action on the node of that serial in the current screen, as a screen
   // reader would; false when there is none or it has no such action (or a transition plays).
   bool perform(std::uint64_t id, SemanticAction action, int value = 0);
-  // The keyboard focus: the current screen's first control until it is moved in this visit.
+  // The keyboard focus: on entering a screen its heading (or, without one, its first control),
+  // until it is moved in this visit. A focused node that the screen builds anew (a row rebuilt
+  // after a change) hands the focus on to its successor: the node of the same id, or else of
+  // the same role and label, or else the stop that took its place.
   const Node* focused();
-  // Moves the focus to the node of that serial (the page's own focus moved there).
+  // The semantic id of the focused node (SemanticNode::id), 0 for none.
+  std::uint64_t focusedId();
+  // Moves the focus to the element of that id (the page's own focus moved there).
   void focus(std::uint64_t id);
-  // Whether the focus ring shows: from the first focus key until the next touch.
+  // Whether the focus ring shows: from the first focus key until the next touch. The first
+  // key after a touch only shows it, where the focus is.
   bool focusVisible() const { return keyboard_; }
   // Texts for a screen reader to say now, politely (a session's start, a gong, its end).
   void announce(std::string text) { announcements_.push_back(std::move(text)); }
@@ -114,8 +120,11 @@ class Engine {
   void setLanguage(std::string tag) { language_ = std::move(tag); }
   const std::string& language() const { return language_; }
 
-  // The topmost visible node that takes touches at a point of the current scene, or null.
+  // The node that takes a touch at a point of the current scene, or null: the topmost one
+  // drawn there, or else the control whose hit area reaches there (controls.h).
   Node* hitTest(Point p) const;
+  // The same with the node's drawn box and hit area.
+  HitArea hitAt(Point p) const;
   // Drops all scenes, timers and animations (the process ended), and everything the app gave
   // the engine: its screens, switch observer and key and quit handlers.
   void reset();
@@ -123,8 +132,9 @@ class Engine {
  private:
   void settle();
   bool focusKey(const KeyEvent& e);
-  const SemanticNode* focusIn(const std::vector<const SemanticNode*>& stops) const;
-  void setFocus(const SemanticNode& n);
+  // The target the focus is on, found again in a tree just built (see focused()).
+  const SemanticNode* focusIn(const std::vector<FocusTarget>& targets);
+  void setFocus(const SemanticNode& n, const std::vector<FocusTarget>& targets);
   void drawFocusRing(Canvas& canvas);
   Services& services_;
   TimerQueue timers_;
@@ -143,12 +153,20 @@ class Engine {
     Point start, last;
     float startScroll = 0;
     bool dragging = false;
+    Box drawn, area;  // the target's, in screen coordinates
+    // A point of its hit area reaches the control as the nearest point it draws.
+    Point reaching(Point p) const { return area.contains(p) ? clampInto(p, drawn) : p; }
   };
   std::optional<TouchTrack> track_;
 
+  // What is known of the focused element, to find it again after its screen rebuilt it.
   const Node* focus_ = nullptr;
   std::weak_ptr<int> focusAlive_;
   std::uint64_t focusVisit_ = 0;
+  std::uint64_t focusId_ = 0;
+  Role focusRole_ = Role::Text;
+  std::string focusLabel_;
+  std::size_t focusIndex_ = 0;  // among the focus targets
   bool keyboard_ = false;
   std::vector<std::string> announcements_;
   std::string language_;

@@ -87,9 +87,21 @@ const TextNode* asText(const Node* n) {
 }
 
 constexpr std::uint64_t kGroupBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kNamedBit = std::uint64_t{1} << 62;
+
+// What the builders of one tree share: the screen it belongs to, the numbers given so far and
+// the hit areas of its controls.
+struct TreeContext {
+  std::uint64_t screen = 0;  // the view's serial: a new visit of a screen, new numbers
+  std::set<std::uint64_t> named;
+  std::map<const Node*, std::uint64_t> ids;
+  std::map<const Node*, Box> hits;
+};
 
 class Builder {
  public:
+  explicit Builder(TreeContext& tree) : tree_(tree) {}
+
   std::vector<SemanticNode> container(Group& root) {
     std::vector<Node*> items;
     collectChildren(root, items);
@@ -106,7 +118,8 @@ class Builder {
           SemanticNode g;
           g.role = Role::RadioGroup;
           g.box = sw->screenBox();
-          g.id = sw->serial() | kGroupBit;
+          g.hit = hitOf(*sw);
+          g.id = idOf(*sw) | kGroupBit;
           it = groups.emplace(key, out.size()).first;
           out.push_back(std::move(g));
         }
@@ -114,6 +127,7 @@ class Builder {
         if (entry(*n, r)) {
           SemanticNode& g = out[it->second];
           g.box = unite(g.box, r.box);
+          g.hit = unite(g.hit, r.hit);
           g.children.push_back(std::move(r));
         }
         continue;
@@ -174,7 +188,8 @@ class Builder {
     for (Node* n : items)
       if (auto t = asText(n)) texts.push_back(t);
     for (Node* n : items) {
-      if (!ownLabel(*n).empty()) continue;
+      // A switch named by its screen (in a short phrase) is described by the text beside it.
+      if (!ownLabel(*n).empty() && !dynamic_cast<Switch*>(n)) continue;
       Box b = n->screenBox();
       if (dynamic_cast<Switch*>(n)) {
         // The nearest text to the right on the same line.
@@ -217,6 +232,10 @@ class Builder {
     for (const TextNode* t : texts) consumed_.insert(t);
   }
 
+  std::string derivedText(const Node* n) const {
+    auto it = labelTexts_.find(n);
+    return it == labelTexts_.end() || it->second.empty() ? "" : trimmed(it->second.front()->text());
+  }
   std::string derivedLabel(const Node* n) const {
     auto it = labelTexts_.find(n);
     return it == labelTexts_.end() || it->second.empty() ? ""
@@ -232,20 +251,42 @@ class Builder {
     return v;
   }
 
+  // A stable number for a node the app named, unique on its screen; else the serial.
+  std::uint64_t idOf(const Node& n) {
+    if (n.id.empty()) return n.serial();
+    if (auto it = tree_.ids.find(&n); it != tree_.ids.end()) return it->second;
+    // FNV-1a over the screen's serial and the name.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(tree_.screen >> (8 * i)));
+    for (char c : n.id) mix(static_cast<unsigned char>(c));
+    h = (h & (kNamedBit - 1)) | kNamedBit;
+    // Two nodes of one name: the second is told apart by its serial.
+    return tree_.ids[&n] = tree_.named.insert(h).second ? h : n.serial();
+  }
+  Box hitOf(const Node& n) const {
+    auto it = tree_.hits.find(&n);
+    return it == tree_.hits.end() ? n.screenBox() : it->second;
+  }
+
   bool entry(Node& n, SemanticNode& e) {
     e.node = &n;
-    e.id = n.serial();
     e.box = n.screenBox();
+    e.hit = hitOf(n);
     std::string own = ownLabel(n);
     if (auto area = dynamic_cast<ScrollArea*>(&n)) {
       e.role = Role::ScrollArea;
       e.label = own;
-      Builder inner;
+      e.id = idOf(n);
+      Builder inner(tree_);
       e.children = inner.container(*area);
       return !e.children.empty();
     }
+    if (dynamic_cast<WebViewNode*>(&n) && !dynamic_cast<WebViewNode*>(&n)->open()) return false;
+    if (dynamic_cast<TextNode*>(&n) && !asText(dynamic_cast<TextNode*>(&n))) return false;
+    if (dynamic_cast<ImageNode*>(&n) && own.empty()) return false;
+    e.id = idOf(n);
     if (auto t = dynamic_cast<TextNode*>(&n)) {
-      if (!asText(t)) return false;
       e.role = n.semantics.heading ? Role::Heading : Role::Text;
       e.label = own.empty() ? t->text() : own;
       return true;
@@ -263,6 +304,7 @@ class Builder {
       e.role = sw->groupMembers() ? Role::Radio : Role::Checkbox;
       e.checked = sw->on();
       e.label = own.empty() ? derivedLabel(sw) : own;
+      if (!own.empty()) e.description = derivedText(sw);
       return true;
     }
     if (auto st = dynamic_cast<Stepper*>(&n)) {
@@ -286,14 +328,13 @@ class Builder {
       return true;
     }
     if (auto wv = dynamic_cast<WebViewNode*>(&n)) {
-      if (!wv->open()) return false;
       e.role = Role::WebView;
       e.label = own.empty() ? wv->url() : own;
       return true;
     }
     if (dynamic_cast<ImageNode*>(&n)) {
-      // Only a picture that carries meaning has a label; the rest is decoration.
-      if (own.empty()) return false;
+      // Only a picture that carries meaning has a label; the rest is decoration (left out
+      // above).
       e.role = Role::Image;
       e.label = own;
       return true;
@@ -301,6 +342,7 @@ class Builder {
     return false;
   }
 
+  TreeContext& tree_;
   std::set<const Node*> consumed_;
   std::map<const Node*, std::vector<const TextNode*>> labelTexts_;
 };
@@ -315,7 +357,12 @@ void visit(const std::vector<SemanticNode>& tree, int depth,
 
 }  // namespace
 
-std::vector<SemanticNode> semanticsOf(Group& root) { return Builder().container(root); }
+std::vector<SemanticNode> semanticsOf(Group& root) {
+  TreeContext tree;
+  tree.screen = root.serial();
+  for (const HitArea& a : hitAreas(root)) tree.hits[a.node] = a.area;
+  return Builder(tree).container(root);
+}
 
 void forEachSemantic(const std::vector<SemanticNode>& tree,
                      const std::function<void(const SemanticNode&, int depth)>& fn) {
@@ -341,6 +388,18 @@ std::vector<const SemanticNode*> focusStops(const std::vector<SemanticNode>& tre
       };
   walk(tree);
   return stops;
+}
+
+std::vector<FocusTarget> focusTargets(const std::vector<SemanticNode>& tree) {
+  const auto stops = focusStops(tree);
+  std::vector<FocusTarget> out;
+  forEachSemantic(tree, [&](const SemanticNode& n, int) {
+    if (n.role == Role::Heading)
+      out.push_back({&n, false});
+    else if (std::find(stops.begin(), stops.end(), &n) != stops.end())
+      out.push_back({&n, true});
+  });
+  return out;
 }
 
 }  // namespace lv

@@ -526,7 +526,8 @@ const Command kCommands[] = {
      "button,\n"
      "imagebutton, link, checkbox, radiogroup, radio, slider, stepper, text, heading,\n"
      "image, scroll, webview; \"checked\" for checkboxes and radios; \"depth\" 1 inside a\n"
-     "radio group or scroll area",
+     "radio group or scroll area; \"description\" where one is said after the label;\n"
+     "\"target\":{\"x\":..,\"y\":..,\"w\":..,\"h\":..} where a touch reaches it beyond its box",
      kApp, semantics},
     {"act", "ACTION LABEL",
      "acts on the element labelled LABEL (\"LABEL#N\": the N-th; \"#ID\": the element with\n"
@@ -534,8 +535,9 @@ const Command kCommands[] = {
      "(sliders and steppers)",
      kApp, act},
     {"focus", "",
-     "prints {\"focus\":{...the focused node as in `semantics`...},\"ring\":true|false}", kApp,
-     focus},
+     "prints {\"focus\":{...the focused node as in `semantics`...},\"ring\":true|false};\n"
+     "on entering a screen the focus is on its heading",
+     kApp, focus},
     {"announced", "",
      "prints one line per announcement since the last `announced`: "
      "{\"announce\":\"Gong 1 von 2\"}",

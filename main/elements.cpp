@@ -42,9 +42,14 @@ std::string semanticJson(const SemanticNode& n, int depth) {
   if (n.adjustable())
     s += ",\"now\":" + jsonNumber(n.current) + ",\"min\":" + jsonNumber(n.minimum) +
          ",\"max\":" + jsonNumber(n.maximum);
+  if (!n.description.empty()) s += ",\"description\":" + jsonText(n.description);
   if (n.disabled) s += ",\"disabled\":true";
   if (depth >= 0) s += ",\"depth\":" + jsonNumber(depth);
-  return s + "," + boxJson(n.box) + "}";
+  s += "," + boxJson(n.box);
+  const Box& t = n.hit;
+  if (t.x != n.box.x || t.y != n.box.y || t.w != n.box.w || t.h != n.box.h)
+    s += ",\"target\":{" + boxJson(t) + "}";
+  return s + "}";
 }
 
 std::string elementJson(const Element& e, const std::vector<SemanticNode>& semantics) {

@@ -234,6 +234,12 @@ std::span<const Entry> entries() {
       {"Bewerten", {"Bewerten", "Rate", "Valorar"}},
       {"Zurück", {"Zurück", "Back", "Atrás"}},
       {"Helligkeit", {"Helligkeit", "Brightness", "Brillo"}},
+      // The switches' names; the sentence beside each is its description.
+      {"Gesprochene Einleitung",
+       {"Gesprochene Einleitung", "Spoken introduction", "Introducción hablada"}},
+      {"Musik während der Meditation",
+       {"Musik während der Meditation", "Music during the meditation",
+        "Música durante la meditación"}},
       {"bild-foto5.jpg",
        {"Ein Mensch sitzt in der Abenddämmerung still am Ufer eines Sees",
         "A person sits still at the shore of a lake at dusk",
@@ -266,13 +272,23 @@ std::span<const Entry> entries() {
       {"bild-buch4.jpg",
        {"Buchumschlag: Gelassen durch das Jahr", "Book cover: Gelassen durch das Jahr",
         "Portada del libro: Gelassen durch das Jahr"}},
+      // The rings: %3 is a time still to come ("2 Minuten 10 Sekunden").
       {"ring-minuten",
-       {"%1 von %2 %2[Minute|Minuten]", "%1 of %2 %2[minute|minutes]",
-        "%1 de %2 %2[minuto|minutos]"}},
+       {"%1 von %2 %2[Minute|Minuten] vergangen, noch %3",
+        "%1 of %2 %2[minute|minutes] gone, %3 to go",
+        "%1 de %2 %2[minuto|minutos] transcurridos, quedan %3"}},
       {"ring-gongs",
        {"%1 von %2 %2[Achtsamkeits-Gong|Achtsamkeits-Gongs]",
         "%1 of %2 %2[interval gong|interval gongs]",
         "%1 de %2 %2[gong intermedio|gongs intermedios]"}},
+      {"ring-gongs-nächster",
+       {"%1 von %2 %2[Achtsamkeits-Gong|Achtsamkeits-Gongs], der nächste in %3",
+        "%1 of %2 %2[interval gong|interval gongs], the next in %3",
+        "%1 de %2 %2[gong intermedio|gongs intermedios], el siguiente en %3"}},
+      {"ring-zeit-minuten",
+       {"%1 %1[Minute|Minuten]", "%1 %1[minute|minutes]", "%1 %1[minuto|minutos]"}},
+      {"ring-zeit-sekunden",
+       {"%1 %1[Sekunde|Sekunden]", "%1 %1[second|seconds]", "%1 %1[segundo|segundos]"}},
       {"ansage-start",
        {"Die Meditation beginnt: %1 %1[Minute|Minuten]",
         "The meditation begins: %1 %1[minute|minutes]",
@@ -337,6 +353,17 @@ std::string translateWith(const std::string& key, const std::string& language,
       s.replace(p, mark.size(), numbers[i]);
   }
   return s;
+}
+
+std::string timeInWords(long long millis, const std::string& language) {
+  const long long seconds = millis <= 0 ? 0 : (millis + 999) / 1000;
+  const long long m = seconds / 60, s = seconds % 60;
+  std::string said;
+  if (m > 0) said = translateWith("ring-zeit-minuten", language, {std::to_string(m)});
+  if (s > 0 || m == 0)
+    said += (said.empty() ? "" : " ") +
+            translateWith("ring-zeit-sekunden", language, {std::to_string(s)});
+  return said;
 }
 
 std::string imageDescription(const std::string& file, const std::string& language) {

@@ -25,6 +25,10 @@ std::string translate(const std::string& key, const std::string& language);
 std::string translateWith(const std::string& key, const std::string& language,
                           const std::vector<std::string>& numbers);
 
+// A stretch of time as said: "2 Minuten 10 Sekunden", "1 minute", "45 segundos"; whole
+// seconds, rounded up.
+std::string timeInWords(long long millis, const std::string& language);
+
 // What a screen reader says for an image file: the description of a picture that carries
 // meaning, the name of an image button ("starten1-de_DE.png"); empty for decoration.
 std::string imageDescription(const std::string& file, const std::string& language);

@@ -61,4 +61,18 @@ class Archiv : public Screen {
 
 std::unique_ptr<Scene> makeArchiv(AppContext& ctx) { return std::make_unique<Archiv>(ctx); }
 
+std::string lessonTitle(const AppContext& ctx, int day) {
+  const std::string& lang = ctx.state.language.value_or("de_DE");
+  const auto titles = ctx.services.resources.readText(res::titleFile(lang));
+  if (!titles || day < 1) return "";
+  const std::vector<std::string> lines = textLines(*titles);
+  return static_cast<std::size_t>(day) <= lines.size() ? lines[static_cast<std::size_t>(day) - 1]
+                                                       : "";
+}
+
+int lessonDay(const AppContext& ctx) {
+  return ctx.state.kommtVonArchiv.value_or(0) == 1 ? ctx.state.mediArchivTag.value_or(1)
+                                                   : ctx.state.mediTag.value_or(1);
+}
+
 }  // namespace lv::app

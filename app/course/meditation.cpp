@@ -59,6 +59,7 @@ class Meditation : public Screen {
     title.x = 10;
     title.y = 36;
     title.semantics.heading = true;
+    title_ = &title;
   }
 
   void didShow() override {
@@ -91,6 +92,7 @@ class Meditation : public Screen {
         area.make<TextNode>(ctx.services.text, lessonText(), 18, ctx.bodyText(), false, 272);
     text.x = 12;
     text.y = 8;
+    nameByTitle(text);
 
     AppState& st = ctx.state;
     duration_ = addStepperRow(translate("Ich meditiere für: ", lang), translate("Min.", lang), 292,
@@ -120,6 +122,20 @@ class Meditation : public Screen {
     if (fileExists(ctx.services.resources, file)) text = ctx.services.resources.readText(file);
     if (text) return *text;
     return fromArchive_ ? "" : translate("hinweis-lektion-unlesbar", lang);
+  }
+
+  // To a listener the screen is the lesson, so the lesson's title is its heading (where the
+  // app's name is drawn); the text then begins after its title line.
+  void nameByTitle(TextNode& text) {
+    const std::string title = lessonTitle(ctx, day_);
+    if (title.empty()) return;
+    title_->semantics.label = title;
+    const std::string& body = text.text();
+    if (body.rfind(title + "\n", 0) == 0) {
+      const auto start = body.find_first_not_of('\n', title.size());
+      text.semantics.label = start == std::string::npos ? "" : body.substr(start);
+      if (text.semantics.label.empty()) text.semantics.hidden = true;
+    }
   }
 
   void restartCourse() {
@@ -162,6 +178,7 @@ class Meditation : public Screen {
 
   bool fromArchive_ = false;
   int day_ = 1;
+  TextNode* title_ = nullptr;
   std::unique_ptr<ValueRow> duration_, gongs_;
 };
 

@@ -69,12 +69,16 @@ class Meditationstart : public Screen {
     Animator& anim = ctx.engine.animator();
     auto& big = addRing(res::bigRing, {160, 160});
     anim.rotate(big, 0, 360, ctx.engine.now(), length);
-    // The rings say how far the session has come, in whole minutes and gongs rung.
+    // The rings say how far the session has come and what is still to come: the minutes gone
+    // and the time left, the gongs rung and the time to the next.
     const Millis shownAt = ctx.engine.now();
     big.semantics.describe = [this, shownAt] {
-      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, minutes_ * 60000LL);
-      return translateWith("ring-minuten", *ctx.state.language,
-                           {std::to_string(done / 60000), std::to_string(minutes_)});
+      const Millis length = minutes_ * 60000LL;
+      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, length);
+      const std::string& lang = *ctx.state.language;
+      return translateWith("ring-minuten", lang,
+                           {std::to_string(done / 60000), std::to_string(minutes_),
+                            timeInWords(length - done, lang)});
     };
     endTimer_ = after(length, [this] { naturalEnd(); });
     AudioDevice& audio = ctx.services.audio;
@@ -84,9 +88,13 @@ class Meditationstart : public Screen {
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));
       auto& small = addRing(res::smallRing, {70, 70});
       anim.rotate(small, 0, 360.f * static_cast<float>(gongs_), start, interval * gongs_);
-      small.semantics.describe = [this] {
-        return translateWith("ring-gongs", *ctx.state.language,
-                             {std::to_string(gongsRung_), std::to_string(gongs_)});
+      small.semantics.describe = [this, start, interval] {
+        const std::string& lang = *ctx.state.language;
+        std::vector<std::string> said{std::to_string(gongsRung_), std::to_string(gongs_)};
+        if (gongsRung_ >= gongs_) return translateWith("ring-gongs", lang, said);
+        const Millis next = start + (gongsRung_ + 1) * interval - ctx.engine.now();
+        said.push_back(timeInWords(next, lang));
+        return translateWith("ring-gongs-nächster", lang, said);
       };
       // Each cuts off the one before when the interval is shorter than the gong.
       for (int k = 1; k <= gongs_; ++k)

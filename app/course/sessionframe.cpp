@@ -4,6 +4,7 @@
 
 #include "app/core/resources.h"
 #include "app/core/translations.h"
+#include "app/course/course.h"
 
 namespace lv::app {
 
@@ -24,6 +25,9 @@ void SessionFrame::addBackdrop() {
   title.x = 10;
   title.y = kTitleTop;
   title.semantics.heading = true;
+  // The session follows a lesson: to a listener its title names the screen.
+  if (std::string lesson = lessonTitle(ctx_, lessonDay(ctx_)); !lesson.empty())
+    title.semantics.label = lesson;
   dimmer_.add(title, dim::backdrop);
 }
 

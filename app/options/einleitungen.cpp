@@ -26,6 +26,7 @@ class Einleitungen : public Screen {
     box.y = top;
     // Only the appState changes here; the box is written when the screen is left.
     box.onPress = [this](bool on) { ctx.state.einleitungen = on ? 1 : 0; };
+    box.semantics.label = translate("Gesprochene Einleitung", lang);
     auto& text = addText(view(), translate("einleitungstext-einleitungen", lang), 16,
                          ctx.bodyText(), false, 230);
     text.x = 65;

@@ -31,6 +31,7 @@ class Musik : public Screen {
     box.x = 20;
     box.y = top;
     box.onPress = [this](bool on) { toggle(on); };
+    box.semantics.label = translate("Musik während der Meditation", lang);
     auto& intro =
         addText(view(), translate("einleitungstext-musik", lang), 16, ctx.bodyText(), false, 230);
     intro.x = 65;

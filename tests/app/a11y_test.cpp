@@ -4,8 +4,13 @@
 // reduced motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "app/screens.h"
 
 #include "app/core/translations.h"
 #include "scenario_support.h"
@@ -33,68 +38,137 @@ std::string unquoted(const std::string& token) {
   return token.size() >= 2 && token.front() == '"' ? token.substr(1, token.size() - 2) : token;
 }
 
-TEST(Semantics, EveryControlOfEveryScreenHasARoleAndALabelInTheScreensLanguage) {
-  struct Screen {
-    const char* route;  // from the start screen, settled
-    // Labels that must be there, per language (de, en, es); "" where the screen has none.
-    std::vector<std::vector<std::string>> labels;
+// A box of a `semantics` line: the element's own, or with "target" where a touch reaches it.
+lv::Box boxOf(const std::string& line, const char* which = nullptr) {
+  std::string part = line;
+  if (which) {
+    auto p = line.find(std::string("\"") + which + "\":{");
+    if (p == std::string::npos) return boxOf(line);
+    part = line.substr(p);
+  } else if (auto p = line.find("\"target\""); p != std::string::npos) {
+    part = line.substr(0, p);
+  }
+  auto num = [&part](const char* k) {
+    std::string f = field(part, k);
+    return f == "<unset>" ? 0.f : std::stof(f);
   };
-  const Screen screens[] = {
-      {"", {{"Ich will meditieren!", "Lumivara"}, {"I want to meditate!"}, {"¡Quiero meditar!"}}},
-      {"enter meditation\nwait 200\n",
-       {{"Starten", "zurück", "Ich meditiere für"}, {"Start", "back"}, {"Comenzar", "atrás"}}},
-      {"enter meditationstart\nwait 400\n",
-       {{"Abbrechen", "Helligkeit", "0 von 5 Minuten", "Eine Frau mit geschlossenen Augen"},
-        {"Cancel", "Brightness", "0 of 5 minutes"},
-        {"Cancelar", "Brillo", "0 de 5 minutos"}}},
-      {"enter einleitungstart\nwait 400\n",
-       {{"Abbrechen", "Helligkeit"}, {"Cancel"}, {"Cancelar"}}},
-      {"enter einstellungen\nwait 200\n",
+  return {num("x"), num("y"), num("w"), num("h")};
+}
+
+TEST(Semantics, EveryScreenOfTheTableIsNamedAndEveryControlLabelledInEveryLanguage) {
+  // What a screen needs handed over when entered by name, as the screen before it would.
+  const std::map<std::string, std::string> handOver = {
+      {"helpscreens", "set helpUeberschrift Titel\nset helpDatei wielange-LANG.txt\n"},
+      {"zwischentext", "set helpUeberschrift Titel\nset helpDatei bevoreslosgeht-LANG.txt\n"},
+      {"autor", "set helpUeberschrift Autor\nset helpDatei autor-LANG.txt\n"},
+      {"archiv", "set helpDatei meditationen-LANG.txt\n"},
+  };
+  // Labels that must be there, per language (de, en, es).
+  using Labels = std::vector<std::vector<std::string>>;
+  const std::map<std::string, Labels> wanted = {
+      {"menu",
+       {{"Ich will meditieren!", "Lumivara"}, {"I want to meditate!"}, {"¡Quiero meditar!"}}},
+      {"meditation",
+       {{"Starten", "zurück", "Ich meditiere für", "Ein Platz und eine Zeit"},
+        {"Start", "back", "A place and a time"},
+        {"Comenzar", "atrás", "Un lugar y un momento"}}},
+      {"meditationstart",
+       {{"Abbrechen", "Helligkeit", "0 von 5 Minuten vergangen, noch 5 Minuten",
+         "0 von 1 Achtsamkeits-Gong, der nächste in 2 Minuten 30 Sekunden",
+         "Eine Frau mit geschlossenen Augen", "Ein Platz und eine Zeit"},
+        {"Cancel", "Brightness", "0 of 5 minutes gone, 5 minutes to go"},
+        {"Cancelar", "Brillo", "0 de 5 minutos transcurridos, quedan 5 minutos"}}},
+      {"einleitungstart",
+       {{"Abbrechen", "Helligkeit", "Ein Platz und eine Zeit"}, {"Cancel"}, {"Cancelar"}}},
+      {"einstellungen",
        {{"Zurück", "Optionen", "Statistik"}, {"Back", "Options"}, {"Atrás", "Opciones"}}},
-      {"enter einleitungen\nwait 700\n", {{"Audio-Einleitung", "Kopfhörer"}, {}, {}}},
-      {"enter sound\nwait 700\n",
+      {"einleitungen", {{"Audio-Einleitung", "Kopfhörer", "Gesprochene Einleitung"}, {}, {}}},
+      {"sound",
        {{"Gong 1", "Gong 8", "Achtsamkeits-Gongs"}, {"Gong 1", "Interval gongs"}, {"Gong 1"}}},
-      {"enter musik\nwait 700\n", {{"Musik"}, {"Music"}, {"Música"}}},
-      {"enter statistik\nwait 700\n", {{"Ein Abakus"}, {"An abacus"}, {"Un ábaco"}}},
-      {"enter bewerten\nwait 700\n", {{"Bewerten"}, {"Rate"}, {"Valorar"}}},
-      {"set helpDatei meditationen-LANG.txt\nenter archiv\nwait 700\n",
-       {{"Archiv", "Ein Bücherregal"}, {"Archive"}, {"Archivo"}}},
-      {"enter help\nwait 200\n",
+      {"musik",
+       {{"Musik", "Musik während der Meditation"},
+        {"Music", "Music during the meditation"},
+        {"Música", "Música durante la meditación"}}},
+      {"statistik", {{"Ein Abakus"}, {"An abacus"}, {"Un ábaco"}}},
+      {"bewerten", {{"Bewerten"}, {"Rate"}, {"Valorar"}}},
+      {"archiv", {{"Archiv", "Ein Bücherregal"}, {"Archive"}, {"Archivo"}}},
+      {"help",
        {{"Was ist Meditation?", "Über den Autor"},
         {"What is Meditation?"},
         {"¿Qué es la meditación?"}}},
-      {"set helpUeberschrift Titel\nset helpDatei wielange-de_DE.txt\nenter helpscreens\nwait "
-       "200\n",
-       {{"Titel", "Zurück"}, {"Back"}, {"Atrás"}}},
-      {"set helpUeberschrift Autor\nset helpDatei autor-de_DE.txt\nenter autor\nwait 200\n",
+      {"helpscreens", {{"Titel", "Zurück"}, {"Back"}, {"Atrás"}}},
+      {"autor",
        {{"Bild des Autors", "example.org"}, {"Picture of the author"}, {"Imagen del autor"}}},
-      {"enter weitereapps\nwait 200\n", {{"Weitere Apps"}, {}, {}}},
-      {"enter multitext\nwait 200\n", {{"Meine Bücher", "Buchumschlag: Stille im Alltag"}, {}, {}}},
+      {"weitereapps", {{"Weitere Apps"}, {}, {}}},
+      {"multitext", {{"Meine Bücher", "Buchumschlag: Stille im Alltag"}, {}, {}}},
   };
   const char* const languages[] = {"de_DE", "en_US", "es_ES"};
   auto store = returningStore();
   for (int l = 0; l < 3; ++l)
-    for (const Screen& s : screens) {
+    for (const lv::app::ScreenEntry& screen : lv::app::screenTable()) {
+      const std::string name = screen.name;
+      // The journal's screens are being rebuilt; they join once that has landed.
+      if (name == "journal" || name == "journalnachtrag") continue;
       auto options = in(languages[l]);
       options.store = store.path();
-      std::string route = s.route;
-      if (auto p = route.find("LANG"); p != std::string::npos) route.replace(p, 4, languages[l]);
-      auto out = runScript(std::string(kReturningUser) + route + "semantics\n", options);
-      ASSERT_EQ(out.status, 0) << s.route << out.lines.back();
+      std::string route = handOver.count(name) ? handOver.at(name) : "";
+      for (auto p = route.find("LANG"); p != std::string::npos; p = route.find("LANG"))
+        route.replace(p, 4, languages[l]);
+      auto out = runScript(
+          std::string(kReturningUser) + route + "enter " + name + "\nwait 700\nsemantics\nfocus\n",
+          options);
+      const std::string where = std::string(languages[l]) + " " + name + ": ";
+      ASSERT_EQ(out.status, 0) << where << out.lines.back();
+      ASSERT_GE(out.lines.size(), 2u) << where;
       std::vector<std::string> labels;
-      for (const auto& line : out.lines) {
+      std::vector<lv::Box> targets;
+      int headings = 0;
+      for (std::size_t i = 0; i + 1 < out.lines.size(); ++i) {
+        const std::string& line = out.lines[i];
         const std::string role = unquoted(field(line, "role"));
         const std::string label = unquoted(field(line, "label"));
         labels.push_back(label);
+        if (role == "heading") ++headings;
         // Only a scroll area may go without a name: it holds what it says.
         if (role != "scroll") {
-          EXPECT_FALSE(label.empty()) << languages[l] << " " << s.route << line;
+          EXPECT_FALSE(label.empty()) << where << line;
         }
-        EXPECT_NE(role, "<unset>") << line;
+        EXPECT_NE(role, "<unset>") << where << line;
+        // The controls in sight (those scrolled out of it have none till they are back).
+        const lv::Box box = boxOf(line);
+        if ((role == "button" || role == "imagebutton" || role == "link" || role == "checkbox" ||
+             role == "radio" || role == "slider" || role == "stepper") &&
+            box.y >= 0 && box.y + box.h <= 480)
+          targets.push_back(boxOf(line, "target"));
       }
-      for (const std::string& want : s.labels[static_cast<std::size_t>(l)])
+      // Named by a heading, where the focus lands on entering it.
+      EXPECT_GE(headings, 1) << where << "has no heading";
+      EXPECT_EQ(field(out.lines.back(), "role"), "\"heading\"") << where << out.lines.back();
+      // Every target 44 points each way unless a neighbour's meets it there; none overlap.
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const lv::Box& t = targets[i];
+        bool metAcross = false, metAlong = false;
+        for (std::size_t j = 0; j < targets.size(); ++j) {
+          if (i == j) continue;
+          const lv::Box& o = targets[j];
+          const bool rowsShared = o.y < t.y + t.h && t.y < o.y + o.h;
+          const bool columnsShared = o.x < t.x + t.w && t.x < o.x + o.w;
+          auto meets = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+          if (rowsShared && (meets(t.x + t.w, o.x) || meets(o.x + o.w, t.x))) metAcross = true;
+          if (columnsShared && (meets(t.y + t.h, o.y) || meets(o.y + o.h, t.y))) metAlong = true;
+        }
+        if (t.w < 44) {
+          EXPECT_TRUE(metAcross) << where << labels[i] << " is " << t.w << " wide";
+        }
+        if (t.h < 44) {
+          EXPECT_TRUE(metAlong) << where << " a target is " << t.h << " high at y " << t.y;
+        }
+      }
+      const auto it = wanted.find(name);
+      if (it == wanted.end()) continue;
+      for (const std::string& want : it->second[static_cast<std::size_t>(l)])
         EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end())
-            << languages[l] << " " << s.route << " lacks \"" << want << "\"";
+            << where << "lacks \"" << want << "\"";
     }
 }
 

@@ -287,8 +287,12 @@ TEST(Screens, TheFocusRingShowsAroundTheFocusedControlUntilTheNextTouch) {
   DesktopApp s(target, "de_DE", {{"tag", 7}, {"maxArchiv", 7}, {"gesamtMinuten", 30}});
   s.draw();
   Pixels before(target);
-  s.engine.key({lv::Key::Other, true, "Tab"});
-  s.engine.key({lv::Key::Other, false, "Tab"});
+  // The first Tab shows the ring on the screen's heading, where the focus begins; two more
+  // reach the second entry.
+  for (int i = 0; i < 3; ++i) {
+    s.engine.key({lv::Key::Other, true, "Tab"});
+    s.engine.key({lv::Key::Other, false, "Tab"});
+  }
   s.draw();
   Pixels ringed(target);
   // "Ich will meditieren!" spans y 350 to 430: a light ring two points wide just outside it,

@@ -25,6 +25,8 @@ struct AppContext {
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }
   // The store's troubles the user has tapped away on the start screen.
   StoreTrouble noticeDismissed;
+  // The notice a screen reader was last told, so that each is said once, when it first shows.
+  std::string noticeSaid;
   // Books data in place of the shipped books, for a fixture; null: the shipped books.
   const Buecher* buecher = nullptr;
 };

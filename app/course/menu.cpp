@@ -71,6 +71,7 @@ class Menu : public Screen {
     const StoreTrouble trouble = ctx.box.trouble();
     const std::string text = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
     if (text.empty()) return;
+    if (text != ctx.noticeSaid) ctx.engine.announce(ctx.noticeSaid = text);
     ButtonLook look;
     look.fill = {0.10f, 0.08f, 0.05f, 0.70f};
     look.pressedFill = look.fill;

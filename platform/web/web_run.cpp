@@ -190,6 +190,8 @@ bool WebRun::afterUpdate() {
   if (!running_) return false;
   // The ends of sounds, as the page's audio graph reported them (they wake the wait).
   for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
+  // Said when made, also while the page is hidden and draws nothing.
+  mirror_.announce(engine_);
 
   // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
   int vw = 1, vh = 1, ww = 1, wh = 1;

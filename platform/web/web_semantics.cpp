@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "engine/json.h"
@@ -59,7 +61,12 @@ void number(std::string& out, float v) {
   out += text;
 }
 
-void nodesJson(std::string& out, const std::vector<lv::SemanticNode>& nodes) {
+// The page's keys that the app's focus model handles, by the number a11y.js sends for each.
+constexpr const char* kKeys[] = {"Tab",  "Return", "Space",    "Left", "Right", "Up",
+                                 "Down", "PageUp", "PageDown", "Home", "End"};
+
+void nodesJson(std::string& out, const std::vector<lv::SemanticNode>& nodes,
+               std::uint64_t focused) {
   out += '[';
   bool first = true;
   for (const lv::SemanticNode& n : nodes) {
@@ -70,21 +77,27 @@ void nodesJson(std::string& out, const std::vector<lv::SemanticNode>& nodes) {
     jsonText(out, n.label);
     out += ",\"v\":";
     jsonText(out, n.value);
+    if (!n.description.empty()) {
+      out += ",\"ds\":";
+      jsonText(out, n.description);
+    }
+    if (n.id == focused) out += ",\"f\":1";
     out += ",\"c\":" + std::string(n.checked ? "1" : "0");
     out += ",\"d\":" + std::string(n.disabled ? "1" : "0");
     out += ",\"n\":" + std::to_string(n.current) + ",\"mn\":" + std::to_string(n.minimum) +
            ",\"mx\":" + std::to_string(n.maximum) + ",\"st\":" + std::to_string(n.step);
+    // An element covers where a touch reaches its node: a small control's whole hit area.
     out += ",\"x\":";
-    number(out, n.box.x);
+    number(out, n.hit.x);
     out += ",\"y\":";
-    number(out, n.box.y);
+    number(out, n.hit.y);
     out += ",\"w\":";
-    number(out, n.box.w);
+    number(out, n.hit.w);
     out += ",\"h\":";
-    number(out, n.box.h);
+    number(out, n.hit.h);
     if (!n.children.empty()) {
       out += ",\"k\":";
-      nodesJson(out, n.children);
+      nodesJson(out, n.children, focused);
     }
     out += '}';
   }
@@ -106,14 +119,12 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
     reducedMotion_ = reduced;
     engine.scenes().setReducedMotion(reduced);
   }
-  for (const std::string& a : engine.takeAnnouncements()) lv_a11y_announce(a.c_str());
-
   // While screens move, the elements would only follow them frame by frame; they are placed
   // once the move has ended.
   if (engine.scenes().transitioning()) return;
   // The page's text of the tree is also what tells a change.
   std::string json;
-  nodesJson(json, engine.semantics());
+  nodesJson(json, engine.semantics(), engine.focusedId());
   const bool moved = placedRatio_ != pixelsPerCssPixel || placedFor_.x != box.x ||
                      placedFor_.y != box.y || placedFor_.scale != box.scale;
   const double checked = emscripten_get_now();
@@ -131,6 +142,10 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
   lv_a11y_stats(checked - start, 1, done - start);
 }
 
+void SemanticsMirror::announce(Engine& engine) {
+  for (const std::string& a : engine.takeAnnouncements()) lv_a11y_announce(a.c_str());
+}
+
 bool SemanticsMirror::takeActions(Engine& engine) {
   bool any = false;
   while (char* raw = lv_a11y_take()) {
@@ -142,6 +157,24 @@ bool SemanticsMirror::takeActions(Engine& engine) {
     any = true;
     if (action == 4) {
       engine.focus(id);
+      continue;
+    }
+    if (action == 5) {
+      // A key pressed on the page's elements, as on the canvas: value is the key's number,
+      // plus 256 with Shift held.
+      const int key = value & 255;
+      if (key < 1 || key > static_cast<int>(std::size(kKeys))) continue;
+      KeyEvent e;
+      e.name = kKeys[key - 1];
+      e.shift = (value & 256) != 0;
+      engine.key(e);
+      e.pressed = false;
+      engine.key(e);
+      continue;
+    }
+    if (action == 6) {
+      // A second finger: the gesture is the browser's (zoom), the app's touch ends unused.
+      engine.cancelTouch();
       continue;
     }
     if (action < 0 || action > 3) continue;

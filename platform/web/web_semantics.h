@@ -14,6 +14,9 @@ class SemanticsMirror {
  public:
   // After a frame: pixelsPerCssPixel converts the letterbox's output pixels to the page's.
   void update(Engine& engine, const sdl::Letterbox& box, float pixelsPerCssPixel);
+  // Hands the app's announcements to the live region: after every turn of the loop, drawn or
+  // not, so that a hidden page says each when it is made.
+  void announce(Engine& engine);
   // Carries out the actions asked for since the last call; true when there were any.
   bool takeActions(Engine& engine);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,28 +240,34 @@ TEST(Keyboard, FromTheStartScreenToASessionAndOnToTheStatistics) {
     const char* focus;  // label of the focused element
   };
   const Step walk[] = {
-      {"", "menu", "Introduction & Info"},
+      {"", "menu", "Lumivara"},         // the heading, where a screen reader begins
+      {"key Tab", "menu", "Lumivara"},  // the first key only shows the ring
+      {"key Tab", "menu", "Introduction & Info"},
       {"key Tab", "menu", "I want to meditate!"},
       {"key Shift+Tab", "menu", "Introduction & Info"},
       {"key Shift+Tab", "menu", "Options"},  // round to the last
       {"key Tab\nkey Tab", "menu", "I want to meditate!"},
-      {"key Return", "zwischentext", "Back"},
+      {"key Return", "zwischentext", "Before you begin..."},
+      {"key Tab", "zwischentext", "Back"},  // the header's buttons come before its title
       {"key Tab", "zwischentext", "continue"},
-      {"key Space", "meditation", "back"},
-      {"key Tab", "meditation", "Archive"},
+      {"key Space", "meditation", "Simply being here"},  // the lesson's title
       {"key Tab", "meditation", "I meditate for"},
       {"key Down\nkey Down\nkey Down\nkey Down", "meditation", "I meditate for"},
       {"key Tab", "meditation", "Interval gongs"},
       {"key Left", "meditation", "Interval gongs"},
       {"key Tab", "meditation", "Start"},
-      {"key Return", "meditationstart", "Brightness"},
+      {"key Shift+Tab\nkey Shift+Tab\nkey Shift+Tab", "meditation", "Archive"},
+      {"key Tab\nkey Tab\nkey Tab", "meditation", "Start"},
+      {"key Return", "meditationstart", "Simply being here"},
+      {"key Tab", "meditationstart", "Cancel"},
+      {"key Tab", "meditationstart", "Brightness"},
       {"key Right", "meditationstart", "Brightness"},
       {"key Tab", "meditationstart", "Cancel"},
-      {"wait 61000", "menu", "Introduction & Info"},
+      {"wait 61000", "menu", "Lumivara"},
       {"key Shift+Tab", "menu", "Options"},
-      {"key Return", "einstellungen", "Back"},
+      {"key Return", "einstellungen", "Options"},
       {"key Tab\nkey Tab\nkey Tab\nkey Tab", "einstellungen", "Statistics"},
-      {"key Return", "statistik", "Back"},
+      {"key Return", "statistik", "Statistics"},
   };
   std::string script = "start\nwait 600\n";
   for (const Step& s : walk) script += std::string(s.keys) + "\nwait 700\nscreen\nfocus\n";
@@ -277,6 +284,7 @@ TEST(Keyboard, FromTheStartScreenToASessionAndOnToTheStatistics) {
   // The ring shows once a focus key is used.
   EXPECT_EQ(field(out.lines[1], "ring"), "false");
   EXPECT_EQ(field(out.lines[3], "ring"), "true");
+  EXPECT_EQ(field(out.lines[3], "role"), "\"heading\"");
   const std::string state = out.lines[i];
   EXPECT_EQ(field(state, "medDauer"), "1");
   EXPECT_EQ(field(state, "gongAnzahl"), "0");
@@ -289,15 +297,16 @@ TEST(Keyboard, ArrowsChooseInARadioGroupAndPageKeysScrollTheText) {
   auto store = returningStore();
   auto options = in("de_DE");
   options.store = store.path();
-  auto out = runScript(std::string(kReturningUser) +
-                           "enter sound\nwait 700\nkey Tab\nfocus\nkey Down\nkey Down\nfocus\n"
-                           "key Up\nfocus\naudio\n"
-                           "set helpUeberschrift Titel\nset helpDatei wielange-de_DE.txt\n"
-                           "enter helpscreens\nwait 200\nkey PageDown\nsemantics\nkey End\n"
-                           "semantics\nkey Home\nsemantics\n",
-                       options);
+  auto out =
+      runScript(std::string(kReturningUser) +
+                    "enter sound\nwait 700\nkey Tab\nkey Tab\nfocus\nkey Down\nkey Down\nfocus\n"
+                    "key Up\nfocus\naudio\n"
+                    "set helpUeberschrift Titel\nset helpDatei wielange-de_DE.txt\n"
+                    "enter helpscreens\nwait 200\nkey PageDown\nsemantics\nkey End\n"
+                    "semantics\nkey Home\nsemantics\n",
+                options);
   ASSERT_EQ(out.status, 0) << out.lines.back();
-  // From "Zurück", Tab reaches the group at its selected choice; the arrows choose.
+  // From the heading, Tab reaches the group at its selected choice; the arrows choose.
   EXPECT_EQ(field(out.lines[0], "label"), "\"Gong 1\"");
   EXPECT_EQ(field(out.lines[1], "label"), "\"Gong 3\"");
   EXPECT_EQ(field(out.lines[1], "checked"), "true");
@@ -370,8 +379,14 @@ TEST(Announcements, NumbersComeWithTheWordsThatAgreeWithThem) {
     const char* said;
   };
   const Case cases[] = {
-      {"ring-minuten", "de_DE", {"1", "1"}, "1 von 1 Minute"},
-      {"ring-minuten", "de_DE", {"0", "10"}, "0 von 10 Minuten"},
+      {"ring-minuten",
+       "de_DE",
+       {"1", "1", "0 Sekunden"},
+       "1 von 1 Minute vergangen, noch 0 Sekunden"},
+      {"ring-minuten",
+       "es_ES",
+       {"0", "10", "10 minutos"},
+       "0 de 10 minutos transcurridos, quedan 10 minutos"},
       {"ring-gongs", "en_US", {"2", "3"}, "2 of 3 interval gongs"},
       {"ansage-ende",
        "es_ES",
@@ -384,6 +399,51 @@ TEST(Announcements, NumbersComeWithTheWordsThatAgreeWithThem) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(lv::app::translateWith(c.key, c.language, c.numbers), c.said) << c.key;
+}
+
+TEST(Semantics, TheRingsSayTheTimeGoneAndTheTimeToCome) {
+  auto store = returningStore();
+  auto options = in("de_DE");
+  options.store = store.path();
+  // Five minutes with two gongs, at 100 and 200 seconds; looked at after 130.5 and 250 seconds.
+  auto out =
+      runScript(std::string(kReturningUser) +
+                    "enter meditation\nwait 200\nact set=2 Achtsamkeits-Gongs\n"
+                    "enter meditationstart\nwait 130500\nsemantics\nwait 119500\nsemantics\n",
+                options);
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(out.with("\"label\":\"2 von 5 Minuten vergangen, noch 2 Minuten 50 Sekunden\"").size(),
+            1u);
+  EXPECT_EQ(
+      out.with("\"label\":\"1 von 2 Achtsamkeits-Gongs, der nächste in 1 Minute 10 Sekunden\"")
+          .size(),
+      1u);
+  EXPECT_EQ(out.with("\"label\":\"4 von 5 Minuten vergangen, noch 50 Sekunden\"").size(), 1u);
+  EXPECT_EQ(out.with("\"label\":\"2 von 2 Achtsamkeits-Gongs\"").size(), 1u);
+  EXPECT_EQ(lv::app::timeInWords(60000, "en_US"), "1 minute");
+  EXPECT_EQ(lv::app::timeInWords(1, "es_ES"), "1 segundo");
+  EXPECT_EQ(lv::app::timeInWords(0, "de_DE"), "0 Sekunden");
+}
+
+TEST(Announcements, ANoticeOnTheStartScreenIsSaidOnceWhenItFirstShows) {
+  lvtest::TempStore db;
+  {
+    std::ofstream f(db.path(), std::ios::binary);
+    f << "not a settings file" << std::string(4096, 'x');
+  }
+  auto options = in("en_US");
+  options.store = db.path();
+  testing::internal::CaptureStderr();
+  auto out = runScript(
+      "start\nwait 10\nannounced\ntap Options\nwait 300\nback\nwait 300\nscreen\nannounced\n",
+      options);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_NE(out.lines[0].find("{\"announce\":\"The file with your settings was damaged."),
+            std::string::npos)
+      << out.lines[0];
+  EXPECT_EQ(out.lines[1], "{\"screen\":\"menu\"}");
 }
 
 TEST(ReducedMotion, SlidesBecomeCrossFadesOfTheSameLength) {

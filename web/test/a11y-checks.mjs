@@ -66,12 +66,14 @@ async function snapshot(page) {
   return flatten(await page.accessibility.snapshot({interestingOnly: true}));
 }
 
-// Waits until the mirror shows an element of that role and name (null: any name).
+// Waits until the mirror shows an element of that role and name (null: any name; a RegExp:
+// a name it matches).
 async function shows(page, role, name, limitMs = 8000) {
   const end = Date.now() + limitMs;
+  const named = (n) => name === null ? n.length > 0 : name instanceof RegExp ? name.test(n) : n === name;
   while (Date.now() < end) {
     const nodes = await snapshot(page);
-    if (nodes.some(([r, n]) => r === role && (name === null ? n.length > 0 : n === name))) return nodes;
+    if (nodes.some(([r, n]) => r === role && named(n))) return nodes;
     await sleep(150);
   }
   return null;
@@ -230,8 +232,8 @@ async function germanWalk(page, check) {
     () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent === "Die Meditation beginnt: 1 Minute"),
     {timeout: 8000}).then(() => true, () => false);
   check(begun, "the live region announces the session's start", JSON.stringify(await said()));
-  const ring = await shows(page, "image", "0 von 1 Minute");
-  check(!!ring, "the ring says the session's progress");
+  const ring = await shows(page, "image", /^0 von 1 Minute vergangen, noch \d+ Sekunden$/);
+  check(!!ring, "the ring says the session's progress: the time gone and the time to come");
   const ended = await page.waitForFunction(
     () => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent.startsWith("Die Meditation ist zu Ende. 1 Minute dazu, insgesamt 1 Minute")),
     {timeout: 90000, polling: 500}).then(() => true, () => false);

@@ -106,10 +106,11 @@ web: web-setup
 	    -DLUMIVARA_WEB_PREFIX="$$prefix" -DLUMIVARA_WEB_SITE="$(CURDIR)/build-web" >/dev/null && \
 	  $(WEB_ENV) cmake --build build-emscripten -j $(JOBS)
 
-# puppeteer-core for the browser test and lighthouse for the benchmark's accessibility audit,
-# at the versions of web/test/package-lock.json.
+# puppeteer-core for the browser test, lighthouse for the benchmark's accessibility audit,
+# TypeScript and ESLint for the page's scripts, at the versions of web/test/package-lock.json
+# (installed again whenever the lock file is newer than the last install).
 test-web-setup: web-setup
-	@[ -d web/test/node_modules/puppeteer-core ] && [ -d web/test/node_modules/lighthouse ] || \
+	@[ web/test/node_modules/.package-lock.json -nt web/test/package-lock.json ] || \
 	  (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 
 PORT ?= 8080

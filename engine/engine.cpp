@@ -254,8 +254,9 @@ const Node* Engine::focused() {
   return n ? n->node : nullptr;
 }
 
-std::uint64_t Engine::focusedId() {
-  auto tree = semantics();
+std::uint64_t Engine::focusedId() { return focusedId(semantics()); }
+
+std::uint64_t Engine::focusedId(const std::vector<SemanticNode>& tree) {
   const SemanticNode* n = focusIn(focusTargets(tree));
   return n ? n->id : 0;
 }

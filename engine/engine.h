@@ -106,8 +106,10 @@ class Engine {
   // after a change) hands the focus on to its successor: the node of the same id, or else of
   // the same role and label, or else the stop that took its place.
   const Node* focused();
-  // The semantic id of the focused node (SemanticNode::id), 0 for none.
+  // The semantic id of the focused node (SemanticNode::id), 0 for none; in a tree just taken
+  // from semantics().
   std::uint64_t focusedId();
+  std::uint64_t focusedId(const std::vector<SemanticNode>& tree);
   // Moves the focus to the element of that id (the page's own focus moved there).
   void focus(std::uint64_t id);
   // Whether the focus ring shows: from the first focus key until the next touch. The first

@@ -363,6 +363,12 @@ bool announced(Call& c) {
   return true;
 }
 
+bool screens(Call& c) {
+  for (const app::ScreenEntry& e : app::screenTable())
+    c.out << "{\"screen\":" << jsonText(e.name) << ",\"purpose\":" << jsonText(e.purpose) << "}\n";
+  return true;
+}
+
 bool motion(Call& c) {
   if (c.rest != "reduced" && c.rest != "full") return c.fail("motion wants reduced or full");
   c.world.reducedMotion = c.rest == "reduced";
@@ -557,6 +563,9 @@ const Command kCommands[] = {
      "prints one line per announcement since the last `announced`: "
      "{\"announce\":\"Gong 1 von 2\"}",
      kApp, announced},
+    {"screens", "",
+     "prints the app's table of screens, one line each: {\"screen\":\"menu\",\"purpose\":\"...\"}",
+     kAnyTime, screens},
     {"motion", "reduced|full",
      "the system's reduced-motion setting (kept across restart): slides become cross-fades",
      kAnyTime, motion},

@@ -1,9 +1,12 @@
 // @ts-check
 // The page's side of the semantics mirror: real elements over the canvas, one per element of
-// the app's semantics tree, placed over what the canvas draws, so that a screen reader reads
-// and operates the app. They are transparent and let touches through to the canvas; a screen
-// reader's activation arrives as a click and becomes the app's action. One polite live region
-// says the app's announcements.
+// the app's semantics tree, placed over where a touch reaches what the canvas draws, so that a
+// screen reader reads and operates the app. They are transparent and let touches through to
+// the canvas; a screen reader's activation arrives as a click and becomes the app's action.
+// The document's focus is the app's focus: the element of the app's focused node takes it
+// (a new screen's heading, after a screen change), and where a screen reader puts it, the
+// app's focus follows. Keys pressed on the page go to the app's focus model, as on the canvas.
+// One polite live region says the app's newest announcement.
 import {askBack, shared, testHooks, wakeAppSoon} from "./bridge.js";
 
 /**
@@ -19,7 +22,9 @@ import {askBack, shared, testHooks, wakeAppSoon} from "./bridge.js";
  * @property {number} [st] step
  * @property {boolean | number} [c] checked
  * @property {boolean | number} [d] disabled
- * @property {number} x
+ * @property {string} [ds] its description, said after its name
+ * @property {number} [f] 1 on the node the app's focus is on
+ * @property {number} x where a touch reaches it (its hit area)
  * @property {number} y
  * @property {number} w
  * @property {number} h
@@ -34,6 +39,13 @@ import {askBack, shared, testHooks, wakeAppSoon} from "./bridge.js";
 let root = null;
 /** @type {HTMLDivElement | null} */
 let live = null;
+/** @type {HTMLDivElement | null} */
+let descriptions = null;  // the descriptions' texts, hidden, named by aria-describedby
+// The element the app's focus was last put on, and whether the page is putting it there now
+// (its focus event is then no move of the user's).
+/** @type {string | null} */
+let focusedId = null;
+let pushing = false;
 /** @type {Map<string, MirrorElement>} */
 const byId = new Map();
 let heads = 0;
@@ -41,7 +53,8 @@ let heads = 0;
 let canvasAt = null;
 window.addEventListener("resize", () => { canvasAt = null; });
 // Actions waiting for the app: [id, action, value]; 0 activate, 1 increment, 2 decrement,
-// 3 set value, 4 focus.
+// 3 set value, 4 focus, 5 a key (value: its number in KEYS, plus 256 with Shift), 6 the
+// touch in progress ends unused.
 shared.lvA11yQueue = [];
 /** @type {import("./bridge.js").A11yStats | null} */
 const stats = testHooks ? {checks: 0, checkMs: 0, changes: 0, changeMs: 0, maxChangeMs: 0, jsMs: 0} : null;
@@ -59,6 +72,44 @@ function ask(id, action, value) {
   if (shared.lvA11yQueue) shared.lvA11yQueue.push([id, action, value || 0]);
   wakeAppSoon();
 }
+
+// The keys the app's focus model takes, by what the app numbers them (web_semantics.cpp).
+/** @type {Record<string, number>} */
+const KEYS = {Tab: 1, Enter: 2, " ": 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6, ArrowDown: 7,
+  PageUp: 8, PageDown: 9, Home: 10, End: 11};
+
+// Keys pressed on the page, away from the canvas (whose keys SDL reads): on the mirror's
+// elements or on nothing. They move the app's focus and act through it, as on the desktop,
+// and the page's focus then follows the app's; the browser does nothing of its own with them.
+document.addEventListener("keydown", (e) => {
+  const target = /** @type {Node | null} */ (e.target);
+  const ours = target === document.body || target === document.documentElement ||
+    (!!root && !!target && root.contains(target));
+  if (!ours || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (e.key === "Escape" || e.key === "Backspace") {
+    askBack();
+    e.preventDefault();
+    return;
+  }
+  const key = KEYS[e.key];
+  if (!key) return;
+  e.preventDefault();
+  ask("0", 5, key + (e.shiftKey ? 256 : 0));
+});
+// A space or return held on a button must not click it as well once let go.
+document.addEventListener("keyup", (e) => {
+  if ((e.key === " " || e.key === "Enter") && root && e.target && root.contains(/** @type {Node} */ (e.target)))
+    e.preventDefault();
+});
+
+// A second finger is the browser's: pinch zoom. SDL's listener would cancel that touch (it
+// takes every touch that begins on the canvas), so a touch of two fingers or more never reaches
+// it, and the app lets go of the first finger's touch unused. One finger stays the app's.
+window.addEventListener("touchstart", (e) => {
+  if (e.touches.length < 2 || !shared.canvas || e.target !== shared.canvas) return;
+  e.stopImmediatePropagation();
+  ask("0", 6);
+}, {capture: true, passive: true});
 
 function setUp() {
   const r = root = document.createElement("div");
@@ -78,13 +129,9 @@ function setUp() {
     "line-height:1;overflow:hidden;outline:none;appearance:none;-webkit-appearance:none}";
   document.head.appendChild(style);
   document.body.appendChild(r);
-  // Escape on an element is the back key, as on the canvas.
-  r.addEventListener("keydown", (e) => {
-    if (e.key === "Escape") {
-      askBack();
-      e.preventDefault();
-    }
-  });
+  const d = descriptions = document.createElement("div");
+  d.hidden = true;
+  document.body.appendChild(d);
   return {root: r, live: l};
 }
 
@@ -118,12 +165,11 @@ function make(n) {
       el.setAttribute("role", "radiogroup");
       break;
     case "radio": {
+      // The arrows move and choose through the app's focus model (the page's keys above); one
+      // tab stop, the chosen one.
       const radio = element("div");
       radio.setAttribute("role", "radio");
       radio.addEventListener("click", () => ask(radio.lvId, 0));
-      radio.addEventListener("keydown", (e) => {
-        if (e.key === " " || e.key === "Enter") { e.preventDefault(); ask(radio.lvId, 0); }
-      });
       el = radio;
       break;
     }
@@ -137,6 +183,8 @@ function make(n) {
     }
     case "heading":
       el = element(heads++ === 0 ? "h1" : "h2");
+      // Where the focus lands on a new screen, so that its name is said first; no tab stop.
+      el.tabIndex = -1;
       break;
     case "image":
       el = element("div");
@@ -151,7 +199,12 @@ function make(n) {
   el.lvRole = n.r;
   el.className = "lv-a11y";
   const focused = el;
-  el.addEventListener("focus", () => ask(focused.lvId, 4));
+  // A screen reader (or the browser) put the focus here: the app's focus follows.
+  el.addEventListener("focus", () => {
+    if (pushing) return;
+    focusedId = focused.lvId;
+    ask(focused.lvId, 4);
+  });
   return el;
 }
 
@@ -184,6 +237,67 @@ function fill(el, n) {
     if (Number(input.value) !== n.n) input.value = String(n.n);
     if (el.getAttribute("aria-valuetext") !== n.v) el.setAttribute("aria-valuetext", String(n.v));
   }
+  describe(el, n.ds || "");
+}
+
+/**
+ * Says a description after the element's name, from a hidden text of its own.
+ * @param {MirrorElement} el
+ * @param {string} text
+ */
+function describe(el, text) {
+  const id = "lv-d-" + el.lvId;
+  let d = document.getElementById(id);
+  if (!text) {
+    if (d) d.remove();
+    if (el.hasAttribute("aria-describedby")) el.removeAttribute("aria-describedby");
+    return;
+  }
+  if (!d && descriptions) {
+    d = document.createElement("p");
+    d.id = id;
+    descriptions.appendChild(d);
+  }
+  if (d && d.textContent !== text) d.textContent = text;
+  if (el.getAttribute("aria-describedby") !== id) el.setAttribute("aria-describedby", id);
+}
+
+/**
+ * Puts the page's focus where the app's is: when the app's focus has moved (a key, a new
+ * screen, a rebuilt row), or when the page's focus is on nothing of its own (its element was
+ * replaced). Focus elsewhere on the page (a web view) stays where the user put it.
+ * @param {string | null} id
+ */
+function follow(id) {
+  if (testHooks) shared.lvA11yFocus = id;
+  const el = id === null ? null : byId.get(id);
+  if (!el) return;
+  const active = document.activeElement;
+  const nowhere = !active || active === document.body || active === shared.canvas;
+  const moved = id !== focusedId;
+  if (active === el || (!moved && !nowhere)) return;
+  if (!nowhere && !(root && root.contains(active))) return;
+  focusedId = id;
+  pushing = true;
+  try {
+    el.focus({preventScroll: true});
+  } finally {
+    pushing = false;
+  }
+}
+
+/**
+ * The id of the node the app's focus is on, or null.
+ * @param {MirrorNode[]} list
+ * @returns {string | null}
+ */
+function focusOf(list) {
+  for (const n of list) {
+    if (n.f) return n.id;
+    const inner = n.k ? focusOf(n.k) : null;
+    if (inner) return inner;
+  }
+  return null;
 }
 
 /**
@@ -217,7 +331,19 @@ function place(list, parent, ox, oy, s, seen) {
       el.style.width = Math.max(1, n.w * s) + "px";
       el.style.height = Math.max(1, n.h * s) + "px";
     }
-    if (el.parentNode !== parent || el !== before) parent.insertBefore(el, before);
+    if (el.parentNode !== parent || el !== before) {
+      // Moving the focused element would blur it: what lies between moves instead.
+      if (el === document.activeElement && el.parentNode === parent) {
+        const after = el.nextSibling;
+        while (before && before !== el) {
+          const next = before.nextSibling;
+          parent.insertBefore(before, after);
+          before = next;
+        }
+      } else {
+        parent.insertBefore(el, before);
+      }
+    }
     before = el.nextSibling;
     if (n.k) place(n.k, el, n.x * s, n.y * s, s, seen);
   });
@@ -240,16 +366,23 @@ shared.lvA11yMirror = (json, scale, left, top) => {
   /** @type {Set<string>} */
   const seen = new Set();
   place(tree, mirror, -(canvas.left + left), -(canvas.top + top), scale, seen);
-  byId.forEach((el, id) => { if (!seen.has(id)) byId.delete(id); });
+  byId.forEach((el, id) => {
+    if (seen.has(id)) return;
+    byId.delete(id);
+    describe(el, "");
+  });
+  follow(focusOf(tree));
   if (stats) stats.jsMs += performance.now() - t0;
 };
 
+// Only the newest announcement stays: a screen reader coming to the region later reads what
+// is true now, not what went before. Each is a new element, so that the same words said again
+// (a second "saved") are said again.
 shared.lvA11yAnnounce = (text) => {
   const region = live || setUp().live;
   const p = document.createElement("p");
   p.textContent = text;
-  region.appendChild(p);
-  while (region.childNodes.length > 3 && region.firstChild) region.removeChild(region.firstChild);
+  region.replaceChildren(p);
 };
 
 shared.lvA11yLanguage = (tag) => {

@@ -78,6 +78,7 @@
  * @property {boolean} [lvRestPending] test hook: the background packages are still on their way (page)
  * @property {string[]} [lvFirstNames] test hook: the first screen's files the page fetched (loader)
  * @property {A11yStats} [lvA11yStats] test hook: the mirror's cost (app, page)
+ * @property {string | null} [lvA11yFocus] test hook: the id of the element the app's focus is on (page)
  */
 
 /**

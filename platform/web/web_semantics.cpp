@@ -125,7 +125,8 @@ void SemanticsMirror::update(Engine& engine, const sdl::Letterbox& box, float pi
   if (engine.scenes().transitioning()) return;
   // The page's text of the tree is also what tells a change.
   std::string json;
-  nodesJson(json, engine.semantics(), engine.focusedId());
+  const auto tree = engine.semantics();
+  nodesJson(json, tree, engine.focusedId(tree));
   const bool moved = placedRatio_ != pixelsPerCssPixel || placedFor_.x != box.x ||
                      placedFor_.y != box.y || placedFor_.scale != box.scale;
   const double checked = emscripten_get_now();

@@ -9,7 +9,8 @@
 // screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
 // output heard through an analyser.
 //
-// node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
+// node browser-test.mjs --site DIR --desktop FILE [--runner FILE] [--check DIR] [--chromium FILE]
+// (--runner: the scenario runner, which lists the app's screens for the accessibility audit)
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
 import {spawnSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
@@ -390,7 +391,7 @@ try {
 
   await journalChecks({page, check, waitForScreen, work});
   await audioChecks.offlineSession({browser, serve, site, check, tap, settled, waitForScreen});
-  await a11yChecks({puppeteer, chromium, origin, check});
+  await a11yChecks({puppeteer, chromium, origin, check, runner: args.runner});
   await (await import(join(here, "delivery-checks.mjs"))).deliveryChecks(
     {puppeteer, chromium, origin, site, resources: join(here, "..", "..", "resources"), work, check});
   await (await import(join(here, "images-checks.mjs"))).imagesChecks({puppeteer, chromium, origin, work, check});

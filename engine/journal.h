@@ -19,7 +19,7 @@ struct JournalEntry {
   std::string gong;           // the gong's number, "1".."8"
   std::string music;          // the piece's number, or empty without music
   bool introduction = false;  // the spoken introduction ran before it
-  std::string ending;         // "end", "cancel" or "manual" (added by hand)
+  std::string ending;         // "end", "cancel", "interrupted" or "manual" (added by hand)
 
   // The instant the session began, seconds since 1970 UTC: the row's identity, so that the
   // same session is never kept twice, whatever zone it was recorded in.

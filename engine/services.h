@@ -42,7 +42,8 @@ class KeyValueBox {
   // Adds to a number as the store holds it at the save, not as this process last saw it, so
   // that no other writer's addition is lost; the sum is held within minimum..maximum.
   virtual void add(const std::string& key, double delta, double minimum, double maximum) = 0;
-  // Persists every write atomically; false when the location cannot be written.
+  // Persists every write of the store's boxes and its journal, atomically in one go (a save
+  // of any box saves them all); false when the location cannot be written.
   virtual bool save() = 0;
   virtual std::map<std::string, StoreValue> all() const = 0;
 };

@@ -261,7 +261,7 @@ SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime,
                            : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
       durable_(durable) {
-  journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });
+  journal_ = std::make_unique<JournalStore>([this] { return write(); });
   openDatabase();
   std::error_code ec;
   if (!db_ && std::filesystem::exists(path_, ec)) {
@@ -371,24 +371,26 @@ bool SqliteStore::load(SqliteBox& box) {
   return true;
 }
 
-bool SqliteStore::hasChanges(const SqliteBox* box) const {
-  return (box && (!box->unsaved_.empty() || !box->additions_.empty())) || journal_->pending();
+bool SqliteStore::hasChanges() const {
+  for (const auto& [name, box] : boxes_)
+    if (!box->unsaved_.empty() || !box->additions_.empty()) return true;
+  return journal_->pending();
 }
 
-bool SqliteStore::write(SqliteBox* box) {
+bool SqliteStore::write() {
   if (unread_ && !retryRead()) {
     lastSaveFailed_ = true;
     reportOnce("settings not saved to " + path_ + ": it cannot be read yet (" + openFailure_ + ")");
     return false;
   }
-  if (!hasChanges(box) && db_) return true;
+  if (!hasChanges() && db_) return true;
   // A location that could not be written before may be writable now: try afresh each time.
   if (!db_ || sqlite3_db_readonly(db_, "main") == 1) {
     closeDatabase();
     openDatabase();
   }
   std::string reason;
-  bool ok = db_ && commit(box, reason);
+  bool ok = db_ && commit(reason);
   if (!db_) reason = openFailure_;
   lastSaveFailed_ = !ok;
   // Once per run: the app goes on with the values in memory and tries again at the next save.
@@ -396,61 +398,30 @@ bool SqliteStore::write(SqliteBox* box) {
   return ok;
 }
 
-bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
+bool SqliteStore::commit(std::string& reason) {
   auto failed = [&] {
     reason = failureReason(db_);
     return false;
   };
-  if (!hasChanges(box)) return true;
-  // One transaction: after a crash the file holds the old or the new state, never a mix.
+  if (!hasChanges()) return true;
+  // One transaction for every box and the journal: after a crash the file holds the old or
+  // the new state, never a mix (a session's minutes and the end of its running record go
+  // together).
   if (!exec(db_, "BEGIN IMMEDIATE")) return failed();
   bool ok = true;
-  std::map<std::string, StoreValue> added;
-  {
-    Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
-    ok = static_cast<bool>(up);
-    for (const auto& key : box ? box->unsaved_ : std::set<std::string>{}) {
-      if (!ok) break;
-      sqlite3_reset(up.s);
-      sqlite3_bind_text(up.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(up.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      bindValue(up.s, 3, box->values_.at(key));
-      ok = sqlite3_step(up.s) == SQLITE_DONE;
-    }
-  }
-  if (ok && box && !box->additions_.empty()) {
-    // Added to what the file holds now, which another process may have changed since.
-    Stmt add(db_,
-             "INSERT INTO box_values (box, key, value) VALUES (?1, ?2, MIN(MAX(?3, ?4), ?5))"
-             " ON CONFLICT (box, key) DO UPDATE SET"
-             " value = MIN(MAX(COALESCE(value + 0, 0) + ?3, ?4), ?5)");
-    Stmt now(db_, "SELECT value FROM box_values WHERE box = ?1 AND key = ?2");
-    ok = add && now;
-    for (const auto& [key, a] : box->additions_) {
-      if (!ok) break;
-      sqlite3_reset(add.s);
-      sqlite3_bind_text(add.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(add.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      bindValue(add.s, 3, StoreValue{a.delta});
-      bindValue(add.s, 4, StoreValue{a.minimum});
-      bindValue(add.s, 5, StoreValue{a.maximum});
-      ok = sqlite3_step(add.s) == SQLITE_DONE;
-      sqlite3_reset(now.s);
-      sqlite3_bind_text(now.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(now.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (ok && sqlite3_step(now.s) == SQLITE_ROW) {
-        if (auto v = columnValue(now.s, 0)) added[key] = *v;
-      }
-    }
+  std::map<SqliteBox*, std::map<std::string, StoreValue>> added;
+  for (auto& [name, owned] : boxes_) {
+    if (!ok) break;
+    ok = commitBox(*owned, added[owned.get()]);
   }
   // The journal's rows join the same transaction: a crash keeps both or neither.
   ok = ok && journal_->writePending(db_);
   if (ok && exec(db_, "COMMIT")) {
-    if (box) {
+    for (auto& [box, values] : added) {
       box->unsaved_.clear();
       box->additions_.clear();
       // Memory holds what the file holds, other writers' additions included.
-      for (auto& [key, v] : added) box->values_[key] = v;
+      for (auto& [key, v] : values) box->values_[key] = v;
     }
     journal_->committed();
     return true;
@@ -458,6 +429,51 @@ bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
   failed();
   exec(db_, "ROLLBACK");
   return false;
+}
+
+// One box's writes and additions, inside the save's transaction; added receives the sums as
+// the file holds them now.
+bool SqliteStore::commitBox(SqliteBox& box, std::map<std::string, StoreValue>& added) {
+  if (box.unsaved_.empty() && box.additions_.empty()) return true;
+  bool ok = true;
+  {
+    Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
+    ok = static_cast<bool>(up);
+    for (const auto& key : box.unsaved_) {
+      if (!ok) break;
+      sqlite3_reset(up.s);
+      sqlite3_bind_text(up.s, 1, box.name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      bindValue(up.s, 3, box.values_.at(key));
+      ok = sqlite3_step(up.s) == SQLITE_DONE;
+    }
+  }
+  if (ok && !box.additions_.empty()) {
+    // Added to what the file holds now, which another process may have changed since.
+    Stmt add(db_,
+             "INSERT INTO box_values (box, key, value) VALUES (?1, ?2, MIN(MAX(?3, ?4), ?5))"
+             " ON CONFLICT (box, key) DO UPDATE SET"
+             " value = MIN(MAX(COALESCE(value + 0, 0) + ?3, ?4), ?5)");
+    Stmt now(db_, "SELECT value FROM box_values WHERE box = ?1 AND key = ?2");
+    ok = add && now;
+    for (const auto& [key, a] : box.additions_) {
+      if (!ok) break;
+      sqlite3_reset(add.s);
+      sqlite3_bind_text(add.s, 1, box.name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(add.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      bindValue(add.s, 3, StoreValue{a.delta});
+      bindValue(add.s, 4, StoreValue{a.minimum});
+      bindValue(add.s, 5, StoreValue{a.maximum});
+      ok = sqlite3_step(add.s) == SQLITE_DONE;
+      sqlite3_reset(now.s);
+      sqlite3_bind_text(now.s, 1, box.name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(now.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (ok && sqlite3_step(now.s) == SQLITE_ROW) {
+        if (auto v = columnValue(now.s, 0)) added[key] = *v;
+      }
+    }
+  }
+  return ok;
 }
 
 std::optional<StoreValue> SqliteBox::get(const std::string& key) const {
@@ -484,7 +500,7 @@ void SqliteBox::add(const std::string& key, double delta, double minimum, double
   a.maximum = maximum;
 }
 
-bool SqliteBox::save() { return store_.write(this); }
+bool SqliteBox::save() { return store_.write(); }
 
 std::map<std::string, StoreValue> SqliteStore::readSaved(const std::string& path,
                                                          const std::string& box) {

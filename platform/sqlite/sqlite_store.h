@@ -84,11 +84,12 @@ class SqliteStore : public KeyValueStore {
   void closeDatabase();
   bool load(SqliteBox& box);
   void merge(SqliteBox& box);
-  // box null: only the journal's changes.
-  bool write(SqliteBox* box);
-  bool hasChanges(const SqliteBox* box) const;
+  // Every box's changes and the journal's, in one transaction.
+  bool write();
+  bool hasChanges() const;
   void reportOnce(const std::string& what);
-  bool commit(SqliteBox* box, std::string& reason);
+  bool commit(std::string& reason);
+  bool commitBox(SqliteBox& box, std::map<std::string, StoreValue>& added);
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;

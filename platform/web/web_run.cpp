@@ -205,7 +205,11 @@ bool WebRun::afterUpdate() {
   // A hidden page draws nothing (the loop sees to that); when it shows again the next frame is
   // drawn at once, at the moment it shows (the rings turn with the clock, not by the frames
   // drawn).
+  const bool wasHidden = hidden_;
   hidden_ = pageHidden();
+  // A hidden page may be frozen or killed without another word: a running session keeps
+  // what it has run so far.
+  if (hidden_ && !wasHidden) engine_.suspend();
   if (hidden_ && engine_.scenes().currentName() != shownScreen_) {
     // Told to the page also while nothing is drawn.
     shownScreen_ = engine_.scenes().currentName();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/context.h"
+#include "app/journal/journalstore.h"
 
 namespace lv::app {
 

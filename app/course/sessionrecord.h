@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
 
 namespace lv::app {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/journal/journalstore.h"
 #include "platform/sdl/single_instance.h"
-#include "platform/sqlite/journal_store.h"
 #include "platform/sqlite/sqlite_store.h"
 
 extern char** environ;
@@ -173,7 +173,8 @@ TEST_F(Instances, ASessionKilledAfter130sIsCreditedTwoMinutesAtTheNextStartOnce)
     ASSERT_EQ(wait(next, 20000), 0) << "run " << run;
     EXPECT_EQ(savedNumber(store(), "settings", "gesamtMinuten"), 102) << "run " << run;
     EXPECT_EQ(savedNumber(store(), "session", "start"), 0) << "run " << run;
-    auto rows = lv::readSavedJournal(store());
+    auto rows = lv::app::savedJournal(
+        [this](lv::StoreTables& t) { lv::SqliteStore::readSavedTables(store(), t); });
     ASSERT_EQ(rows.size(), 1u) << "run " << run;
     EXPECT_EQ(rows[0].startUtc(), static_cast<std::int64_t>(began));
     EXPECT_EQ(rows[0].plannedMinutes, 5);

@@ -1,11 +1,16 @@
-// A killed page: a phone kills a background tab without a word, and a session must not depend
-// on its page living to its end. A 5-minute session whose page's process is killed (SIGKILL)
-// 130 s in is credited at the next start: 2 minutes, one journal row ending "interrupted", and
-// the start screen says so once; a start after that credits nothing more.
+// A session that does not live to its end in the browser, in a profile of its own:
+// - a killed page: a phone kills a background tab without a word. A 5-minute session whose
+//   page's process is killed (SIGKILL) 130 s in is credited at the next start: 2 minutes, one
+//   journal row ending "interrupted", and the start screen says so once; a start after that
+//   credits nothing more;
+// - the lock screen's Stop (the page's Media Session stop action, called as the phone calls it)
+//   40 s in ends the session as its cancel button does: 1 minute, a row ending "cancel";
+// - closing the tab 95 s in credits as the cancel button would: 2 minutes, a row "cancel", and
+//   the next start has nothing to say.
 //
-// So that the 130 s take 13, the page's clocks (Date.now, performance.now) and timers run ten
-// times as fast from the moment the session shows, as libfaketime does for the desktop's test;
-// the browser's own throttling stays as a phone has it.
+// So that minutes take seconds, the page's clocks (Date.now, performance.now) and timers run
+// ten times as fast from the moment a session shows, as libfaketime does for the desktop's
+// test; the browser's own throttling stays as a phone has it.
 import {mkdtempSync} from "node:fs";
 import {join} from "node:path";
 
@@ -18,21 +23,41 @@ const screenIs = (page, name, timeout = 15000) =>
   page.waitForFunction((n) => document.body.dataset.screen === n, {timeout}, name)
     .then(() => sleep(800)).then(() => true, () => false);
 
-// The page's clocks and timers from now on FAST times as fast, continuing from where they are.
+// The page's clocks and timers from now on FAST times as fast, continuing from where they are;
+// once per page. Returns the page's time then.
 function speedUp(page) {
   return page.evaluate((fast) => {
-    const realDate = Date.now.bind(Date), realPerf = performance.now.bind(performance);
-    const d0 = realDate(), p0 = realPerf();
-    Date.now = () => d0 + (realDate() - d0) * fast;
-    performance.now = () => p0 + (realPerf() - p0) * fast;
-    const timeout = window.setTimeout.bind(window), interval = window.setInterval.bind(window);
-    window.setTimeout = (fn, ms, ...rest) => timeout(fn, (ms || 0) / fast, ...rest);
-    window.setInterval = (fn, ms, ...rest) => interval(fn, (ms || 0) / fast, ...rest);
+    if (!window.lvFast) {
+      window.lvFast = true;
+      const realDate = Date.now.bind(Date), realPerf = performance.now.bind(performance);
+      const d0 = realDate(), p0 = realPerf();
+      Date.now = () => d0 + (realDate() - d0) * fast;
+      performance.now = () => p0 + (realPerf() - p0) * fast;
+      const timeout = window.setTimeout.bind(window), interval = window.setInterval.bind(window);
+      window.setTimeout = (fn, ms, ...rest) => timeout(fn, (ms || 0) / fast, ...rest);
+      window.setInterval = (fn, ms, ...rest) => interval(fn, (ms || 0) / fast, ...rest);
+    }
     return Date.now();
   }, FAST);
 }
 
-// The journal's CSV and the backup's settings, exported through the journal screen.
+// Until the page's (sped-up) clock is ms past `from`.
+const pastOnThePage = (page, from, ms) =>
+  page.waitForFunction((t, ms) => Date.now() - t >= ms, {timeout: 60000, polling: 50}, from, ms);
+
+// From the start screen into a session of the lesson's 5 minutes with 1 gong (through the
+// welcome text on a first use); the page's time once it shows, sped up.
+async function startSession(page) {
+  await page.touchscreen.tap(160, 390);  // "I want to meditate!"
+  if (await screenIs(page, "zwischentext", 3000)) await page.touchscreen.tap(240, 15);  // "continue >"
+  await screenIs(page, "meditation");
+  await page.touchscreen.tap(160, 447);  // start
+  const running = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",
+                                             {timeout: 10000}).then(() => true, () => false);
+  return running ? speedUp(page) : null;
+}
+
+// The journal's CSV rows and the backup's total, exported through the journal screen.
 async function exported(page) {
   await page.evaluate(() => {
     window.lvDownloads = [];
@@ -57,6 +82,8 @@ async function exported(page) {
   return {rows, total};
 }
 
+const said = (page, text) => page.evaluate((s) => document.body.textContent.includes(s), text);
+
 export async function killedSessionChecks({puppeteer, chromium, origin, work, check}) {
   const browser = await puppeteer.launch({
     executablePath: chromium,
@@ -71,27 +98,28 @@ export async function killedSessionChecks({puppeteer, chromium, origin, work, ch
     const page = await browser.newPage();
     await page.setViewport({width: 320, height: 480, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
     page.on("pageerror", (e) => console.log("page error:", e.message));
+    // The phone calls the page's Media Session actions: the test keeps them to call them.
+    await page.evaluateOnNewDocument(() => {
+      window.lvMediaActions = {};
+      if (!window.MediaSession) return;
+      const set = MediaSession.prototype.setActionHandler;
+      MediaSession.prototype.setActionHandler = function (action, handler) {
+        window.lvMediaActions[action] = handler;
+        return set.call(this, action, handler);
+      };
+    });
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000});
     await screenIs(page, "menu");
     return page;
   };
   try {
-    // A first use: the welcome text, the lesson, and its start button: 5 minutes, 1 gong.
+    // Killed 130 s in, once the copy of its record saved at 120 s has reached IndexedDB.
     const page = await open();
-    await page.touchscreen.tap(160, 390);  // "I want to meditate!"
-    await screenIs(page, "zwischentext");
-    await page.touchscreen.tap(240, 15);  // "continue >"
-    await screenIs(page, "meditation");
-    await page.touchscreen.tap(160, 447);  // start
-    const running = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",
-                                               {timeout: 10000}).then(() => true, () => false);
-    check(running, "a 5-minute session runs");
-    const from = await speedUp(page);
-    // 130 s into the session, once the copy of its record saved at 120 s has reached
-    // IndexedDB: the page's process is killed.
+    const from = await startSession(page);
+    check(from !== null, "a 5-minute session runs");
     const reached = await page.waitForFunction(
-        (t) => Date.now() - t >= 130000 && Module.lvPersistIdle() && Module.lvLastPersist - t >= 119000,
+        (t) => Date.now() - t >= 130000 && Module.lvLastPersist - t >= 119000,
         {timeout: 30000, polling: 50}, from).then(() => true, () => false);
     check(reached, "the session runs 130 s, its record kept in IndexedDB");
     const cdp = await browser.target().createCDPSession();
@@ -103,12 +131,12 @@ export async function killedSessionChecks({puppeteer, chromium, origin, work, ch
 
     // The next start says so once, in the page's language, to the eye and to a screen reader.
     const next = await open();
-    const said = "Your last meditation was interrupted. 2 minutes were added to your total.";
+    const notice = "Your last meditation was interrupted. 2 minutes were added to your total.";
     const shown = await next.evaluate((s) => [...document.querySelectorAll("button")]
-        .some((b) => b.textContent.trim() === s || b.getAttribute("aria-label") === s), said);
+        .some((b) => b.textContent.trim() === s || b.getAttribute("aria-label") === s), notice);
     const live = await next.waitForFunction(
         (s) => [...document.querySelectorAll("#lumivara-live p")].some((p) => p.textContent === s),
-        {timeout: 5000}, said).then(() => true, () => false);
+        {timeout: 5000}, notice).then(() => true, () => false);
     check(shown && live, "the next start says the session was interrupted and credited",
           await next.evaluate(() => (document.getElementById("lumivara-live") || {}).textContent));
     const first = await exported(next);
@@ -117,13 +145,41 @@ export async function killedSessionChecks({puppeteer, chromium, origin, work, ch
           "and journals the session once, as interrupted", first.rows.join(" | "));
     await next.close();
 
-    // Once more: nothing more is credited, nothing said.
+    // Once more: nothing more is credited, nothing said. Then the lock screen's Stop, 40 s in.
     const again = await open();
-    const quiet = await again.evaluate((s) => !document.body.textContent.includes(s), "interrupted");
+    const quiet = !(await said(again, "interrupted"));
     const second = await exported(again);
     check(quiet && second.total === 2 && second.rows.length === 1,
           "a start after that credits nothing more", `${second.total} min, ${second.rows.length} rows`);
     await again.close();
+    const stopping = await open();
+    const stopFrom = await startSession(stopping);
+    if (stopFrom !== null) await pastOnThePage(stopping, stopFrom, 40000);
+    const stopped = await stopping.evaluate(() => {
+      const stop = window.lvMediaActions.stop;
+      if (stop) stop({action: "stop"});
+      return !!stop;
+    });
+    check(stopped && await screenIs(stopping, "menu"), "the lock screen's Stop ends the session",
+          await stopping.evaluate(() => document.body.dataset.screen));
+    const third = await exported(stopping);
+    check(third.total === 3 && third.rows.length === 2 && /,5,1,1,1,,false,cancel$/.test(third.rows[1]),
+          "and credits it as the cancel button does", `${third.total} min: ${third.rows.join(" | ")}`);
+    await stopping.close();
+
+    // Closing the tab 95 s into a session.
+    const closing = await open();
+    const closeFrom = await startSession(closing);
+    if (closeFrom !== null) await pastOnThePage(closing, closeFrom, 95000);
+    await closing.close();
+    const after = await open();
+    const nothingSaid = !(await said(after, "interrupted"));
+    const fourth = await exported(after);
+    check(fourth.total === 5 && fourth.rows.length === 3 && /,5,2,1,1,,false,cancel$/.test(fourth.rows[2]),
+          "closing the tab credits the session as its cancel button would",
+          `${fourth.total} min: ${fourth.rows.join(" | ")}`);
+    check(nothingSaid, "and the next start has nothing to say of it");
+    await after.close();
   } finally {
     await browser.close().catch(() => {});
   }

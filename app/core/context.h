@@ -27,6 +27,9 @@ struct AppContext {
   StoreTrouble noticeDismissed;
   // The notice a screen reader was last told, so that each is said once, when it first shows.
   std::string noticeSaid;
+  // Minutes start-up credited for a session whose process ended before it did; the start
+  // screen says so once, then sets it to 0.
+  int interruptedMinutes = 0;
   // Books data in place of the shipped books, for a fixture; null: the shipped books.
   const Buecher* buecher = nullptr;
 };

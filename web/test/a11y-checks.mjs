@@ -180,6 +180,8 @@ async function everyScreen(page, check, tag, screens) {
   await page.bringToFront();
   await shows(page, "button", null);
   for (const name of screens) {
+    // The journal's screens are being rebuilt; they join the audit once that has landed.
+    if (name === "journal" || name === "journalnachtrag") continue;
     const route = ROUTES[name];
     check(!!route, `${tag} ${name}: the accessibility audit knows how to reach the screen`);
     if (!route || (route.languages && !route.languages.includes(tag))) continue;

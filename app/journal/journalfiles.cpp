@@ -474,8 +474,7 @@ std::string importText(AppContext& ctx, const std::string& text, const std::stri
   if (ctx.journal.newerVersion())
     return t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert.");
   std::string reason;
-  const std::int64_t nowUtc = ctx.services.clock.wallSeconds() -
-                              static_cast<std::int64_t>(ctx.services.clock.utcOffsetMinutes()) * 60;
+  const std::int64_t nowUtc = ctx.services.clock.wallSeconds();
   auto data = parseImport(text, nowUtc, reason);
   if (!data) return t(reason.c_str());
   int added = 0;

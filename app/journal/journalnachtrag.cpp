@@ -136,7 +136,7 @@ class Journalnachtrag : public Screen {
     e.gong = decimalText(ctx.state.gong.value_or(StoreValue(1.0)));
     e.ending = "manual";
     const Clock& clock = ctx.services.clock;
-    if (civilSeconds(e.start) + minutes_ * 60 > clock.wallSeconds()) {
+    if (e.startUtc() + minutes_ * 60 > clock.wallSeconds()) {
       message_ = t("Eine Sitzung in der Zukunft kann nicht nachgetragen werden.");
       build();
       return;

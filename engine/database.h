@@ -39,6 +39,9 @@ class StoreTables {
   virtual bool writePending(Database& db) = 0;
   // The save committed: what was pending is the file's now.
   virtual void committed() = 0;
+  // The store dropped every change since the last save that reached the file (see
+  // KeyValueStore::revert): so do the tables.
+  virtual void reverted() = 0;
 };
 
 }  // namespace lv

@@ -435,16 +435,22 @@ bool document(Call& c) {
 }
 
 bool offer(Call& c) {
-  // The next import picks an exported document by name, or a file by its path.
+  // The next import picks an exported document by name, or a file by its path; "unreadable"
+  // is a file picked that cannot be read.
   SimSystem& system = c.world.system;
+  if (c.rest == "unreadable") {
+    system.offerDocument({PickedDocument::Outcome::Unreadable, ""});
+    return true;
+  }
   auto it = system.documents().find(c.rest);
   if (it != system.documents().end()) {
-    system.offerDocument(it->second);
+    system.offerDocument({PickedDocument::Outcome::Read, it->second});
     return true;
   }
   std::ifstream f(c.rest, std::ios::binary);
   if (!f) return c.fail("offer wants an exported document's name or a readable file");
-  system.offerDocument(std::string((std::istreambuf_iterator<char>(f)), {}));
+  system.offerDocument(
+      {PickedDocument::Outcome::Read, std::string((std::istreambuf_iterator<char>(f)), {})});
   return true;
 }
 
@@ -593,7 +599,9 @@ const Command kCommands[] = {
      kAnyTime, zone},
     {"document", "NAME", "prints {\"document\":NAME,\"text\":...}, the last export of that name",
      kAnyTime, document},
-    {"offer", "NAME|PATH", "the next import picks that exported document, or the file at PATH",
+    {"offer", "NAME|PATH|unreadable",
+     "the next import picks that exported document, or the file at PATH, or a file that\n"
+     "cannot be read; without an offer the import's picker is closed without a file",
      kAnyTime, offer},
     {"set", "FIELD TEXT",
      "sets the hand-over text helpUeberschrift or helpDatei, as a screen does\n"

@@ -42,11 +42,13 @@ void recordSession(AppContext& ctx, const SessionStart& start, int planned, int 
   e.utcOffsetMinutes = start.utcOffsetMinutes;
   e.plannedMinutes = planned;
   e.creditedMinutes = credited;
-  e.gongs = st.gongAnzahl.value_or(1);
-  e.gong = decimalText(st.gong.value_or(StoreValue(1.0)));
-  if (st.spielMusik.value_or(0) == 1) e.music = decimalText(st.musik.value_or(StoreValue(1.0)));
+  e.gongs = st.gongAnzahl.value_or(defaultWhole(keys::anzahl));
+  e.gong = decimalText(st.gong.value_or(StoreValue(setting(keys::gong).fallback)));
+  if (st.spielMusik.value_or(defaultWhole(keys::spielMusik)) == 1)
+    e.music = decimalText(st.musik.value_or(StoreValue(setting(keys::musik).fallback)));
   // The lesson screen's rule for whether the introduction came first.
-  e.introduction = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
+  e.introduction =
+      st.einleitungen.value_or(defaultWhole(keys::einleitungen)) == 1 && st.language == "de_DE";
   e.ending = ending;
   // A row with the same start (a clock set back onto an earlier session) is not kept twice.
   ctx.journal.add(e);
@@ -54,23 +56,25 @@ void recordSession(AppContext& ctx, const SessionStart& start, int planned, int 
 
 namespace {
 
-int minutesSetting(KeyValueStore& store, const char* key, int fallback, int latest) {
-  auto v = store.box(journalKeys::box).get(key);
-  if (!v || !std::holds_alternative<double>(*v)) return fallback;
-  const double d = std::get<double>(*v);
-  if (d < 0 || d > latest || static_cast<int>(d) != d) return fallback;
-  return static_cast<int>(d);
+int minutesSetting(KeyValueStore& store, const Setting& s) {
+  return static_cast<int>(
+      readSetting(s, store.box(journalKeys::box).get(s.key)).value_or(s.fallback));
 }
 
 }  // namespace
 
-int dayStartMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::dayStart, kDefaultDayStart, kLatestDayStart);
+bool knownEnding(const std::string& ending) {
+  return std::find(std::begin(kEndings), std::end(kEndings), ending) != std::end(kEndings);
 }
 
-int reminderMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::reminder, kDefaultReminder, 24 * 60 - 1);
+bool endsInTheFuture(const JournalEntry& e, std::int64_t nowUtc) {
+  return e.startUtc() + static_cast<std::int64_t>(e.creditedMinutes) * 60 >
+         nowUtc + kCreditRoundingSeconds;
 }
+
+int dayStartMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[0]); }
+
+int reminderMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[1]); }
 
 Date practiceDay(const LocalTime& start, int dayStartMinutes) {
   const Date d{start.year, start.month, start.day};

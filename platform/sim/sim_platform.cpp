@@ -335,10 +335,12 @@ std::string SimSystem::saveDocument(const std::string& name, const std::string& 
   return "documents/" + name;
 }
 
-void SimSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  auto text = std::move(offered_);
+void SimSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  PickedDocument picked = std::move(offered_).value_or(PickedDocument{});
   offered_.reset();
-  done(std::move(text));
+  if (picked.outcome == PickedDocument::Outcome::Read && picked.text.size() > maxBytes)
+    picked = {PickedDocument::Outcome::TooLarge, ""};
+  done(std::move(picked));
 }
 
 void SimSystem::requestQuit() {

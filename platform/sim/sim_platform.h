@@ -168,12 +168,13 @@ class SimSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;
-  // Exports are kept by name ("documents/NAME" is where they went); an import gets the text
-  // set by offerDocument, once.
+  // Exports are kept by name ("documents/NAME" is where they went); an import gets what
+  // offerDocument set, once (a text longer than asked for is too large); without an offer
+  // the picker is closed without a file.
   std::string saveDocument(const std::string& name, const std::string& mimeType,
                            const std::string& content) override;
-  void openDocument(std::function<void(std::optional<std::string>)> done) override;
-  void offerDocument(std::optional<std::string> text) { offered_ = std::move(text); }
+  void openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) override;
+  void offerDocument(PickedDocument offer) { offered_ = std::move(offer); }
   const std::map<std::string, std::string>& documents() const { return documents_; }
 
   bool quitRequested() const { return quit_; }
@@ -191,7 +192,7 @@ class SimSystem : public SystemServices {
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
   std::map<std::string, std::string> documents_;
-  std::optional<std::string> offered_;
+  std::optional<PickedDocument> offered_;
 };
 
 }  // namespace lv::sim

@@ -32,6 +32,7 @@ class SqliteBox : public KeyValueBox {
   SqliteStore& store_;
   std::string name_;
   std::map<std::string, StoreValue> values_;
+  std::map<std::string, StoreValue> saved_;  // what the file held at the last read or save
   std::set<std::string> unsaved_;
   struct Addition {
     double delta = 0, minimum = 0, maximum = 0;
@@ -60,6 +61,7 @@ class SqliteStore : public KeyValueStore {
 
   KeyValueBox& box(const std::string& name) override;
   bool save() override;
+  void revert() override;
   void attach(StoreTables& tables) override;
   void detach(StoreTables& tables) override;
   bool unread() const override { return unread_; }

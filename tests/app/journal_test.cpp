@@ -240,7 +240,7 @@ TEST(Journal, WeeksRunMondayToSundayAndTheFourBeforeThisOne) {
 
 // ---- The journal in the settings file -----------------------------------------------------
 
-TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
+TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTablesWithItsFirstRow) {
   lvtest::TempStore db;
   sql(db.path(),
       "CREATE TABLE box_values (box TEXT NOT NULL, key TEXT NOT NULL, value,"
@@ -249,22 +249,34 @@ TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
       "INSERT INTO box_values VALUES ('settings', 'gong', '3');"
       "INSERT INTO box_values VALUES ('settings', 'tag', 12);");
   const std::string before = sqlText(db.path(), "SELECT * FROM box_values ORDER BY key");
+  const char* journalTables = "SELECT name FROM sqlite_schema WHERE name LIKE 'journal%'";
   {
     lv::SqliteStore store(db.path());
     lv::app::JournalStore journal(store);
     EXPECT_TRUE(store.setAside().empty());
     EXPECT_EQ(std::get<double>(*store.box("settings").get("gesamtMinuten")), 777);
+    // Looking writes nothing: no table, no transaction.
+    const auto commits = store.commits();
     EXPECT_TRUE(journal.entries().empty());
+    EXPECT_TRUE(journal.writable());
+    EXPECT_FALSE(journal.newerVersion());
+    EXPECT_EQ(store.commits(), commits);
+    EXPECT_EQ(sqlText(db.path(), journalTables), "");
   }
   EXPECT_EQ(sqlText(db.path(), "SELECT * FROM box_values ORDER BY key"), before);
-  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
-  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "0\n");
-  // And the app starts on it as on any store of its own.
+  // And the app starts on it as on any store of its own; its first session makes the tables.
   auto o = lvtest::defaultOptions();
   o.store = db.path();
-  auto out = lvtest::runScript("start\nwait 1000\nstore\n", o);
+  auto out = lvtest::runScript("start\nenter journal\nwait 1000\nstore\n", o);
   EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "777");
   EXPECT_EQ(field(out.last("\"store\""), "tag"), "12");
+  EXPECT_EQ(sqlText(db.path(), journalTables), "");
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(journal.add(tenMinutesOnTheFifth()));
+  ASSERT_TRUE(journal.save());
+  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "1\n");
 }
 
 TEST(JournalStore, ANewerJournalIsNeitherReadNorWrittenAndTheSettingsWorkAsUsual) {

@@ -41,7 +41,7 @@ struct JournalApp : DesktopApp {
           };
           for (int day = 1; day <= 5; ++day) add({2026, 3, day, 7, 0, 0}, day == 2 ? 120 : 15);
           add({2026, 3, 4, 21, 30, 0}, 25);
-          journal.save();
+          EXPECT_TRUE(journal.save());
         }) {
     app.context().nav.gotoScreen("journal", lv::Transition::none());
     settle();

@@ -1,5 +1,5 @@
-// Whole numbers read from text the user or a file gave us: options, clock texts, stored
-// window places, imported journal lines. One reader, so every caller rejects the same junk.
+// Numbers read from text the user or a file gave us: options, clock texts, stored window
+// places, stored values, imported files. One reader, so every caller rejects the same junk.
 #pragma once
 #include <charconv>
 #include <cstdlib>

@@ -40,16 +40,16 @@ class Journalnachtrag : public Screen {
     float y = 75;
     date_ = std::make_unique<StepperRow>(
         ctx, view(), kMargin, y, t("Datum:"), "datum", 0, -kDaysBack, 0, 1,
-        [this](int days) { return fullDate(addDays(today_, days), lang_); }, [this](int) {});
+        [this](int days) { return fullDate(addDays(today_, days), lang_); }, [](int) {});
     y += kStepperRowPitch;
     time_ = std::make_unique<StepperRow>(
         ctx, view(), kMargin, y, t("Uhrzeit:"), "uhrzeit", time, 0, kLatestStart, 15,
-        [](int m) { return clockText(m); }, [this](int) {});
+        [](int m) { return clockText(m); }, [](int) {});
     y += kStepperRowPitch;
     minutes_ = std::make_unique<StepperRow>(
         ctx, view(), kMargin, y, t("Dauer:"), "dauer", minutes, 1, 120, 1,
         [this](int m) { return translateWith("minuten-kurz", lang_, {std::to_string(m)}); },
-        [this](int) {});
+        [](int) {});
     y += kStepperRowHeight + 16;
 
     auto& total = view().make<Switch>(Switch::Style::Checkbox, false, 26);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/numbers.h"
@@ -205,8 +206,8 @@ bool createdFresh(sqlite3* db, const std::string& path) {
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
 // commits: counts every transaction the connection commits, from the table's creation on.
-sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
-                     std::string& reason, std::uint64_t& commits) {
+sqlite3* openChecked(const std::string& path, const std::function<void(sqlite3*)>& patience,
+                     bool durable, FileState& state, std::string& reason, std::uint64_t& commits) {
   state = FileState::Unavailable;
   const bool wasEmpty = emptyOrMissing(path);
   if (!wasEmpty && unsupportedFormat(path)) {
@@ -220,7 +221,7 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs);
+  patience(db);
   sqlite3_commit_hook(
       db,
       [](void* count) {
@@ -270,12 +271,13 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
-                         bool durable)
+                         bool durable, std::function<void(int ms)> busyWait)
     : path_(std::move(path)),
       localTime_(localTime ? std::move(localTime)
                            : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
-      durable_(durable) {
+      durable_(durable),
+      busyWait_(std::move(busyWait)) {
   openDatabase();
   std::error_code ec;
   if (!db_ && std::filesystem::exists(path_, ec)) {
@@ -285,6 +287,24 @@ SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime,
     reportOnce("settings file " + path_ + " cannot be read yet (" + openFailure_ +
                "); nothing is saved until it can be read");
   }
+}
+
+void SqliteStore::bePatient(sqlite3* db) {
+  if (!busyWait_) {
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
+    return;
+  }
+  // The same patience, spent through the wait the owner gave.
+  sqlite3_busy_handler(
+      db,
+      [](void* self, int tries) {
+        constexpr int kStepMs = 10;
+        auto* store = static_cast<SqliteStore*>(self);
+        if (tries * kStepMs >= store->busyTimeoutMs_) return 0;
+        store->busyWait_(kStepMs);
+        return 1;
+      },
+      this);
 }
 
 void SqliteStore::reportOnce(const std::string& what) {
@@ -302,7 +322,7 @@ bool SqliteStore::retryRead() {
   openDatabase();
   busyTimeoutMs_ = patient;
   if (!db_) return false;
-  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  bePatient(db_);
   unread_ = false;
   for (auto& [name, box] : boxes_) merge(*box);
   return true;
@@ -349,7 +369,8 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
+  db_ = openChecked(
+      path_, [this](sqlite3* db) { bePatient(db); }, durable_, state, openFailure_, commits_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -372,7 +393,8 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
+      db_ = openChecked(
+          path_, [this](sqlite3* db) { bePatient(db); }, durable_, state, openFailure_, commits_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }

@@ -91,10 +91,11 @@ class SettingsBox {
   // save, held at 0..2147483647: the one way the total changes, so that another process's
   // minutes are never lost and no sum overflows.
   void addMinutes(int minutes);
-  // Saves every change in memory (every box's, the journal's) in one transaction; while the
-  // file could not be read yet, it is read first (onRead then takes its values) and nothing is
-  // saved until that succeeds. A failure is kept in trouble() and said on the start screen;
-  // false then, for a caller that says more itself.
+  // Saves every change in memory (every box's, the journal's) in one transaction (a
+  // session's minutes and the end of its running record go together); while the file could
+  // not be read yet, it is read first (onRead then takes its values) and nothing is saved
+  // until that succeeds. A failure is kept in trouble() and said on the start screen; false
+  // then, for a caller that says more itself.
   bool save();
   // True while the stored values could not be read yet.
   bool unread() const { return store_.unread(); }

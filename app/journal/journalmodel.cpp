@@ -9,6 +9,12 @@
 
 namespace lv::app {
 
+bool knownEnding(const std::string& ending) {
+  for (const char* known : kEndings)
+    if (ending == known) return true;
+  return false;
+}
+
 std::int64_t JournalEntry::startUtc() const {
   return civilSeconds(start) - static_cast<std::int64_t>(utcOffsetMinutes) * 60;
 }
@@ -33,27 +39,6 @@ SessionStart sessionStart(const Clock& clock) {
   return {clock.localTime(), clock.utcOffsetMinutes()};
 }
 
-void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
-                   const char* ending) {
-  if (credited <= 0) return;
-  const AppState& st = ctx.state;
-  JournalEntry e;
-  e.start = start.local;
-  e.utcOffsetMinutes = start.utcOffsetMinutes;
-  e.plannedMinutes = planned;
-  e.creditedMinutes = credited;
-  e.gongs = st.gongAnzahl.value_or(defaultWhole(keys::anzahl));
-  e.gong = decimalText(st.gong.value_or(StoreValue(setting(keys::gong).fallback)));
-  if (st.spielMusik.value_or(defaultWhole(keys::spielMusik)) == 1)
-    e.music = decimalText(st.musik.value_or(StoreValue(setting(keys::musik).fallback)));
-  // The lesson screen's rule for whether the introduction came first.
-  e.introduction =
-      st.einleitungen.value_or(defaultWhole(keys::einleitungen)) == 1 && st.language == "de_DE";
-  e.ending = ending;
-  // A row with the same start (a clock set back onto an earlier session) is not kept twice.
-  ctx.journal.add(e);
-}
-
 namespace {
 
 int minutesSetting(KeyValueStore& store, const Setting& s) {
@@ -62,10 +47,6 @@ int minutesSetting(KeyValueStore& store, const Setting& s) {
 }
 
 }  // namespace
-
-bool knownEnding(const std::string& ending) {
-  return std::find(std::begin(kEndings), std::end(kEndings), ending) != std::end(kEndings);
-}
 
 bool endsInTheFuture(const JournalEntry& e, std::int64_t nowUtc) {
   return e.startUtc() + static_cast<std::int64_t>(e.creditedMinutes) * 60 >

@@ -60,7 +60,9 @@ std::string sessionLine(const JournalEntry& e, int listedMonth, const std::strin
       "journal-zeile", language,
       {weekdayShort(weekday(d.year, d.month, d.day), language), day,
        clockText(e.start.hour * 60 + e.start.minute), std::to_string(e.creditedMinutes)});
-  return e.ending == "manual" ? line + " (" + translate("nachgetragen", language) + ")" : line;
+  if (e.ending == "manual") return line + " (" + translate("nachgetragen", language) + ")";
+  if (e.ending == "interrupted") return line + " (" + translate("unterbrochen", language) + ")";
+  return line;
 }
 
 }  // namespace lv::app

@@ -19,8 +19,9 @@ std::string monthLine(const MonthView& v, const std::string& language);
 // "Diese Woche: 5 Min." and "Die vier Wochen davor: 10 · 0 · 0 · 0 Min."
 std::string thisWeekLine(const std::array<int, 5>& weeks, const std::string& language);
 std::string weeksBeforeLine(const std::array<int, 5>& weeks, const std::string& language);
-// A session as the month's list shows it: "Di 3. · 19:00 · 20 Min."; one listed under a month
-// it did not start in (after midnight, counted for the day before) with its month: "So 1.3.".
+// A session as the month's list shows it: "Di 3. · 19:00 · 20 Min." (and how it ended, when it
+// was added by hand or interrupted); one listed under a month it did not start in (after
+// midnight, counted for the day before) with its month: "So 1.3.".
 std::string sessionLine(const JournalEntry& e, int listedMonth, const std::string& language);
 
 }  // namespace lv::app

@@ -22,6 +22,11 @@ void setCanvasCssSize(int width, int height);
 void waitForPage(int timeoutMs);
 // Whether the back gesture or button was used since the last call.
 bool takeBackRequest();
+// Whether the lock screen's stop button was used since the last call.
+bool takeStopRequest();
+// From now on the page calls lv_page_leaving (web_run.cpp) while it is being left: with 1 when
+// the browser keeps it to show it again (its back-forward cache), else 0.
+void onPageLeaving();
 // Puts the app's history entry back: after a back request the app did not quit on, or when
 // the app is used again after quitting did not leave the page.
 void rearmBack();
@@ -60,10 +65,11 @@ void download(const std::string& name, const std::string& type, const std::strin
 // cancelled, the file could not be read or is larger than maxBytes (then it is not read).
 PickedDocument pickFile(std::size_t maxBytes);
 
-// Counts a frame shown (Module.lvFrames); the first one is marked in the page's timeline.
+// Tells the page a frame is shown: the first one ends the loading screen and is marked in the
+// page's timeline.
 void frameShown();
 
-// The name of the screen shown, for the page (its body's data-screen attribute).
+// The name of the screen shown, for the page (the tests read it).
 void screenShown(const std::string& name);
 
 // Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.

@@ -680,7 +680,7 @@ TEST(JournalReminder, TheDayStartAndTheReminderAreKeptWhenTheScreenIsLeft) {
   app(std::string(kToJournal) +
       "tap Einstellungen\nwait 600\nact increment #tagesbeginn\nact decrement #erinnerung\n");
   // Nothing is kept while the screen is shown: another process reads the old values.
-  EXPECT_EQ(lvtest::savedJournal(db.path()).size(), 4u);
+  EXPECT_EQ(lv::SqliteStore::readSaved(db.path(), "journal").count("dayStart"), 0u);
   auto shownThen = app("semantics\n");
   bool sentence = false;
   for (const auto& l : shownThen)

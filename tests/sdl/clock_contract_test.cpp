@@ -133,6 +133,8 @@ const ClockCase clockCases[] = {
      }},
 };
 
+std::ostream& operator<<(std::ostream& o, const ClockCase& c) { return o << c.name; }
+
 class ClockContract : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockContract, WallSecondsAreUtcAndTheLocalTimeIsTheirsInTheZone) {

@@ -48,6 +48,9 @@ struct ScreenState {
   std::function<void(DesktopApp&)> then = {};
 };
 
+// For the test's name in listings: the case's own.
+void PrintTo(const ScreenState& s, std::ostream* os) { *os << s.name; }
+
 std::vector<ScreenState> screenStates() {
   std::vector<ScreenState> all;
   for (const auto& s : lv::app::screenTable()) all.push_back({s.name, s.name});

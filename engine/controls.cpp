@@ -396,9 +396,27 @@ std::vector<HitArea> hitAreas(Group& root) {
     Box& a = h.area = h.base;
     if (a.w < kMinTarget) a = {a.x - (kMinTarget - a.w) / 2, a.y, kMinTarget, a.h};
     if (a.h < kMinTarget) a = {a.x, a.y - (kMinTarget - a.h) / 2, a.w, kMinTarget};
+    // At the screen's edge it grows inwards instead.
+    if (a.x < 0 && h.base.x >= 0) a.x = 0;
+    if (a.y < 0 && h.base.y >= 0) a.y = 0;
+    if (a.x + a.w > kScreenWidth && h.base.x + h.base.w <= kScreenWidth) a.x = kScreenWidth - a.w;
+    if (a.y + a.h > kScreenHeight && h.base.y + h.base.h <= kScreenHeight)
+      a.y = kScreenHeight - a.h;
   }
   for (std::size_t i = 0; i < out.size(); ++i)
     for (std::size_t j = i + 1; j < out.size(); ++j) separate(out[i], out[j]);
+  // No farther than the screen and what shows of a scroll area: a touch there reaches nothing.
+  for (HitArea& h : out) {
+    Box& a = h.area;
+    auto keepInside = [&a](const Box& c) {
+      const float x0 = std::max(a.x, c.x), y0 = std::max(a.y, c.y);
+      const float x1 = std::min(a.x + a.w, c.x + c.w), y1 = std::min(a.y + a.h, c.y + c.h);
+      a = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    };
+    keepInside({0, 0, kScreenWidth, kScreenHeight});
+    for (const Group* g = h.node->parent(); g; g = g->parent())
+      if (auto clip = g->clipBox()) keepInside(*clip);
+  }
   return out;
 }
 

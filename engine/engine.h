@@ -27,9 +27,6 @@ struct KeyEvent {
   bool shift = false;   // Shift held (Shift+Tab goes back)
 };
 
-constexpr float kScreenWidth = 320;
-constexpr float kScreenHeight = 480;
-
 class Engine {
  public:
   explicit Engine(Services& services);

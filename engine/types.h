@@ -39,4 +39,8 @@ struct LocalTime {
 
 inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The logical screen, in points.
+constexpr float kScreenWidth = 320;
+constexpr float kScreenHeight = 480;
+
 }  // namespace lv

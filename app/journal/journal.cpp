@@ -24,6 +24,9 @@ constexpr float kSwipeDistance = 50;
 // Two rows of actions at the bottom; what the screen says stands just above them.
 constexpr float kButtonH = 28, kButtonGap = 6;
 constexpr float kActionsTop = kScreenHeight - 6 - 2 * kButtonH - kButtonGap;
+// The buttons' warm tint, deep enough over the paper for their white words' 4.5:1.
+constexpr Color kActionFill{accent::warm.r * 0.85f, accent::warm.g * 0.85f, accent::warm.b * 0.85f,
+                            0.95f};
 
 // The calendar's surface: a horizontal swipe turns the month, as the arrow buttons do.
 class SwipeArea : public RectNode {
@@ -61,13 +64,13 @@ class Journal : public Screen {
     swipe.y = kGridTop - 34;
     swipe.onSwipe = [this](int months) { turn(months); };
     ButtonLook arrow;
-    arrow.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.7f};
+    arrow.fill = kActionFill;
     arrow.labelSize = 20;
     arrow.cornerRadius = 6;
     auto& prev = addRectButton(view(), 40, 28, "<", arrow);
     prev.x = kMargin;
     prev.y = 64;
-    prev.semantics.label = t("Voriger Monat");
+    prev.semantics.label = t("Vorheriger Monat");
     prev.onRelease = [this] { turn(-1); };
     auto& next = addRectButton(view(), 40, 28, ">", arrow);
     next.x = kScreenWidth - kMargin - 40;
@@ -93,13 +96,15 @@ class Journal : public Screen {
   // The four actions, or while a session is chosen the ways to delete it.
   void addActions(Group& g) {
     ButtonLook look;
-    look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.7f};
+    look.fill = kActionFill;
     look.labelSize = 12;
     look.cornerRadius = 6;
     const float half = (kWidth - kButtonGap) / 2;
-    auto button = [&](int row, int column, float w, const std::string& label,
+    // Each button keeps its id when the screen builds it anew, so the focus stays on it.
+    auto button = [&](int row, int column, float w, const char* id, const std::string& label,
                       std::function<void()> act) {
       auto& b = addRectButton(g, w, kButtonH, label, look);
+      b.id = id;
       b.x = kMargin + static_cast<float>(column) * (half + kButtonGap);
       b.y = kActionsTop + static_cast<float>(row) * (kButtonH + kButtonGap);
       b.onRelease = std::move(act);
@@ -107,24 +112,26 @@ class Journal : public Screen {
     if (selected_) {
       // The longer choice takes more of the row: German's "Auch von der Gesamtzeit".
       constexpr float kShorter = 128;
-      button(0, 0, kShorter, t("Nur aus dem Journal"), [this] { removeSelected(false); });
+      button(0, 0, kShorter, "nurJournal", t("Nur aus dem Journal"),
+             [this] { removeSelected(false); });
       auto& fromTotal = addRectButton(g, kWidth - kShorter - kButtonGap, kButtonH,
                                       t("Auch von der Gesamtzeit"), look);
+      fromTotal.id = "auchGesamtzeit";
       fromTotal.x = kMargin + kShorter + kButtonGap;
       fromTotal.y = kActionsTop;
       fromTotal.onRelease = [this] { removeSelected(true); };
-      button(1, 0, kWidth, t("Abbrechen"), [this] {
+      button(1, 0, kWidth, "abbrechen", t("Abbrechen"), [this] {
         selected_.reset();
         message_.clear();
         build();
       });
       return;
     }
-    button(0, 0, half, t("Exportieren"), [this] { exportFiles(); });
-    button(0, 1, half, t("Importieren"), [this] { importFile(); });
-    button(1, 0, half, t("Nachtragen"),
+    button(0, 0, half, "exportieren", t("Exportieren"), [this] { exportFiles(); });
+    button(0, 1, half, "importieren", t("Importieren"), [this] { importFile(); });
+    button(1, 0, half, "nachtragen", t("Nachtragen"),
            [this] { ctx.nav.gotoScreen("journalnachtrag", moves::deeper()); });
-    button(1, 1, half, t("Einstellungen"),
+    button(1, 1, half, "einstellungen", t("Einstellungen"),
            [this] { ctx.nav.gotoScreen("journaleinstellungen", moves::deeper()); });
   }
 
@@ -133,12 +140,15 @@ class Journal : public Screen {
     const auto rows = ctx.journal.entries();
     auto it = std::find_if(rows.begin(), rows.end(),
                            [this](const JournalEntry& e) { return e.startUtc() == *selected_; });
-    if (it != rows.end() && ctx.journal.remove(*selected_)) {
+    selected_.reset();
+    if (it != rows.end() && ctx.journal.remove(it->startUtc())) {
       // The total falls only when asked to, in the same save as the row.
       if (fromTotal) ctx.box.addMinutes(-it->creditedMinutes);
       ctx.box.save();
+      return say(t(fromTotal ? "Die Sitzung ist gelöscht, ihre Minuten sind von der Gesamtzeit "
+                               "abgezogen."
+                             : "Die Sitzung ist gelöscht."));
     }
-    selected_.reset();
     message_.clear();
     build();
   }
@@ -155,6 +165,7 @@ class Journal : public Screen {
     title.x = 60;
     title.y = 66;
     title.semantics.heading = true;
+    title.id = "monat";
     for (int i = 0; i < 7; ++i) {
       auto& wd = addText(g, weekdayShort(i, lang_), 11, body, true, kCellW, TextAlign::Center);
       wd.x = kMargin + kCellW * static_cast<float>(i);
@@ -167,7 +178,10 @@ class Journal : public Screen {
       const float cy = kGridTop + kCellH * static_cast<float>(cell / 7);
       const int minutes = v.minutesByDay[static_cast<std::size_t>(day)];
       if (minutes > 0) {
-        auto& mark = g.make<RectNode>(kCellW - 4, kCellH - 2, Color{0.38f, 0.47f, 0.30f, 0.75f}, 6);
+        // As deep as the list entries' sage, for the white day and minutes on it.
+        auto& mark = g.make<RectNode>(
+            kCellW - 4, kCellH - 2,
+            Color{accent::sage.r, accent::sage.g, accent::sage.b, kListEntryAlpha}, 6);
         mark.x = cx + 2;
         mark.y = cy + 1;
       }
@@ -176,11 +190,14 @@ class Journal : public Screen {
           addText(g, std::to_string(day), 12, numberColor, minutes > 0, kCellW, TextAlign::Center);
       n.x = cx;
       n.y = cy + 1;
+      // One element a day for a listener: "2. März, 5 Minuten".
+      n.semantics.label = dayName(day, minutes);
       if (minutes > 0) {
         auto& m = addText(g, std::to_string(minutes) + "'", 10, {1, 1, 1, 1}, false, kCellW,
                           TextAlign::Center);
         m.x = cx;
         m.y = cy + 15;
+        m.semantics.hidden = true;
       }
     }
     float y = kGridTop + kCellH * 6 + 4;
@@ -230,22 +247,35 @@ class Journal : public Screen {
       const bool chosen = selected_ && *selected_ == e.startUtc();
       if (chosen) rowLook.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.35f};
       auto& row = addRectButton(list, kWidth, 20, sessionLine(e, month_, lang_), rowLook);
+      row.id = "sitzung" + std::to_string(e.startUtc());
       rowLook.fill = {1, 1, 1, 0};
       row.x = kMargin;
       row.y = ly;
       row.onRelease = [this, start = e.startUtc()] {
         selected_ = start;
-        message_ = t("Diese Sitzung löschen: nur aus dem Journal oder auch von der Gesamtzeit?");
-        build();
+        say(t("Diese Sitzung löschen: nur aus dem Journal oder auch von der Gesamtzeit?"));
       };
       ly += 21;
     }
     addActions(g);
   }
 
+  // What the user must know is drawn over the actions and said to a screen reader.
   void say(const std::string& message) {
     message_ = message;
+    ctx.engine.announce(message);
     build();
+  }
+
+  std::string dayName(int day, int minutes) const {
+    std::string month = monthName(month_, lang_);
+    // Spanish writes the month small within a date: "2 de marzo".
+    if (lang_ == "es_ES" && !month.empty() && month[0] >= 'A' && month[0] <= 'Z')
+      month[0] = static_cast<char>(month[0] - 'A' + 'a');
+    const std::string d = std::to_string(day);
+    return minutes > 0
+               ? translateWith("journal-tag-minuten", lang_, {d, month, std::to_string(minutes)})
+               : translateWith("journal-tag", lang_, {d, month});
   }
 
   void exportFiles() {

@@ -63,7 +63,7 @@ class Journaleinstellungen : public Screen {
         [](int m) { return clockText(m); }, [](int) {});
     y += kStepperRowHeight + 10;
     ButtonLook look;
-    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.8f};
+    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, kListEntryAlpha};
     look.labelSize = 15;
     look.cornerRadius = 6;
     auto& save = addRectButton(view(), kWidth, 34, t("Kalenderdatei speichern"), look);
@@ -108,6 +108,7 @@ class Journaleinstellungen : public Screen {
     }
     message_->setText(where.empty() ? t("Export nicht möglich.")
                                     : translateWith("journal-gespeichert", lang_, {"1", where}));
+    ctx.engine.announce(message_->text());
   }
 
   std::string lang_;

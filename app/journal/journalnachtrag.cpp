@@ -64,12 +64,13 @@ class Journalnachtrag : public Screen {
     y += 44;
 
     ButtonLook look;
-    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.8f};
+    look.fill = {accent::sage.r, accent::sage.g, accent::sage.b, kListEntryAlpha};
     look.labelSize = 16;
     look.cornerRadius = 6;
     auto& add = addRectButton(view(), kWidth, 36, t("Hinzufügen"), look);
     add.x = kMargin;
     add.y = y;
+    add.id = "hinzufuegen";  // for scripts and tests
     add.onRelease = [this] { addSession(); };
     messageTop_ = y + 48;
   }
@@ -84,6 +85,7 @@ class Journalnachtrag : public Screen {
       message_->y = messageTop_;
     }
     message_->setText(message);
+    ctx.engine.announce(message);
   }
 
   void addSession() {
@@ -117,6 +119,7 @@ class Journalnachtrag : public Screen {
     // One save for the row and, when asked for, the total.
     if (addToTotal_) ctx.box.addMinutes(minutes);
     ctx.box.save();
+    ctx.engine.announce(t("Die Sitzung steht im Journal."));
     ctx.nav.gotoScreen("journal", moves::back());
   }
 

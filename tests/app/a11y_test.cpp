@@ -108,8 +108,6 @@ TEST(Semantics, EveryScreenOfTheTableIsNamedAndEveryControlLabelledInEveryLangua
   for (int l = 0; l < 3; ++l)
     for (const lv::app::ScreenEntry& screen : lv::app::screenTable()) {
       const std::string name = screen.name;
-      // The journal's screens are being rebuilt; they join once that has landed.
-      if (name == "journal" || name == "journalnachtrag") continue;
       auto options = in(languages[l]);
       options.store = store.path();
       std::string route = handOver.count(name) ? handOver.at(name) : "";
@@ -444,6 +442,82 @@ TEST(Announcements, ANoticeOnTheStartScreenIsSaidOnceWhenItFirstShows) {
             std::string::npos)
       << out.lines[0];
   EXPECT_EQ(out.lines[1], "{\"screen\":\"menu\"}");
+}
+
+// The add-session screen with the keyboard alone: each row changed where the focus is, the
+// focus staying on that row, then the session added.
+TEST(Keyboard, TheAddSessionScreenRowByRowThenAdded) {
+  auto out = runScript(
+      "start\nwait 10\nenter journal\nwait 300\n"
+      "key Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nfocus\nkey Return\nwait 300\nscreen\n"
+      "key Tab\nfocus\nkey Down\nfocus\n"         // from the heading to the date: the day before
+      "key Tab\nkey Up\nkey Up\nfocus\n"          // half an hour later
+      "key Tab\nkey Up\nkey Up\nkey Up\nfocus\n"  // three minutes more
+      "key Tab\nkey Space\nfocus\n"               // to the total too
+      "key Tab\nfocus\nkey Return\nwait 300\nscreen\nannounced\njournal\nstore\n",
+      in("en_US"));
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  ASSERT_EQ(out.lines.size(), 12u);
+  auto focused = [&](std::size_t i) { return unquoted(field(out.lines[i], "label")); };
+  EXPECT_EQ(focused(0), "Add");
+  EXPECT_EQ(out.lines[1], "{\"screen\":\"journalnachtrag\"}");
+  EXPECT_EQ(focused(2), "Date");
+  EXPECT_EQ(field(out.lines[2], "value"), "\"Mar 5, 2026\"");
+  EXPECT_EQ(focused(3), "Date");
+  EXPECT_EQ(field(out.lines[3], "value"), "\"Mar 4, 2026\"");
+  EXPECT_EQ(focused(4), "Time");
+  EXPECT_EQ(field(out.lines[4], "value"), "\"08:15\"");
+  EXPECT_EQ(focused(5), "Length");
+  EXPECT_EQ(field(out.lines[5], "value"), "\"8 min\"");
+  EXPECT_EQ(focused(6), "Add to the total too");
+  EXPECT_EQ(field(out.lines[6], "checked"), "true");
+  EXPECT_EQ(focused(7), "Add to journal");
+  EXPECT_EQ(out.lines[8], "{\"screen\":\"journal\"}");
+  EXPECT_EQ(out.lines[9], "{\"announce\":\"The session is in the journal.\"}");
+  EXPECT_EQ(field(out.lines[10], "session"), "\"2026-03-04T08:15:00+01:00\"");
+  EXPECT_EQ(field(out.lines[10], "credited"), "8");
+  EXPECT_EQ(field(out.lines[11], "gesamtMinuten"), "8");
+}
+
+// The journal to a listener: its arrows and days named, its results said, and the focus kept
+// on a button when the screen builds its content anew.
+TEST(Journal, NamesItsArrowsAndDaysSaysItsResultsAndKeepsTheFocus) {
+  const char* const days[] = {"5. März, 5 Minuten", "March 5, 5 minutes", "5 de marzo, 5 minutos"};
+  const char* const languages[] = {"de_DE", "en_US", "es_ES"};
+  for (int l = 0; l < 3; ++l) {
+    auto out = runScript(
+        "start\nwait 10\nenter journalnachtrag\nwait 300\nact set=5 #dauer\n"
+        "act activate #zurGesamtzeit\nact activate #hinzufuegen\nwait 300\nsemantics\n",
+        in(languages[l]));
+    ASSERT_EQ(out.status, 0) << out.lines.back();
+    EXPECT_EQ(out.with(std::string("\"label\":\"") + days[l] + "\"").size(), 1u) << languages[l];
+    if (l == 0) {
+      EXPECT_EQ(out.with("\"label\":\"Vorheriger Monat\"").size(), 1u);
+      EXPECT_EQ(out.with("\"label\":\"Nächster Monat\"").size(), 1u);
+      EXPECT_EQ(out.with("\"label\":\"4. März\"").size(), 1u);
+      EXPECT_TRUE(out.with("\"label\":\"5'\"").empty());  // said with its day
+    }
+  }
+  auto out = runScript(
+      "start\nwait 10\nenter journalnachtrag\nwait 300\nact activate #hinzufuegen\nwait 300\n"
+      "announced\nkey Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey "
+      "Shift+Tab\nfocus\n"
+      "key Return\nfocus\nannounced\nkey Tab\nfocus\n"
+      "act activate Do 5. · 07:45 · 5 Min. (nachgetragen)\nannounced\n"
+      "act activate Nur aus dem Journal\nannounced\njournal\n",
+      in("de_DE"));
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  // The journal is empty again: `journal` prints nothing.
+  ASSERT_EQ(out.lines.size(), 7u);
+  EXPECT_EQ(unquoted(field(out.lines[1], "label")), "Exportieren");
+  // Export builds the screen anew: the focus is on the new Export button, which says what it did.
+  EXPECT_EQ(unquoted(field(out.lines[2], "label")), "Exportieren");
+  EXPECT_NE(out.lines[3].find("{\"announce\":\"Gespeichert: "), std::string::npos) << out.lines[3];
+  EXPECT_EQ(unquoted(field(out.lines[4], "label")), "Importieren");
+  EXPECT_EQ(out.lines[5],
+            "{\"announce\":\"Diese Sitzung löschen: nur aus dem Journal oder auch von der "
+            "Gesamtzeit?\"}");
+  EXPECT_EQ(out.lines[6], "{\"announce\":\"Die Sitzung ist gelöscht.\"}");
 }
 
 TEST(ReducedMotion, SlidesBecomeCrossFadesOfTheSameLength) {

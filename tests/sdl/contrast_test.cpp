@@ -19,6 +19,8 @@
 #include "app/core/context.h"
 #include "app/core/resources.h"
 #include "app/core/translations.h"
+#include "app/journal/journalmodel.h"
+#include "app/journal/journalstore.h"
 #include "app/screens.h"
 #include "tests/sdl/desktop_app.h"
 
@@ -174,6 +176,17 @@ void prepare(lv::app::AppContext& ctx, const std::string& screen, const std::str
     ctx.state.helpDatei = res::textFile("autor", lang);
   } else if (screen == "musik") {
     ctx.state.spielMusik = 1;  // with its five choices
+  } else if (screen == "journal") {
+    // Days with minutes on the calendar, and the month's list.
+    for (auto [day, minutes] : {std::pair{2, 5}, std::pair{4, 20}}) {
+      lv::app::JournalEntry e;
+      e.start = {2026, 3, day, 7, 30, 0};
+      e.utcOffsetMinutes = 60;
+      e.plannedMinutes = e.creditedMinutes = minutes;
+      e.gong = "1";
+      e.ending = "end";
+      ctx.journal.add(e);
+    }
   }
 }
 
@@ -269,8 +282,6 @@ TEST(Contrast, EveryTextAndEveryControlOutlineOfEveryScreenInEveryLanguage) {
   for (const char* lang : {"de_DE", "en_US", "es_ES"})
     for (const lv::app::ScreenEntry& entry : lv::app::screenTable()) {
       const std::string screen = entry.name;
-      // The journal's screens are being rebuilt; they join once that has landed.
-      if (screen == "journal" || screen == "journalnachtrag") continue;
       RenderTarget target(640, 960);
       DesktopApp s(target, lang, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
       ASSERT_TRUE(s.fonts.ok());

@@ -156,6 +156,7 @@ const ROUTES = {
   bewerten: {steps: [OPTIONS, button("Diese App bewerten", "Rate this app", "Valorar esta aplicación")]},
   journal: {steps: [OPTIONS, STATISTICS, JOURNAL]},
   journalnachtrag: {steps: [OPTIONS, STATISTICS, JOURNAL, button("Nachtragen", "Add", "Añadir")]},
+  journaleinstellungen: {steps: [OPTIONS, STATISTICS, JOURNAL, button("Einstellungen", "Settings", "Ajustes")]},
   zwischentext: {steps: [MEDITATE]},
   meditation: {steps: [MEDITATE, ONWARD]},
   // The spoken introduction is German only; with it switched off, Start leads to the session.
@@ -180,8 +181,6 @@ async function everyScreen(page, check, tag, screens) {
   await page.bringToFront();
   await shows(page, "button", null);
   for (const name of screens) {
-    // The journal's screens are being rebuilt; they join the audit once that has landed.
-    if (name === "journal" || name === "journalnachtrag") continue;
     const route = ROUTES[name];
     check(!!route, `${tag} ${name}: the accessibility audit knows how to reach the screen`);
     if (!route || (route.languages && !route.languages.includes(tag))) continue;
@@ -278,6 +277,31 @@ async function keyboardWalk(page, check) {
     ["Tab", "sound", "Zurück", "button"],
     ["Enter", "einstellungen", "Optionen", "heading"],
     ["Escape", "menu", "Lumivara", "heading"],
+    // To the add-session screen, each row changed where the focus is, and the session added.
+    ["Shift+Tab", "menu", "Optionen", "button"],
+    ["Enter", "einstellungen", "Optionen", "heading"],
+    ["Tab", "einstellungen", "Audio-Einleitung", "button"],
+    ["Tab", "einstellungen", "Achtsamkeits-Gongs", "button"],
+    ["Tab", "einstellungen", "Musik", "button"],
+    ["Tab", "einstellungen", "Archiv", "button"],
+    ["Tab", "einstellungen", "Statistik", "button"],
+    ["Enter", "statistik", "Statistik", "heading"],
+    ["Tab", "statistik", "Journal", "button"],
+    ["Enter", "journal", "Journal", "heading"],
+    ["Shift+Tab", "journal", "Zurück", "button"],
+    ["Shift+Tab", "journal", "Einstellungen", "button"],
+    ["Shift+Tab", "journal", "Nachtragen", "button"],
+    ["Enter", "journalnachtrag", "Sitzung nachtragen", "heading"],
+    ["Tab", "journalnachtrag", "Datum", "slider"],
+    ["ArrowDown", "journalnachtrag", "Datum", "slider"],
+    ["Tab", "journalnachtrag", "Uhrzeit", "slider"],
+    ["ArrowUp", "journalnachtrag", "Uhrzeit", "slider"],
+    ["Tab", "journalnachtrag", "Dauer", "slider"],
+    ["ArrowUp", "journalnachtrag", "Dauer", "slider"],
+    ["Tab", "journalnachtrag", "Auch zur Gesamtzeit zählen", "checkbox"],
+    [" ", "journalnachtrag", "Auch zur Gesamtzeit zählen", "checkbox"],
+    ["Tab", "journalnachtrag", "Hinzufügen", "button"],
+    ["Enter", "journal", "Journal", "heading"],
   ];
   for (const [key, screen, name, role] of walk) {
     if (key === "Shift+Tab") {
@@ -297,6 +321,12 @@ async function keyboardWalk(page, check) {
     check(await there(), `keyboard: after ${key || "the start"} the page's focus is on "${name}" (${role}, ${screen}), the app's focus`,
           `${await screenName(page)}: "${at.name}" (${at.role})${at.mirrored ? "" : ", not the element of the app's focus"}`);
   }
+  const added = await page.evaluate(() => ({
+    said: document.getElementById("lumivara-live").textContent,
+    rows: [...document.querySelectorAll("#lumivara-a11y button")].filter((b) => b.textContent.includes("(nachgetragen)")).length,
+  }));
+  check(added.said === "Die Sitzung steht im Journal." && added.rows === 1,
+        "keyboard: the session added by keys alone is in the journal, and said", JSON.stringify(added));
 
 }
 

@@ -148,6 +148,14 @@ std::span<const Entry> entries() {
       {"Diese Seite braucht eine Internetverbindung.",
        {"Diese Seite braucht eine Internetverbindung.", "This page needs an internet connection.",
         "Esta página necesita una conexión a internet."}},
+      {"Die Seite ließ sich nicht im Browser öffnen.",
+       {"Die Seite ließ sich nicht im Browser öffnen.",
+        "The page could not be opened in a browser.",
+        "No se pudo abrir la página en el navegador."}},
+      // What a store link says where nothing opens
+      {"Die Seite im Store lässt sich hier nicht öffnen.",
+       {"Die Seite im Store lässt sich hier nicht öffnen.", "The store page cannot be opened here.",
+        "La página de la tienda no se puede abrir aquí."}},
       // The practice journal
       {"Journal", {"Journal", "Journal", "Diario"}},
       {"Januar", {"Januar", "January", "Enero"}},

@@ -50,8 +50,9 @@ bool fetchInto(const std::string& url, const std::string& path);
 void showFrame(int id, const std::string& url, const std::string& unreachableNote);
 void placeFrame(int id, float x, float y, float w, float h);
 void removeFrame(int id);
-// Opens an address in a new tab.
-void openTab(const std::string& url);
+// Opens an address in a new tab; false when the browser did not let it open (a pop-up
+// blocker).
+bool openTab(const std::string& url);
 // Hands a file to the browser as a download.
 void download(const std::string& name, const std::string& type, const std::string& content);
 // The text of a file the user picks, waiting while the picker is open; nothing when none is

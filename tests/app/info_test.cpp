@@ -288,7 +288,9 @@ TEST(Weitereapps, OnlyTheTitleStartAndIconOpenTheStorePage) {
     if (*c.package) {
       ASSERT_EQ(requests.size(), 1u) << c.name;
       EXPECT_EQ(requests[0], std::string("{\"op\":\"storepage\",\"androidPackageName\":\"") +
-                                 c.package + "\",\"supportedAndroidStores\":\"google\"}")
+                                 c.package + "\",\"supportedAndroidStores\":\"google\"," +
+                                 "\"opens\":\"https://play.google.com/store/apps/details?id=" +
+                                 c.package + "\"}")
           << c.name;
     } else {
       EXPECT_TRUE(requests.empty()) << c.name;

@@ -252,8 +252,8 @@ TEST(Screens, TheAuthorsAndTheBooksWebViewsLeaveTheHeaderWhole) {
   ctx.nav.gotoScreen("multitext", lv::Transition::none());
   s.settle();
   ASSERT_TRUE(s.system.webPanels().empty());
-  auto* shop = s.find<lv::Button>(
-      [](const lv::Button& b) { return b.label() == "Im Online-Shop ansehen"; });
+  auto* shop =
+      s.find<lv::Button>([](const lv::Button& b) { return b.label() == "Im Online-Shop ansehen"; });
   ASSERT_NE(shop, nullptr);
   // The list dragged up until the first shop button is on the screen.
   for (int i = 0; i < 3 && shop->screenBox().y + shop->screenBox().h > 470; ++i) {
@@ -267,6 +267,53 @@ TEST(Screens, TheAuthorsAndTheBooksWebViewsLeaveTheHeaderWhole) {
   ASSERT_LT(b.y + b.h, 480.f) << b.y;
   s.tap(b.x + b.w / 2, b.y + b.h / 2);
   expectPanelBelowAWholeHeader(s, target, "multitext");
+}
+
+TEST(Screens, TheRatingOpensThePlayPageAndSaysOnTheScreenWhenNoBrowserTakesIt) {
+  for (const char* locale : {"de_DE", "en_US", "es_ES"}) {
+    RenderTarget target(320, 480);
+    DesktopApp s(target, locale, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+    ASSERT_TRUE(s.fonts.ok());
+    std::vector<std::string> handed;
+    bool taken = true;
+    s.system.setBrowser([&](const std::string& url) {
+      handed.push_back(url);
+      return taken;
+    });
+    s.app.context().nav.gotoScreen("bewerten", lv::Transition::none());
+    s.settle();
+    auto* rate = s.find<lv::Button>([](const lv::Button& b) { return b.label() != "<"; });
+    ASSERT_NE(rate, nullptr);
+    const lv::Box r = rate->screenBox();
+    s.draw();
+    Pixels before(target);
+    s.tap(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_EQ(handed.size(), 1u) << locale;
+    EXPECT_EQ(handed[0],
+              std::string("https://play.google.com/store/apps/details?id=") + LUMIVARA_APP_ID);
+    s.draw();
+    Pixels opened(target);
+    EXPECT_EQ(differingIn(before, opened, 0, 0, 320, 480), 0) << locale << ": nothing to say";
+
+    taken = false;
+    s.tap(r.x + r.w / 2, r.y + r.h / 2);
+    const std::string said =
+        lv::app::translate("Die Seite im Store lässt sich hier nicht öffnen.", locale);
+    lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == said; });
+    ASSERT_NE(t, nullptr) << locale;
+    const lv::Box b = t->screenBox();
+    EXPECT_GE(b.y, r.y + r.h) << locale << ": below the button";
+    EXPECT_LE(b.y + b.h, 480.f) << locale;
+    EXPECT_LE(t->lines().size(), 2u) << locale;
+    s.draw();
+    Pixels notice(target);
+    EXPECT_EQ(differingIn(before, notice, 0, 0, 320, static_cast<int>(b.y) - 12), 0) << locale;
+    EXPECT_GT(
+        differingIn(before, notice, 0, static_cast<int>(b.y), 320, static_cast<int>(b.y + b.h)),
+        1000)
+        << locale;
+    EXPECT_EQ(s.engine.takeAnnouncements(), std::vector<std::string>{said}) << locale;
+  }
 }
 
 TEST(Screens, TheDesktopFontMeasuresANoBreakSpaceAsABlankAndTheSentenceKeepsNumbersWithUnits) {

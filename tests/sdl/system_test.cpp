@@ -42,40 +42,68 @@ TEST(DesktopSystem, PlatformNamesAreTheApps) {
   EXPECT_EQ(platformName("Linux"), "Linux");
 }
 
-TEST(DesktopSystem, StorePageAddressComesFromTheRequest) {
+// The rating's request and a more-apps row's, as the app makes them, on the desktop's
+// platforms; and what comes back when the browser does not take the page.
+TEST(DesktopSystem, EachPlatformOpensOneRealStorePageOrAnswersThatNoneOpened) {
   using Request = std::map<std::string, std::string>;
+  const Request rating = {{"iOSAppId", "0000000000"}, {"supportedAndroidStores", "google"}};
+  const Request rated = {{"iOSAppId", "1234567890"}, {"supportedAndroidStores", "google"}};
+  const Request otherApp = {{"androidPackageName", "org.example.calm"},
+                            {"supportedAndroidStores", "google"},
+                            {"appleAppId", "1000000002"}};
+  const std::string play = "https://play.google.com/store/apps/details?id=";
   struct Case {
+    const char* platform;
     Request request;
-    std::string url;
+    bool browserTakesIt;
+    std::string handed;  // to the browser; "" for nothing
+    bool opened;
   } cases[] = {
-      {{{"url", "https://example.org/app"}, {"package", "org.x.y"}}, "https://example.org/app"},
-      {{{"androidPackage", "org.example.calm"}, {"stores", "google"}},
-       "https://play.google.com/store/apps/details?id=org.example.calm"},
-      {{{"appleId", "1234567890"}}, "https://apps.apple.com/app/id1234567890"},
-      // What the rating page asks for on the desktop.
-      {{{"iOSAppId", "1234567890"}}, "https://apps.apple.com/app/id1234567890"},
-      {{{"package", "bad name&x=1"}}, ""},
-      {{{"stores", "google"}}, ""},
+      {"Linux", rating, true, play + LUMIVARA_APP_ID, true},
+      {"Windows", rating, true, play + LUMIVARA_APP_ID, true},
+      {"Linux", otherApp, true, play + "org.example.calm", true},
+      {"macOS", rated, true, "https://apps.apple.com/app/id1234567890", true},
+      {"macOS", otherApp, true, "https://apps.apple.com/app/id1000000002", true},
+      // The build's identifier of zeros names no app: nothing is opened, and the app is told.
+      {"macOS", rating, true, "", false},
+      // No browser takes the page.
+      {"Linux", rating, false, play + LUMIVARA_APP_ID, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(storePageUrl(c.request), c.url);
+  for (const Case& c : cases) {
+    SdlSystem system(lv::SystemInfo{c.platform, "6", "de_DE", "de_DE"});
+    std::vector<std::string> handed;
+    system.setBrowser([&](const std::string& url) {
+      handed.push_back(url);
+      return c.browserTakesIt;
+    });
+    EXPECT_EQ(system.openStorePage(c.request), c.opened) << c.platform << " " << c.handed;
+    EXPECT_EQ(handed,
+              c.handed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handed})
+        << c.platform;
+  }
 }
 
 TEST(DesktopSystem, WebViewIsAPanelUntilRemovedAndOpensThePage) {
   SdlSystem system(lv::SystemInfo{"Linux", "6", "de_DE", "de_DE"});
-  system.setOpensBrowser(false);
-  int a = system.showWebView("https://example.org/a", {10, 50, 300, 400}, {});
-  int b = system.showWebView("https://example.org/b", {0, 0, 10, 10}, {});
+  bool browserTakesIt = true;
+  system.setBrowser([&](const std::string&) { return browserTakesIt; });
+  const lv::WebViewNotes notes{"im Browser", "keine Verbindung", "nicht geöffnet"};
+  int a = system.showWebView("https://example.org/a", {10, 50, 300, 400}, notes);
+  int b = system.showWebView("https://example.org/b", {0, 0, 10, 10}, notes);
   EXPECT_TRUE(system.takePanelsChanged());
   EXPECT_FALSE(system.takePanelsChanged());
   system.removeWebView(a);
   ASSERT_EQ(system.webPanels().size(), 1u);
   EXPECT_EQ(system.webPanels()[0].id, b);
+  EXPECT_EQ(system.webPanels()[0].note, "im Browser");
   EXPECT_TRUE(system.takePanelsChanged());
-  system.openStorePage({{"package", "org.example.calm"}});
-  EXPECT_EQ(
-      system.openedUrls(),
-      (std::vector<std::string>{"https://example.org/a", "https://example.org/b",
-                                "https://play.google.com/store/apps/details?id=org.example.calm"}));
+  // A page no browser took is not said to be in one.
+  browserTakesIt = false;
+  system.showWebView("https://example.org/c", {0, 60, 320, 420}, notes);
+  EXPECT_EQ(system.webPanels().back().note, "nicht geöffnet");
+  EXPECT_EQ(system.openedUrls(),
+            (std::vector<std::string>{"https://example.org/a", "https://example.org/b",
+                                      "https://example.org/c"}));
 }
 
 TEST(DesktopOptions, CommandLine) {

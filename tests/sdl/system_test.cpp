@@ -1,5 +1,12 @@
 // The desktop's system information, store pages, web panels and command line.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/sdl/desktop_options.h"
 #include "platform/sdl/sdl_system.h"
@@ -81,6 +88,51 @@ TEST(DesktopSystem, EachPlatformOpensOneRealStorePageOrAnswersThatNoneOpened) {
               c.handed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handed})
         << c.platform;
   }
+}
+
+// The system browser as GIO finds it, in a child process whose desktop knows only the
+// folders given: true when a handler of web links takes the address, false without one.
+bool openedInAChild(const std::filesystem::path& data, const std::string& url) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (data / "none").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (data / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (data / "none").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    _exit(openInSystemBrowser(url) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(DesktopSystem, TheSystemBrowserIsTheDesktopsHandlerOfWebLinksAndNoneIsSaid) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lumivara-browser-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const fs::path apps = dir / "applications", handed = dir / "handed";
+  fs::create_directories(apps);
+  fs::create_directories(dir / "config");
+  EXPECT_FALSE(openedInAChild(dir, "https://example.org/a")) << "no application opens web links";
+
+  {
+    std::ofstream desktop(apps / "test-browser.desktop");
+    desktop << "[Desktop Entry]\nType=Application\nName=Test browser\n"
+            << "Exec=/bin/sh -c 'printf %s \"$1\" > " << handed.string() << "' sh %u\n"
+            << "MimeType=x-scheme-handler/https;\n";
+    std::ofstream list(dir / "config" / "mimeapps.list");
+    list << "[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n";
+  }
+  EXPECT_TRUE(openedInAChild(dir, "https://example.org/b"));
+  std::string got;
+  for (int i = 0; i < 100 && got.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(handed);
+    std::getline(in, got);
+  }
+  EXPECT_EQ(got, "https://example.org/b");
+  fs::remove_all(dir);
 }
 
 TEST(DesktopSystem, WebViewIsAPanelUntilRemovedAndOpensThePage) {

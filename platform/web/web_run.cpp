@@ -217,6 +217,7 @@ bool WebRun::afterUpdate() {
 bool WebRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
+  canvas_.endFrame();
   SDL_RenderPresent(renderer_);
   frameShown();
   // What the first frame did not take of the page's decoded pictures is not needed.

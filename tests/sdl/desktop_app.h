@@ -40,9 +40,11 @@ class DesktopApp {
     engine.touch(lv::TouchPhase::Up, {x, y});
     settle();
   }
+  // A frame as the desktop draws it, web panels aside.
   void draw() {
     canvas.beginFrame();
     engine.draw(canvas);
+    canvas.endFrame();
   }
   template <class T>
   T* find(const std::function<bool(const T&)>& pred) {

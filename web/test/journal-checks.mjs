@@ -31,7 +31,7 @@ async function downloaded(page, name, limitMs = 5000) {
 export async function journalChecks({page, check, waitForScreen, work}) {
   await page.mouse.click(160, 455);  // "Options"
   check(await waitForScreen(page, "einstellungen"), "the options list opens");
-  await page.mouse.click(160, 276);  // "Statistics"
+  await page.mouse.click(160, 231);  // "Statistics", the fourth row in English
   check(await waitForScreen(page, "statistik"), "the statistics open");
   await page.mouse.click(240, 418);  // "Journal"
   check(await waitForScreen(page, "journal"), "the journal opens from the statistics");

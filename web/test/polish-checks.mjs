@@ -58,8 +58,9 @@ async function authorViewAt(page, tools, size) {
   await tools.settled(page);
   const r = await viewRect(page), a = await drawnArea(page);
   const what = `${size.width} x ${size.height} at ${size.deviceScaleFactor}x`;
-  // The author page's view: the drawn area's full width, from 30 points down to its bottom.
-  const want = {left: a.x, right: a.x + a.w, top: a.y + Math.round(30 * a.scale), bottom: a.y + a.h};
+  // The author page's view: the drawn area's full width, from the header's lower edge (60
+  // points down) to its bottom, so the header stays whole above it.
+  const want = {left: a.x, right: a.x + a.w, top: a.y + Math.round(60 * a.scale), bottom: a.y + a.h};
   const off = r ? Math.max(...Object.keys(want).map((k) => Math.abs(r[k] - want[k]))) : Infinity;
   tools.check(reached && off <= 0.5, `the web view covers exactly its part of the drawn area, ${what}`,
               JSON.stringify({view: r && {left: r.left, top: r.top, right: r.right, bottom: r.bottom},

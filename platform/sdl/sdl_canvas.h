@@ -54,7 +54,6 @@ class SdlCanvas : public Canvas {
   // The colours of the last frame's top and bottom edges, as endFrame measured them.
   struct EdgeColours {
     Color top{0, 0, 0, 1}, bottom{0, 0, 0, 1};
-    bool operator==(const EdgeColours&) const = default;
   };
   const EdgeColours& edges() const { return edges_; }
   // Pixels decoded ahead of the app (by the browser page) for the image file at a resolved

@@ -182,6 +182,9 @@ EM_JS(int, lv_resource_coming, (const char* name), {
 EM_JS(void, lv_screen_shown, (const char* name), {
   if (Module.lvScreenShown) Module.lvScreenShown(UTF8ToString(name));
 });
+EM_JS(void, lv_edge_colours, (const char* top, const char* bottom), {
+  if (Module.lvEdgeColours) Module.lvEdgeColours(UTF8ToString(top), UTF8ToString(bottom));
+});
 // clang-format on
 
 std::string take(char* text) {
@@ -231,6 +234,9 @@ std::optional<std::string> pickFile(std::size_t maxBytes) {
 }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
+void edgeColoursShown(const std::string& top, const std::string& bottom) {
+  lv_edge_colours(top.c_str(), bottom.c_str());
+}
 bool pageHidden() { return lv_page_hidden() != 0; }
 void waitForResource(const std::string& name) {
   if (lv_resource_coming(name.c_str())) lv_wait_for_resources();

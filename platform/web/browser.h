@@ -66,6 +66,10 @@ void frameShown();
 // The name of the screen shown, for the page (the tests read it).
 void screenShown(const std::string& name);
 
+// The colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page
+// around the canvas.
+void edgeColoursShown(const std::string& top, const std::string& bottom);
+
 // Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.
 bool pageHidden();
 

@@ -1,5 +1,4 @@
-// einstellungen: the options list, its entries in rows from the top, with no row left empty for
-// an entry the language does not offer.
+// einstellungen: the options list, each entry in the fixed row of its number.
 #include "app/core/resources.h"
 #include "app/core/translations.h"
 #include "app/frame/textblocks.h"
@@ -10,18 +9,19 @@ namespace lv::app {
 namespace {
 
 struct Entry {
+  int row;  // 1 to 6: the entry stands in this row whether or not the ones above are shown
   const char* label;
   const char* screen;
   bool germanOnly;
 };
 
 constexpr Entry kEntries[] = {
-    {"Audio-Einleitung", "einleitungen", true},
-    {"Achtsamkeits-Gongs", "sound", false},
-    {"Musik", "musik", false},
-    {"Archiv", "archiv", false},
-    {"Statistik", "statistik", false},
-    {"Diese App bewerten", "bewerten", false},
+    {1, "Audio-Einleitung", "einleitungen", true},
+    {2, "Achtsamkeits-Gongs", "sound", false},
+    {3, "Musik", "musik", false},
+    {4, "Archiv", "archiv", false},
+    {5, "Statistik", "statistik", false},
+    {6, "Diese App bewerten", "bewerten", false},
 };
 
 constexpr float kRowHeight = 43;
@@ -42,13 +42,10 @@ class Einstellungen : public Screen {
     const std::string& lang = *ctx.state.language;
     const bool german = lang == "de_DE";
     const ButtonLook look = listEntryLook(0.8f);
-    // The German-only introduction leaves no empty band under the title in English and
-    // Spanish: the shown entries take the rows from the first on.
-    int row = 0;
     for (const Entry& e : kEntries) {
       if (e.germanOnly && !german) continue;
       auto& b = addRectButton(view(), kScreenWidth, kRowHeight, translate(e.label, lang), look);
-      b.y = rowTop(++row);
+      b.y = rowTop(e.row);
       b.onRelease = [this, e] { open(e); };
     }
   }

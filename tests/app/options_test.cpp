@@ -202,7 +202,7 @@ struct ListCase {
   std::vector<std::string> tops;
 };
 
-TEST(Options, EntriesStandInRowsFromTheFirstWithNoneLeftEmpty) {
+TEST(Options, EntriesStandInTheRowsOfTheirNumbers) {
   const ListCase cases[] = {
       {"de_DE",
        {"Audio-Einleitung", "Achtsamkeits-Gongs", "Musik", "Archiv", "Statistik",
@@ -210,10 +210,10 @@ TEST(Options, EntriesStandInRowsFromTheFirstWithNoneLeftEmpty) {
        {"75", "120", "165", "210", "255", "300"}},
       {"en_US",
        {"Interval gongs", "Music", "Archive", "Statistics", "Rate this app"},
-       {"75", "120", "165", "210", "255"}},
+       {"120", "165", "210", "255", "300"}},
       {"es_ES",
        {"Gongs intermedios", "Música", "Archivo", "Estadísticas", "Valorar esta aplicación"},
-       {"75", "120", "165", "210", "255"}},
+       {"120", "165", "210", "255", "300"}},
   };
   for (const ListCase& c : cases) {
     std::string options = lv::app::translate("Optionen", c.locale);
@@ -269,12 +269,9 @@ TEST(Options, EachEntryOpensItsScreenOnRelease) {
       {"es_ES", "Archivo", "archiv", "meditationen-es_ES.txt"},
       {"de_DE", "Statistik", "statistik", ""},
       {"de_DE", "Diese App bewerten", "bewerten", ""},
-      // English and Spanish: the first row holds the gongs, and below the last entry, where
-      // German has its sixth, nothing leads anywhere.
-      {"en_US", "160 96", "sound", ""},
-      {"es_ES", "160 96", "sound", ""},
-      {"en_US", "160 321", "einstellungen", ""},
-      {"es_ES", "160 321", "einstellungen", ""},
+      // The empty first row of English and Spanish leads nowhere.
+      {"en_US", "160 96", "einstellungen", ""},
+      {"es_ES", "160 96", "einstellungen", ""},
   };
   for (const EntryRoute& c : cases) {
     std::string options = lv::app::translate("Optionen", c.locale);

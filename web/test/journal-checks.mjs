@@ -49,7 +49,7 @@ async function chooserAfterTap(page, x, y) {
 export async function journalChecks({page, check, waitForScreen, work}) {
   await page.mouse.click(160, 455);  // "Options"
   check(await waitForScreen(page, "einstellungen"), "the options list opens");
-  await page.mouse.click(160, 231);  // "Statistics", the fourth row in English
+  await page.mouse.click(160, 276);  // "Statistics"
   check(await waitForScreen(page, "statistik"), "the statistics open");
   await page.mouse.click(240, 418);  // "Journal"
   check(await waitForScreen(page, "journal"), "the journal opens from the statistics");

@@ -68,7 +68,7 @@ async function exported(page) {
   });
   await page.touchscreen.tap(160, 455);  // "Options"
   await screenIs(page, "einstellungen");
-  await page.touchscreen.tap(160, 231);  // "Statistics", the fourth row in English
+  await page.touchscreen.tap(160, 276);  // "Statistics"
   await screenIs(page, "statistik");
   await page.touchscreen.tap(240, 418);  // "Journal"
   await screenIs(page, "journal");

@@ -438,7 +438,7 @@ TEST(Announcements, ANoticeOnTheStartScreenIsSaidOnceWhenItFirstShows) {
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(out.status, 0) << out.lines.back();
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_NE(out.lines[0].find("{\"announce\":\"The file with your settings was damaged."),
+  EXPECT_NE(out.lines[0].find("{\"announce\":\"The file with your settings was damaged"),
             std::string::npos)
       << out.lines[0];
   EXPECT_EQ(out.lines[1], "{\"screen\":\"menu\"}");

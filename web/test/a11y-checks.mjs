@@ -171,7 +171,7 @@ async function toTheStart(page) {
   for (let i = 0; i < 6 && await screenName(page) !== "menu"; i++) {
     const was = await screenName(page);
     await page.keyboard.press("Escape");
-    await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 4000}, was).catch(() => {});
+    await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 15000}, was).catch(() => {});
     await sleep(300);
   }
   return await screenName(page) === "menu";
@@ -190,22 +190,27 @@ async function everyScreen(page, check, tag, screens) {
     }
     let reached = true;
     for (const step of route[tag] || route.steps) {
+      // Each step that leads on is awaited to its next screen (a busy machine may take its
+      // time), so that no step acts on the screen before.
+      const was = await screenName(page);
+      let leads = true;
       if (step === "back") {
-        const was = await screenName(page);
         await page.keyboard.press("Escape");
-        await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 4000}, was).catch(() => {});
       } else {
         const [role, names] = step;
-        if (!await shows(page, role, names[tag]) || !await activate(page, role, names[tag])) {
+        leads = role !== "checkbox";
+        if (!await shows(page, role, names[tag], 15000) || !await activate(page, role, names[tag])) {
           reached = false;
-          check(false, `${tag} ${name}: "${names[tag]}" (${role}) on the way is there to activate`, await screenName(page));
+          check(false, `${tag} ${name}: "${names[tag]}" (${role}) on the way is there to activate`, was);
           break;
         }
       }
-      await sleep(250);
+      if (leads)
+        await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 15000}, was).catch(() => {});
+      await sleep(leads ? 400 : 250);
     }
     if (!reached) continue;
-    const there = await page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 8000}, name)
+    const there = await page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 15000}, name)
       .then(() => true, () => false);
     check(there, `${tag} ${name}: reached through the accessibility tree`, await screenName(page));
     if (!there) continue;

@@ -115,7 +115,8 @@ int WebAudio::play(Handle sound, int channel, int fadeInMs, int loops,
 }
 
 AudioDevice::Scheduled WebAudio::playAt(Handle sound, int channel, Millis at,
-                                        std::function<void(int)> onEnd) {
+                                        std::function<void(int)> onEnd,
+                                        std::function<void(int)> /*onSkipped*/) {
   if (channel < 1 || channel > channels_) return 0;
   // The engine's instant on the audio clock: as far ahead of the context's time as of now.
   return start(sound, channel, static_cast<double>(at - clock_.now()), 0, 0, std::move(onEnd));

@@ -49,8 +49,12 @@ class ValueRow {
 class Meditation : public Screen {
  public:
   using Screen::Screen;
+  // However the screen goes.
+  ~Meditation() override { ctx.services.audio.keepOutputReady(false); }
 
   void create() override {
+    // Start rings the start gong with the tap, also where sound takes a while to start.
+    ctx.services.audio.keepOutputReady(true);
     const AppState& st = ctx.state;
     fromArchive_ = st.kommtVonArchiv.value_or(0) == 1;
     day_ = fromArchive_ ? st.mediArchivTag.value_or(1) : st.mediTag.value_or(1);

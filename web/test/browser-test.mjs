@@ -9,7 +9,12 @@
 // screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
 // output heard through an analyser.
 //
+// Beside it, the phone walk in all three engines (Chromium, Firefox ESR, WebKitGTK) and
+// Chromium's stalls of the audio clock (web/test/engine-runs.mjs), their sound going to a
+// PulseAudio null sink the test starts and stops itself.
+//
 // node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
+//                       [--engines none|chromium,firefox,webkit,stalls]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
 import {spawnSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
@@ -43,6 +48,8 @@ try {
 }
 const {serve} = await import(join(here, "..", "serve.mjs"));
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
+const {runEngines} = await import(join(here, "engine-runs.mjs"));
+const {startPulse} = await import(join(here, "pulse.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
 const {a11yChecks} = await import(join(here, "a11y-checks.mjs"));
@@ -59,13 +66,21 @@ const server = await serve(site, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const width = 320, height = 480;
 let browser;
+// The browsers' sound goes to a null sink of the test's own, in real time.
+const pulse = await startPulse(join(work, "pulse"));
+if (!pulse) console.log("note: no PulseAudio server; the browsers play to no sound card");
+const soundEnv = pulse ? pulse.env : {};
+// The phone walk in every engine, and Chromium's stalls of the audio clock, run beside the
+// checks below, each in a browser of its own (web/test/engine-runs.mjs).
+const engineRuns = args.engines === "none" ? Promise.resolve({}) :
+  runEngines({origin, work, check, pulse, engines: args.engines ? args.engines.split(",") : undefined});
 
 async function launch() {
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
     userDataDir: profile,
-    env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
+    env: {...process.env, ...soundEnv, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     // The browser's background throttling stays on, and the sound is played, as on a phone.
     ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
@@ -398,6 +413,8 @@ try {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {
   if (browser) await browser.close().catch(() => {});
+  await engineRuns.catch((e) => check(false, "the engines' walks ran to their end", e.stack || String(e)));
+  if (pulse) await pulse.stop();
   server.close();
   rmSync(work, {recursive: true, force: true});
 }

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import {test} from "node:test";
 
-import {heardNow, place} from "../audio-clock.js";
+import {ClockOffset, gainAt, heardNow, place} from "../audio-clock.js";
 
 const NOW = 100000;  // the page's clock, ms
 
@@ -44,6 +44,8 @@ test("the audio clock's reading: an output timestamp only when it is plausible",
      context({outputLatency: 0.04}), 39.96, "latency"],
     ["without outputLatency: the base latency",
      context({baseLatency: 0.01}), 39.99, "latency"],
+    ["both: the base latency and the output latency (Chromium: 23 + 64 ms)",
+     context({baseLatency: 0.023, outputLatency: 0.064}), 39.913, "latency"],
     ["without either: currentTime",
      context({}), 40, "latency"],
     ["a latency of no number is none",
@@ -88,4 +90,43 @@ test("a play due at a page instant: ahead on the audio clock, at once within 2 s
     if ("at" in expected) assert.ok("at" in got && Math.abs(got.at - expected.at) < 1e-9, `${what}: ${JSON.stringify(got)}`);
     else assert.deepEqual(got, expected, what);
   }
+});
+
+test("the clock's offset: the best of recent readings, afresh after a slip", () => {
+  const o = new ClockOffset();
+  assert.equal(o.best(), null);
+  // Readings lagging by up to one audio callback (22 ms) around a true offset of -0.100 s.
+  for (const [at, lag] of [[0, 0.004], [250, 0.021], [500, 0], [750, 0.013], [1000, 0.022]])
+    assert.equal(o.add(-0.1 - lag, NOW + at), false);
+  assert.equal(o.best(), -0.1);
+  // The audio clock stood still for 3.8 s (a long task): a slip, and only the new reading counts.
+  assert.equal(o.add(-3.9, NOW + 4900), true);
+  assert.equal(o.best(), -3.9);
+  assert.equal(o.add(-3.91, NOW + 5150), false);
+  assert.equal(o.best(), -3.9);
+  // A reading older than 5 s no longer counts: the clocks may drift apart slowly.
+  assert.equal(o.add(-3.93, NOW + 10000), false);
+  assert.equal(o.best(), -3.91);
+  // Nor after a long stretch without readings (a frozen page): the next one starts afresh.
+  assert.equal(o.add(-63.9, NOW + 80000), false);
+  assert.equal(o.best(), -63.9);
+  // A jump ahead (a clock restarted) is a slip too.
+  assert.equal(o.add(1.0, NOW + 80250), true);
+  o.reset();
+  assert.equal(o.best(), null);
+});
+
+test("a voice's gain at an instant, for a hold where the engine cannot hold one", () => {
+  const cases = [
+    // [what, plan, t, gain]
+    ["no fade: full", {start: 10, fadeIn: 0}, 12, 1],
+    ["a 3 s fade-in, 1 s in", {start: 10, fadeIn: 3}, 11, 1 / 3],
+    ["before its start", {start: 10, fadeIn: 3}, 9, 0],
+    ["after the fade-in", {start: 10, fadeIn: 3}, 20, 1],
+    ["a fade-out from the level reached", {start: 10, fadeIn: 3, down: {at: 11.5, seconds: 2, from: 0.5}}, 12.5, 0.25],
+    ["before the fade-out: still fading in", {start: 10, fadeIn: 3, down: {at: 11.5, seconds: 2, from: 0.5}}, 11, 1 / 3],
+    ["after the fade-out", {start: 10, fadeIn: 0, down: {at: 11, seconds: 2, from: 1}}, 14, 0],
+    ["a cut of no length", {start: 10, fadeIn: 0, down: {at: 11, seconds: 0, from: 1}}, 11, 0],
+  ];
+  for (const [what, plan, t, gain] of cases) assert.ok(Math.abs(gainAt(plan, t) - gain) < 1e-9, `${what}: ${gainAt(plan, t)}`);
 });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/journal.h"
+#include "engine/database.h"
 #include "engine/types.h"
 
 namespace lv {
@@ -60,9 +60,13 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   // The box of that name; the same object for every call with one name.
   virtual KeyValueBox& box(const std::string& name) = 0;
-  // The journal of sessions kept in the same file, whose changes join the boxes' saves; null
-  // for a store that keeps none.
-  virtual SessionJournal* journal() { return nullptr; }
+  // Persists every box's writes and the attached tables' changes in one transaction; false
+  // when the location cannot be written.
+  virtual bool save() = 0;
+  // Tables of the app's own in the same file (see StoreTables); a store without a database
+  // file never opens them. Detached before they go.
+  virtual void attach(StoreTables& /*tables*/) {}
+  virtual void detach(StoreTables& /*tables*/) {}
   // True while a file that exists could not be read (another process holds it locked):
   // nothing is saved over it until it has been read.
   virtual bool unread() const { return false; }

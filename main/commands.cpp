@@ -11,8 +11,8 @@
 #include "app/core/appstate.h"
 #include "app/core/context.h"
 #include "app/core/settingsbox.h"
+#include "app/journal/journalstore.h"
 #include "app/lumivara.h"
-#include "app/options/journalmodel.h"
 #include "app/screens.h"
 #include "engine/numbers.h"
 #include "main/elements.h"
@@ -409,7 +409,9 @@ bool state(Call& c) {
 
 bool journal(Call& c) {
   bool newer = false;
-  for (const JournalEntry& j : readSavedJournal(c.world.storePath, &newer))
+  const auto rows = app::savedJournal(
+      [&c](StoreTables& t) { SqliteStore::readSavedTables(c.world.storePath, t); }, &newer);
+  for (const app::JournalEntry& j : rows)
     c.out << "{\"session\":" << jsonText(app::isoTime(j)) << ",\"planned\":" << j.plannedMinutes
           << ",\"credited\":" << j.creditedMinutes << ",\"gongs\":" << j.gongs
           << ",\"gong\":" << jsonText(j.gong) << ",\"music\":" << jsonText(j.music)

@@ -12,7 +12,7 @@
 #include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
 
 namespace lv::app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/journal.h"
+#include "engine/calendar.h"
 #include "engine/textlayout.h"
 #include "platform/audio/decoder.h"
 

@@ -72,7 +72,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const here = dirname(fileURLToPath(import.meta.url));
   const {serve} = await import(join(here, "..", "serve.mjs"));
   const work = mkdtempSync(join(tmpdir(), "lumivara-engines-"));
-  const server = await serve(args.site || "build-web", 0);
+  const server = await serve(args.site || "build-web", 0, () => {}, {testHooks: true});
   const failures = [];
   const check = (ok, what, detail = "") => {
     console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);

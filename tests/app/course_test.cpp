@@ -273,15 +273,17 @@ TEST(Lesson, KeepsTheSoundReadyWhileItShows) {
     std::string s;
     for (const auto& l : out.lines) {
       const std::string op = field(l, "op");
-      if (op == "\"ready\"" || op == "\"unready\"" || (op == "\"play\"" && field(l, "channel") == "2"))
+      if (op == "\"ready\"" || op == "\"unready\"" ||
+          (op == "\"play\"" && field(l, "channel") == "2"))
         s += op.substr(1, op.size() - 2) + " ";
       if (field(l, "screen") != "<unset>") s += "| ";
     }
     return s;
   };
   auto out = runSeeded({{"tag", 3.0}, {"einleitungen", 0.0}},
-                       "start\naudio\nscreen\n" + meditate() + "wait 2000\naudio\nscreen\nback\nwait 1000\n" +
-                           "audio\nscreen\n" + meditate() + "tap starten1-de_DE.png\nwait 1000\naudio\nscreen\n");
+                       "start\naudio\nscreen\n" + meditate() +
+                           "wait 2000\naudio\nscreen\nback\nwait 1000\n" + "audio\nscreen\n" +
+                           meditate() + "tap starten1-de_DE.png\nwait 1000\naudio\nscreen\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   EXPECT_EQ(ops(out), "| ready | unready | ready play unready | ")
       << "ready on the lesson; let go on the start screen, and once the session has rung its start";

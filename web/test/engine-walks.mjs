@@ -129,7 +129,8 @@ function judgeSession(engine, n, o, from, leads, check) {
   check(!!tap && tap.state === "running", `[${engine}] session ${n}: the audio runs already when Start is tapped`,
         tap ? tap.state : "no tap seen");
   check(heard.length === 3, `[${engine}] session ${n}: start, interval and end gong heard, nothing else`,
-        `${list} s (audio clock)`);
+        `${list} s (audio clock)` + (heard.length === 3 ? "" : `; all onsets ${secs(o.onsets)}; states ` +
+        JSON.stringify(o.states.map(([p, st, a]) => [Math.round(p - from), st, +a.toFixed(3)]))));
   if (!s || !tap) return figures;
   const afterTap = s.p + o.latency * 1000 - tap.p;
   figures.startAfterTapMs = Math.round(afterTap);

@@ -76,32 +76,37 @@ export function readOracle(tab) {
   });
 }
 
-// The stretches in which the audio clock ran with the page's clock, split where it stood
-// still (or jumped) by more than 0.1 s. Each has the audio clock's offset from the page's, in
-// seconds: the smallest seen, since the context's time as the page reads it lags its rendering
-// by up to one of the browser's audio callbacks.
+// The stretches in which the audio clock ran with the page's clock, split where it stood still
+// (or jumped) by more than 40 ms: a single reading lags the audio clock's rendering by up to one
+// of the browser's audio callbacks (25 ms), a stall moves the two clocks apart for good.
 export function segments(samples) {
   const out = [];
   let seg = null;
-  for (let i = 0; i < samples.length; i++) {
-    const [p, a] = samples[i];
-    const prev = samples[i - 1];
-    if (!seg || Math.abs((p - prev[0]) / 1000 - (a - prev[1])) > 0.1) {
-      seg = {fromA: a, toA: a, fromP: p, toP: p, offset: Infinity};
+  for (const [p, a] of samples) {
+    const offset = p / 1000 - a;
+    if (!seg || offset > seg.least + 0.04 || offset < seg.least - 0.04) {
+      seg = {fromA: a, toA: a, fromP: p, toP: p, least: offset, samples: []};
       out.push(seg);
     }
     seg.toA = a;
     seg.toP = p;
-    seg.offset = Math.min(seg.offset, p / 1000 - a);
+    seg.least = Math.min(seg.least, offset);
+    seg.samples.push([p, a]);
   }
   return out;
 }
 
-// The page-clock instant (ms) of audio-clock time t: by the last stretch begun by then.
+// The page-clock instant (ms) of audio-clock time t: by the readings of its stretch in the 3 s
+// after it (before it, where the page read nothing after it), the least lagging of them.
 export function toPage(segs, t) {
   let seg = null;
   for (const s of segs) if (s.fromA <= t + 0.05) seg = s;
-  return seg ? (t + seg.offset) * 1000 : NaN;
+  if (!seg) return NaN;
+  const offsets = (from, to) => seg.samples.filter(([, a]) => a >= from && a <= to).map(([p, a]) => p / 1000 - a);
+  let near = offsets(t, t + 3);
+  if (!near.length) near = offsets(t - 3, t);
+  if (!near.length) near = [seg.least];
+  return (t + Math.min(...near)) * 1000;
 }
 
 // The audio clock stood still (or the context was not running) between these page instants.

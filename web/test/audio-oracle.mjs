@@ -44,14 +44,22 @@ export function installOracle(tab) {
     const ctx = audio.ctx;
     await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: "text/javascript"})));
     const node = new AudioWorkletNode(ctx, "lumivara-onsets", {outputChannelCount: [2]});
-    const o = window.lvOracle = {node, onsets: [], samples: [], taps: [], states: [], screens: []};
+    const o = window.lvOracle = {node, onsets: [], samples: [], taps: [], states: [], screens: [], said: []};
     node.port.onmessage = (e) => o.onsets.push(e.data.t);
     audio.output.disconnect();
     audio.output.connect(node);
     node.connect(ctx.destination);
     const now = () => performance.now();
     ctx.addEventListener("statechange", () => o.states.push([now(), ctx.state, ctx.currentTime]));
-    setInterval(() => { if (ctx.state === "running") o.samples.push([now(), ctx.currentTime]); }, 25);
+    let last = "";
+    setInterval(() => {
+      if (ctx.state === "running") o.samples.push([now(), ctx.currentTime]);
+      // What the live region says, as a screen reader hears it.
+      const live = document.getElementById("lumivara-live");
+      const text = live ? live.textContent || "" : "";
+      if (text && text !== last) o.said.push([now(), text]);
+      last = text;
+    }, 25);
     for (const type of ["pointerdown", "touchstart", "mousedown"]) {
       window.addEventListener(type, () => {
         const last = o.taps[o.taps.length - 1];
@@ -70,7 +78,7 @@ export function readOracle(tab) {
   return tab.evaluate(() => {
     const o = window.lvOracle, ctx = Module.lvAudio.ctx;
     return {onsets: o.onsets.slice(), samples: o.samples.slice(), taps: o.taps.slice(),
-            states: o.states.slice(), screens: o.screens.slice(), now: performance.now(),
+            states: o.states.slice(), screens: o.screens.slice(), said: o.said.slice(), now: performance.now(),
             audioNow: ctx.currentTime, state: ctx.state,
             latency: (ctx.outputLatency || 0) + (ctx.baseLatency || 0)};
   });

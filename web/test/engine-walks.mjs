@@ -321,8 +321,10 @@ export async function chromiumStalls({tab, origin, check}) {
       check(!!at && at.p - back <= 150, `[stalls] gong ${k}, its sound back ${late.toFixed(0)} ms after its ` +
             `instant, rings then`, at ? `${(at.p - due(k)).toFixed(0)} ms after its instant` : "not heard");
     } else {
-      check(!at, `[stalls] gong ${k}, its sound back ${(late / 1000).toFixed(1)} s after its instant, is skipped`,
-            at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : "");
+      const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 7 skipped`));
+      check(!at && told, `[stalls] gong ${k}, its sound back ${(late / 1000).toFixed(1)} s after its instant, ` +
+            "is skipped, and a screen reader hears so",
+            at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : told ? "" : JSON.stringify(o.said.map(([, t]) => t)));
     }
   }
   // The end gong rings as the screen goes; nothing after it.

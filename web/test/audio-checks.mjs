@@ -91,8 +91,8 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
     }
     await settled(page);
     check(await installOracle(asTab(page)), "an onset recorder is inserted before the destination");
-    await tap(page, 160, 447);  // start
     const started = await page.evaluate(() => performance.now());
+    await tap(page, 160, 447);  // start
     check(await page.waitForFunction(() => document.body.dataset.screen === "meditationstart", {timeout: 10000})
       .then(() => true, () => false), "offline, start leads to the session");
     // The main thread is blocked for 5 s across the interval gong's instant (30 s after the

@@ -51,15 +51,16 @@ export function installOracle(tab) {
     node.connect(ctx.destination);
     const now = () => performance.now();
     ctx.addEventListener("statechange", () => o.states.push([now(), ctx.state, ctx.currentTime]));
-    let last = "";
-    setInterval(() => {
-      if (ctx.state === "running") o.samples.push([now(), ctx.currentTime]);
-      // What the live region says, as a screen reader hears it.
-      const live = document.getElementById("lumivara-live");
-      const text = live ? live.textContent || "" : "";
-      if (text && text !== last) o.said.push([now(), text]);
-      last = text;
-    }, 25);
+    setInterval(() => { if (ctx.state === "running") o.samples.push([now(), ctx.currentTime]); }, 25);
+    // What the live region says, as a screen reader hears it: each line as it is added.
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) {
+          const live = document.getElementById("lumivara-live");
+          if (live && live.contains(n) && n.textContent) o.said.push([now(), n.textContent]);
+        }
+      }
+    }).observe(document.body, {childList: true, subtree: true});
     for (const type of ["pointerdown", "touchstart", "mousedown"]) {
       window.addEventListener(type, () => {
         const last = o.taps[o.taps.length - 1];

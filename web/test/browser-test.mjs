@@ -320,8 +320,11 @@ try {
   const savedBefore = await page.evaluate(() => Module.lvLastPersist || 0);
   // The start gong, read by an analyser on the app's audio output from the tap on.
   check(await listen(page), "the app's audio output is in the page");
-  const quiet = await page.evaluate(() => Module.lvAudio.ctx.state);
-  check(quiet === "suspended", "nothing sounds on the lesson screen", quiet);
+  // The lesson keeps the audio running, so that Start rings at once; it sounds nothing.
+  const ready = await page.evaluate(() => Module.lvAudio.ctx.state);
+  const quiet = await loudness(page, 500);
+  check(ready === "running" && quiet < 0.001, "the audio runs on the lesson screen, silent",
+        `${ready}, RMS ${quiet.toFixed(4)}`);
   const tapped = Date.now();
   await tap(page, 160, 447);  // start
   const entered = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",

@@ -137,17 +137,22 @@ function judgeSession(engine, n, o, from, leads, check) {
   check(afterTap >= 0 && afterTap <= START_GONG_MS, `[${engine}] session ${n}: the start gong within ` +
         `${START_GONG_MS} ms of the tap`, `${afterTap.toFixed(0)} ms (output latency ${(o.latency * 1000).toFixed(0)} ms)`);
   if (!i || !e) return figures;
-  // As the instants the plays began.
+  // As the instants the plays began: on the audio clock, and on the page's clock by the test's
+  // own readings of the two. They agree while the audio clock keeps real time; where a starved
+  // machine lets it fall behind, the page's clock is what the user's time is.
   const [si, ii, ei] = [s.a - leads[0], i.a - leads[1], e.a - leads[2]];
-  figures.intervalAfterStart = +(ii - si).toFixed(3);
-  figures.endAfterInterval = +(ei - ii).toFixed(3);
-  check(Math.abs(ei - ii - 30) <= SPACING_S, `[${engine}] session ${n}: interval gong to end gong 30 s ` +
-        `within ${SPACING_S * 1000} ms`, `${(ei - ii).toFixed(3)} s`);
+  const [sp, ip, ep] = [s.p / 1000 - leads[0], i.p / 1000 - leads[1], e.p / 1000 - leads[2]];
+  figures.intervalAfterStart = +(ip - sp).toFixed(3);
+  figures.endAfterInterval = +(ep - ip).toFixed(3);
+  figures.audioClock = {intervalAfterStart: +(ii - si).toFixed(3), endAfterInterval: +(ei - ii).toFixed(3)};
+  const both = (page, audio) => `${page.toFixed(3)} s (${audio.toFixed(3)} s on the audio clock)`;
+  check(Math.abs(ep - ip - 30) <= SPACING_S, `[${engine}] session ${n}: interval gong to end gong 30 s ` +
+        `within ${SPACING_S * 1000} ms`, both(ep - ip, ei - ii));
   // The start gong rings at once (heard one output latency after it is played); the others are
   // heard at their instants.
   const expected = 30 + ENTRY_S - o.latency;
-  check(Math.abs(ii - si - expected) <= SPACING_S + 0.05, `[${engine}] session ${n}: start gong to interval ` +
-        `gong 30 s after the entry's ${ENTRY_S} s`, `${(ii - si).toFixed(3)} s`);
+  check(Math.abs(ip - sp - expected) <= SPACING_S + 0.05, `[${engine}] session ${n}: start gong to interval ` +
+        `gong 30 s after the entry's ${ENTRY_S} s`, both(ip - sp, ii - si));
   return figures;
 }
 
@@ -200,6 +205,10 @@ export async function phoneWalk({tab, origin, check}) {
       check(audioNow >= 40, `[${engine}] the second session comes after at least 40 s of running audio`,
             `${audioNow.toFixed(1)} s`);
     }
+    // The lesson starts the audio as it shows (Firefox takes up to 1.5 s for it).
+    const ready = await tab.waitFor(() => Module.lvAudio.ctx.state === "running", 5000);
+    check(!!ready, `[${engine}] the lesson has the audio running, for session ${n}`,
+          await tab.evaluate(() => Module.lvAudio.ctx.state));
     const from = await tab.evaluate(() => performance.now());
     const ended = await session(tab);
     check(ended, `[${engine}] session ${n} ends on the start screen`);
@@ -307,24 +316,38 @@ export async function chromiumStalls({tab, origin, check}) {
           `[stalls] ${k === 8 ? "the end gong" : `gong ${k}`}, after a stall, rings at its own instant`,
           at ? `${(at.p - due(k)).toFixed(0)} ms from it` : "not heard");
   }
-  // The gongs a stall reached: rung as soon as sound came back, if that was within 2 s; else not.
-  const soundBack = (t) => {
-    const s = segs.find((g) => g.toP >= t);
-    return s ? Math.max(t, s.fromP) : Infinity;
+  // The gongs a stall reached. Where the page read nothing for a while, the audio clock lost
+  // what the two clocks moved apart by meanwhile (`slip`); where it lost about all of it (a
+  // suspended or frozen page), its sound came back at the end: a gong due then rings at once if
+  // that was at most 2 s after its instant, else not at all. A shorter slip (a busy main thread)
+  // may lie anywhere in it: the gong rings, at most the slip late.
+  const stallAt = (t) => {
+    for (let i = 1; i < segs.length; i++) {
+      const [a, b] = [segs[i - 1], segs[i]];
+      if (a.toP <= t + 100 && b.fromP >= t - 100) return {from: a.toP, to: b.fromP, slip: (b.least - a.least) * 1000};
+    }
+    return null;
   };
   for (const k of [2, 4, 6, 7]) {
-    const back = soundBack(due(k));
-    const late = back - due(k);
-    const [at] = heard.filter((x) => x.p > due(k) - 100 && x.p < due(k) + TOLERANCE_MS + 1000);
+    const stall = stallAt(due(k));
+    // Heard before the next gong's instant, if at all.
+    const [at] = heard.filter((x) => x.p > due(k) - 100 && x.p < due(k) + 29000);
     figures[`gong${k}`] = at ? Math.round(at.p - due(k)) : "skipped";
+    const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 7 skipped`));
+    const whole = stall && stall.to - stall.from - stall.slip < 500;
+    const late = !stall ? 0 : whole ? Math.max(0, stall.to - due(k)) : stall.slip;
+    const what = !stall ? "no stall reached it" : whole ? `its sound back ${(late / 1000).toFixed(1)} s after its instant`
+      : `the audio clock ${Math.round(stall.slip)} ms behind after a stretch the page read nothing`;
     if (late <= TOLERANCE_MS) {
-      check(!!at && at.p - back <= 150, `[stalls] gong ${k}, its sound back ${late.toFixed(0)} ms after its ` +
-            `instant, rings then`, at ? `${(at.p - due(k)).toFixed(0)} ms after its instant` : "not heard");
-    } else {
-      const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 7 skipped`));
-      check(!at && told, `[stalls] gong ${k}, its sound back ${(late / 1000).toFixed(1)} s after its instant, ` +
-            "is skipped, and a screen reader hears so",
+      check(!!at && at.p - due(k) <= late + 150, `[stalls] gong ${k} (${what}) rings at once`,
+            at ? `${(at.p - due(k)).toFixed(0)} ms after its instant` : "not heard");
+    } else if (whole) {
+      check(!at && told, `[stalls] gong ${k} (${what}) is skipped, and a screen reader hears so`,
             at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : told ? "" : JSON.stringify(o.said.map(([, t]) => t)));
+    } else {
+      // The page could not act before the audio clock reached it: rung late or skipped, both are right.
+      check(!(at && told), `[stalls] gong ${k} (${what}) rings or is skipped, not both`,
+            at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : "skipped");
     }
   }
   // The end gong rings as the screen goes; nothing after it.

@@ -12,9 +12,12 @@
 // A tab: {engine, goto(url), reload(), evaluate(fn, ...args), waitFor(fn, timeoutMs, ...args),
 // tap(x, y), screenshot(), viewport(), close()}; `page` is puppeteer's page (chromium, firefox),
 // `driver` selenium's driver (webkit).
+import {spawn} from "node:child_process";
 import {existsSync} from "node:fs";
+import {createServer} from "node:net";
 import {join} from "node:path";
 
+import {own} from "./children.mjs";
 import {asAPhone} from "./phone.mjs";
 
 export const engineNames = ["chromium", "firefox", "webkit"];
@@ -51,6 +54,8 @@ async function poll(evaluate, fn, timeoutMs, args) {
 }
 
 async function puppeteerTab(engine, browser, {width, height, scale}) {
+  // The browser leads a process group of its own (puppeteer starts it so): it ends with the test.
+  const forget = browser.process() ? own(browser.process(), true) : () => {};
   const page = (await browser.pages())[0] || await browser.newPage();
   await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: engine === "chromium",
                           isMobile: engine === "chromium"});
@@ -65,7 +70,10 @@ async function puppeteerTab(engine, browser, {width, height, scale}) {
     tap: (x, y) => page.touchscreen.tap(x, y),
     screenshot: () => page.screenshot({encoding: "base64", type: "png"}),
     viewport: () => evaluate(() => ({width: innerWidth, height: innerHeight, ratio: devicePixelRatio})),
-    close: () => browser.close().catch(() => {}),
+    close: async () => {
+      await browser.close().catch(() => {});
+      forget();
+    },
   };
 }
 
@@ -93,15 +101,45 @@ async function launchFirefox(puppeteer, {profile, env, display, width, height, s
   return puppeteerTab("firefox", browser, {width, height, scale});
 }
 
+// A port free now, for WebKit's driver (which takes no port 0).
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.on("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const {port} = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
 async function launchWebKit({profile, env, display, width, height, scale, lang}) {
   const {Builder} = await import("selenium-webdriver");
-  const remote = await import("selenium-webdriver/remote/index.js");
-  const service = new remote.DriverService.Builder(binaries.webkit).setLoopback(true)
-    .setEnvironment({...process.env, ...env, DISPLAY: display, GDK_SCALE: String(scale), GDK_DPI_SCALE: "1",
-                     LANG: `${lang.replace("-", "_")}.UTF-8`, LANGUAGE: lang.replace("-", "_"),
-                     XDG_DATA_HOME: join(profile, "data"), XDG_CACHE_HOME: join(profile, "cache")})
-    .build();
-  const url = await service.start(30000);
+  // The driver leads a process group of its own, so that its browser ends with it.
+  const port = await freePort();
+  const server = spawn(binaries.webkit, [`--port=${port}`, "--host=127.0.0.1"], {
+    detached: true, stdio: "ignore",
+    env: {...process.env, ...env, DISPLAY: display, GDK_SCALE: String(scale), GDK_DPI_SCALE: "1",
+          LANG: `${lang.replace("-", "_")}.UTF-8`, LANGUAGE: lang.replace("-", "_"),
+          XDG_DATA_HOME: join(profile, "data"), XDG_CACHE_HOME: join(profile, "cache")},
+  });
+  const forget = own(server, true);
+  const stopServer = async () => {
+    try { process.kill(-server.pid, "SIGTERM"); } catch { /* gone */ }
+    await sleep(300);
+    try { process.kill(-server.pid, "SIGKILL"); } catch { /* gone */ }
+    forget();
+  };
+  const url = `http://127.0.0.1:${port}`;
+  for (let i = 0; ; i++) {
+    const up = await fetch(`${url}/status`).then((r) => r.ok, () => false);
+    if (up) break;
+    if (i > 100) {
+      await stopServer();
+      throw new Error("WebKitWebDriver did not answer");
+    }
+    await sleep(100);
+  }
   let driver;
   try {
     driver = await new Builder().usingServer(url).withCapabilities({
@@ -109,7 +147,7 @@ async function launchWebKit({profile, env, display, width, height, scale, lang})
       "webkitgtk:browserOptions": {binary: binaries.webkitBrowser, args: ["--automation"]},
     }).build();
   } catch (e) {
-    await service.kill();
+    await stopServer();
     throw e;
   }
   await driver.manage().setTimeouts({script: 600000});
@@ -146,7 +184,7 @@ async function launchWebKit({profile, env, display, width, height, scale, lang})
     viewport: () => evaluate(() => ({width: innerWidth, height: innerHeight, ratio: devicePixelRatio})),
     close: async () => {
       await driver.quit().catch(() => {});
-      await service.kill();
+      await stopServer();
     },
   };
 }

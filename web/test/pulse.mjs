@@ -5,6 +5,8 @@ import {spawn} from "node:child_process";
 import {existsSync, mkdirSync} from "node:fs";
 import {join} from "node:path";
 
+import {own} from "./children.mjs";
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts the server in dir; resolves to {env, stop} (env: what a browser needs to reach it),
@@ -22,6 +24,7 @@ export async function startPulse(dir, pulseaudio = "/usr/bin/pulseaudio") {
     "-L", "module-null-sink sink_name=lumivara_test rate=48000",
     "-L", `module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
   ], {env, stdio: ["ignore", "ignore", "pipe"]});
+  const forget = own(server);
   let log = "";
   server.stderr.on("data", (d) => { log += d; });
   let exited = false;
@@ -35,10 +38,10 @@ export async function startPulse(dir, pulseaudio = "/usr/bin/pulseaudio") {
   return {
     env: {PULSE_SERVER: `unix:${socket}`, XDG_RUNTIME_DIR: dir},
     async stop() {
-      if (exited) return;
-      server.kill("SIGTERM");
+      if (!exited) server.kill("SIGTERM");
       for (let i = 0; i < 40 && !exited; i++) await sleep(50);
       if (!exited) server.kill("SIGKILL");
+      forget();
     },
   };
 }

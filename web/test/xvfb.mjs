@@ -4,11 +4,14 @@
 import {spawn} from "node:child_process";
 import {existsSync} from "node:fs";
 
+import {own} from "./children.mjs";
+
 // Resolves to {display, stop}, or null when Xvfb is missing or does not come up.
 export async function startXvfb({width = 1280, height = 1024, xvfb = "/usr/bin/Xvfb"} = {}) {
   if (!existsSync(xvfb)) return null;
   const server = spawn(xvfb, ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
                               "-noreset"], {stdio: ["ignore", "ignore", "ignore", "pipe"]});
+  const forget = own(server);
   let exited = false;
   const gone = new Promise((r) => server.on("exit", () => { exited = true; r(); }));
   const display = await Promise.race([
@@ -29,10 +32,10 @@ export async function startXvfb({width = 1280, height = 1024, xvfb = "/usr/bin/X
   return {
     display,
     async stop() {
-      if (exited) return;
-      server.kill("SIGTERM");
+      if (!exited) server.kill("SIGTERM");
       await Promise.race([gone, new Promise((r) => setTimeout(r, 2000))]);
       if (!exited) server.kill("SIGKILL");
+      forget();
     },
   };
 }

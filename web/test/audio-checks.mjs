@@ -1,6 +1,5 @@
-// The browser test's audio checks, heard by the audio oracle (audio-oracle.mjs): onsets on the
-// audio clock, mapped to the page's clock by the test's own readings of the two, never by an
-// instant the app computed.
+// The browser test's audio checks, heard by the audio oracle (audio-oracle.mjs): onsets in real
+// time as the audio thread renders them, never an instant the app computed.
 //
 // - the platform page: a gong scheduled ahead sounds on time while the main thread is busy,
 //   a cancelled one not at all;
@@ -8,7 +7,7 @@
 //   gong, its interval gong (on time although the main thread is blocked for 5 s across its
 //   instant) and its end gong, 30 s apart, and the audio context never suspends meanwhile;
 //   before that, a reload of the installed app adds no history entry.
-import {installOracle, leadIns, readOracle, secs, segments, toPage} from "./audio-oracle.mjs";
+import {installOracle, leadIns, readOracle, realNow, secs} from "./audio-oracle.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -23,15 +22,15 @@ export async function platformScheduled(page, reached, check) {
   check(await installOracle(asTab(page)), "an onset recorder is inserted before the destination");
   await page.evaluate(() => { Module.lvProceed = "schedule"; });
   const at = await reached("scheduled");
+  const origin = await page.evaluate(() => performance.timeOrigin);
   await block(page, 4500);  // across the instant, 3 s after scheduling
   const ended = await reached("scheduled ended", 30000);
   check(ended && ended.detail === "yes", "a scheduled play reports its end");
   const o = await readOracle(asTab(page));
   const [lead] = await leadIns(asTab(page), [["sounds/gong5.mp3", 1]]);
-  const segs = segments(o.samples);
-  // Heard one output latency after the audio clock renders it.
-  const heard = o.onsets.map((t) => toPage(segs, t - lead) + o.latency * 1000);
-  const due = at ? at.at + Number(at.detail) : NaN;
+  // Heard one output latency after the audio thread renders it.
+  const heard = o.onsets.map((x) => x.p - lead * 1000 + o.latency * 1000);
+  const due = at ? origin + at.at + Number(at.detail) : NaN;
   const near = heard.filter((p) => Math.abs(p - due) <= 1000);
   check(near.length === 1 && Math.abs(near[0] - due) <= 60,
         "a play scheduled ahead is heard at its instant while the main thread is busy",
@@ -91,13 +90,13 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
     }
     await settled(page);
     check(await installOracle(asTab(page)), "an onset recorder is inserted before the destination");
-    const started = await page.evaluate(() => performance.now());
+    const started = await realNow(asTab(page));
     await tap(page, 160, 447);  // start
     check(await page.waitForFunction(() => document.body.dataset.screen === "meditationstart", {timeout: 10000})
       .then(() => true, () => false), "offline, start leads to the session");
     // The main thread is blocked for 5 s across the interval gong's instant (30 s after the
     // session's 300 ms entry).
-    const now = await page.evaluate(() => performance.now());
+    const now = await realNow(asTab(page));
     await sleep(Math.max(0, started + 28000 - now));
     await block(page, 5000);
     const ended = await page.waitForFunction(() => document.body.dataset.screen === "menu", {timeout: 45000})
@@ -107,18 +106,20 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
     const o = await readOracle(asTab(page));
     const [startLead, gongLead, endLead] = await leadIns(asTab(page),
       [["sounds/gong1.mp3", 0.5], ["sounds/gong1.mp3", 1], ["sounds/endgong.mp3", 0.5]]);
-    const heard = o.onsets.filter((t) => toPage(segments(o.samples), t) > started - 50);
-    const list = secs(heard);
-    check(heard.length >= 1 && toPage(segments(o.samples), heard[0]) - started < 1000,
-          "offline, the session rings its start gong", list);
-    check(heard.length === 3 && heard[2] - heard[0] > 55, "offline, it rings its interval and end gong", list);
+    const heard = o.onsets.filter((x) => x.p > started - 50);
+    const list = secs(heard.map((x) => (x.p - started) / 1000));
+    check(heard.length >= 1 && heard[0].p - started < 1000, "offline, the session rings its start gong",
+          `${list} s after the tap`);
+    check(heard.length === 3 && heard[2].p - heard[0].p > 55000, "offline, it rings its interval and end gong",
+          `${list} s after the tap`);
     if (heard.length === 3) {
-      const spacing = (heard[2] - endLead) - (heard[1] - gongLead);
+      const spacing = (heard[2].p / 1000 - endLead) - (heard[1].p / 1000 - gongLead);
       check(Math.abs(spacing - 30) <= 0.05,
             "the interval gong is heard at its instant while the main thread is blocked: 30 s before the end gong",
-            `${spacing.toFixed(3)} s (start gong at ${(heard[0] - startLead).toFixed(3)} s, audio clock)`);
+            `${spacing.toFixed(3)} s (${((heard[2].a - endLead) - (heard[1].a - gongLead)).toFixed(3)} s on the audio ` +
+            `clock; start gong ${(heard[0].p / 1000 - startLead - started / 1000).toFixed(3)} s after the tap)`);
     }
-    const last = heard.length ? toPage(segments(o.samples), heard[heard.length - 1]) : 0;
+    const last = heard.length ? heard[heard.length - 1].p : 0;
     const suspended = o.states.filter(([at, state]) => state !== "running" && at > started && at < last);
     check(suspended.length === 0, "the audio context never suspends during the session", JSON.stringify(o.states));
   } finally {

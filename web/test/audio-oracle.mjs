@@ -1,28 +1,52 @@
 // What the user hears, measured apart from the app: an audio worklet inserted before the
-// destination posts the audio clock's time at each onset (the level rising after silence),
-// on the audio thread, so the measure holds while the page's main thread sleeps or is busy.
-// Beside it the test samples the page's clock against the audio clock (performance.now() and
-// the context's currentTime, read together every 25 ms while the page runs), which maps an
-// onset to the page's clock also across a stretch where the audio clock stood still; and it
-// notes each tap, each state of the context and each screen shown. Nothing here reads what the
-// app planned: onsets are compared with each other and with the tap.
+// destination notes each onset (the level rising after silence) on the audio thread, with the
+// audio clock's time and the real time (Date.now(), which a worklet has) at which the audio
+// thread renders it. The real time holds where the audio clock does not keep it: a frozen or
+// suspended page stops the audio clock, a starved machine lets it fall behind; and it needs the
+// page's main thread for nothing, so it holds while that thread is blocked or throttled. The
+// worklet also notes each time the audio clock has fallen behind the real time by more than
+// 60 ms (a slip: how much, and when the sound came back). Beside it the page notes each tap,
+// each state of the context, each screen shown and each line of the live region, on the same
+// real time. Nothing here reads what the app planned: onsets are compared with each other and
+// with the tap.
 
-// The onset recorder: armed by 0.3 s of silence; a level between the two bounds neither arms
-// nor fires.
+// Real times are ms since 1970; `lead` is the least of (real time - audio time) over the last
+// half second of render quanta: the audio thread renders a callback's quanta in one burst, so
+// the least is the quantum rendered earliest against its audio time, as every one of them is
+// heard. An onset's real time is its audio time plus that.
 const WORKLET = `
 class Onsets extends AudioWorkletProcessor {
-  constructor() { super(); this.quiet = 0; this.armed = true; }
+  constructor() {
+    super();
+    this.quiet = 0;
+    this.armed = true;
+    this.leads = [];
+  }
   process(inputs, outputs) {
     const input = inputs[0], output = outputs[0];
     for (let c = 0; c < output.length; c++) {
       if (input[c]) output[c].set(input[c]); else output[c].fill(0);
     }
+    const real = Date.now(), lead = real - currentTime * 1000;
+    let least = Infinity;
+    for (const l of this.leads) least = Math.min(least, l);
+    if (this.leads.length && lead > least + 60) {
+      this.port.postMessage({slip: lead - least, back: real});
+      this.leads = [];
+      least = Infinity;
+    }
+    this.leads.push(lead);
+    if (this.leads.length > 0.5 * sampleRate / 128) this.leads.shift();
+    least = Math.min(least, lead);
     const n = output[0].length;
     for (let i = 0; i < n; i++) {
       let v = 0;
       for (let c = 0; c < input.length; c++) v = Math.max(v, Math.abs(input[c][i]));
       if (v > 0.01) {
-        if (this.armed) this.port.postMessage({t: currentTime + i / sampleRate});
+        if (this.armed) {
+          const t = currentTime + i / sampleRate;
+          this.port.postMessage({t, real: t * 1000 + least});
+        }
         this.armed = false;
         this.quiet = 0;
       } else if (v < 0.002) {
@@ -44,14 +68,27 @@ export function installOracle(tab) {
     const ctx = audio.ctx;
     await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: "text/javascript"})));
     const node = new AudioWorkletNode(ctx, "lumivara-onsets", {outputChannelCount: [2]});
-    const o = window.lvOracle = {node, onsets: [], samples: [], taps: [], states: [], screens: [], said: []};
-    node.port.onmessage = (e) => o.onsets.push(e.data.t);
+    const o = window.lvOracle = {node, onsets: [], slips: [], taps: [], states: [], screens: [], said: []};
+    node.port.onmessage = (e) => {
+      if (e.data.slip) o.slips.push({slip: e.data.slip, back: e.data.back});
+      else o.onsets.push({a: e.data.t, p: e.data.real});
+    };
     audio.output.disconnect();
     audio.output.connect(node);
     node.connect(ctx.destination);
-    const now = () => performance.now();
+    const now = () => performance.timeOrigin + performance.now();
     ctx.addEventListener("statechange", () => o.states.push([now(), ctx.state, ctx.currentTime]));
-    setInterval(() => { if (ctx.state === "running") o.samples.push([now(), ctx.currentTime]); }, 25);
+    for (const type of ["pointerdown", "touchstart", "mousedown"]) {
+      window.addEventListener(type, (e) => {
+        // When the touch happened, which a busy page may handle later.
+        const at = performance.timeOrigin + e.timeStamp;
+        const last = o.taps[o.taps.length - 1];
+        if (!last || at - last[0] > 100) o.taps.push([at, ctx.currentTime, ctx.state]);
+      }, {capture: true, passive: true});
+    }
+    o.screens.push([now(), document.body.dataset.screen || ""]);
+    new MutationObserver(() => o.screens.push([now(), document.body.dataset.screen || ""]))
+      .observe(document.body, {attributes: true, attributeFilter: ["data-screen"]});
     // What the live region says, as a screen reader hears it: each line as it is added.
     new MutationObserver((changes) => {
       for (const c of changes) {
@@ -61,69 +98,24 @@ export function installOracle(tab) {
         }
       }
     }).observe(document.body, {childList: true, subtree: true});
-    for (const type of ["pointerdown", "touchstart", "mousedown"]) {
-      window.addEventListener(type, () => {
-        const last = o.taps[o.taps.length - 1];
-        if (!last || now() - last[0] > 100) o.taps.push([now(), ctx.currentTime, ctx.state]);
-      }, {capture: true, passive: true});
-    }
-    o.screens.push([now(), document.body.dataset.screen || ""]);
-    new MutationObserver(() => o.screens.push([now(), document.body.dataset.screen || ""]))
-      .observe(document.body, {attributes: true, attributeFilter: ["data-screen"]});
     return true;
   }, WORKLET);
 }
 
-// Everything recorded so far, with the context's latency as it reports it.
+// Everything recorded so far, with the context's latency as it reports it; `now` is the real
+// time (ms since 1970).
 export function readOracle(tab) {
   return tab.evaluate(() => {
     const o = window.lvOracle, ctx = Module.lvAudio.ctx;
-    return {onsets: o.onsets.slice(), samples: o.samples.slice(), taps: o.taps.slice(),
-            states: o.states.slice(), screens: o.screens.slice(), said: o.said.slice(), now: performance.now(),
-            audioNow: ctx.currentTime, state: ctx.state,
+    return {onsets: o.onsets.slice(), slips: o.slips.slice(), taps: o.taps.slice(),
+            states: o.states.slice(), screens: o.screens.slice(), said: o.said.slice(),
+            now: performance.timeOrigin + performance.now(), audioNow: ctx.currentTime, state: ctx.state,
             latency: (ctx.outputLatency || 0) + (ctx.baseLatency || 0)};
   });
 }
 
-// The stretches in which the audio clock ran with the page's clock, split where it stood still
-// (or jumped) by more than 40 ms: a single reading lags the audio clock's rendering by up to one
-// of the browser's audio callbacks (25 ms), a stall moves the two clocks apart for good.
-export function segments(samples) {
-  const out = [];
-  let seg = null;
-  for (const [p, a] of samples) {
-    const offset = p / 1000 - a;
-    if (!seg || offset > seg.least + 0.04 || offset < seg.least - 0.04) {
-      seg = {fromA: a, toA: a, fromP: p, toP: p, least: offset, samples: []};
-      out.push(seg);
-    }
-    seg.toA = a;
-    seg.toP = p;
-    seg.least = Math.min(seg.least, offset);
-    seg.samples.push([p, a]);
-  }
-  return out;
-}
-
-// The page-clock instant (ms) of audio-clock time t: by the readings of its stretch in the 3 s
-// after it (before it, where the page read nothing after it), the least lagging of them.
-export function toPage(segs, t) {
-  let seg = null;
-  for (const s of segs) if (s.fromA <= t + 0.05) seg = s;
-  if (!seg) return NaN;
-  const offsets = (from, to) => seg.samples.filter(([, a]) => a >= from && a <= to).map(([p, a]) => p / 1000 - a);
-  let near = offsets(t, t + 3);
-  if (!near.length) near = offsets(t - 3, t);
-  if (!near.length) near = [seg.least];
-  return (t + Math.min(...near)) * 1000;
-}
-
-// The audio clock stood still (or the context was not running) between these page instants.
-export function stalls(segs) {
-  const out = [];
-  for (let i = 1; i < segs.length; i++) out.push({fromP: segs[i - 1].toP, toP: segs[i].fromP});
-  return out;
-}
+// The real time now, as the oracle's records have it.
+export const realNow = (tab) => tab.evaluate(() => performance.timeOrigin + performance.now());
 
 export const secs = (list) => list.map((x) => (typeof x === "number" ? x.toFixed(3) : x)).join(", ");
 

@@ -10,7 +10,7 @@
 // tap on Start, its interval gong and end gong 30 s apart within 50 ms (the start gong rings
 // on entry, the session's time runs from the end of the 300 ms cross-fade), nothing more.
 import {contentPoint} from "./engines.mjs";
-import {installOracle, leadIns, readOracle, secs, segments, stalls, toPage} from "./audio-oracle.mjs";
+import {installOracle, leadIns, readOracle, realNow, secs} from "./audio-oracle.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const SPACING_S = 0.05;        // gongs heard apart as the session's own instants are, within
@@ -103,12 +103,9 @@ async function session(tab, limitMs = 80000) {
   return ended;
 }
 
-// The onsets heard from the page instant `from` (ms) on, each as {a: audio clock (s),
-// p: page clock (ms)}.
-function heardFrom(o, from) {
-  const segs = segments(o.samples);
-  return o.onsets.map((a) => ({a, p: toPage(segs, a)})).filter((x) => !(x.p < from - 50));
-}
+// The onsets heard from the real time `from` (ms) on, each as {a: audio clock (s), p: real
+// time (ms)}.
+const heardFrom = (o, from) => o.onsets.filter((x) => x.p >= from - 50);
 
 // The tap that started the session begun after `from`: the last tap before the session
 // screen showed.
@@ -129,7 +126,7 @@ function judgeSession(engine, n, o, from, leads, check) {
   check(!!tap && tap.state === "running", `[${engine}] session ${n}: the audio runs already when Start is tapped`,
         tap ? tap.state : "no tap seen");
   check(heard.length === 3, `[${engine}] session ${n}: start, interval and end gong heard, nothing else`,
-        `${list} s (audio clock)` + (heard.length === 3 ? "" : `; all onsets ${secs(o.onsets)}; states ` +
+        `${list} s (audio clock)` + (heard.length === 3 ? "" : `; all onsets ${secs(o.onsets.map((x) => x.a))}; states ` +
         JSON.stringify(o.states.map(([p, st, a]) => [Math.round(p - from), st, +a.toFixed(3)]))));
   if (!s || !tap) return figures;
   const afterTap = s.p + o.latency * 1000 - tap.p;
@@ -137,15 +134,15 @@ function judgeSession(engine, n, o, from, leads, check) {
   check(afterTap >= 0 && afterTap <= START_GONG_MS, `[${engine}] session ${n}: the start gong within ` +
         `${START_GONG_MS} ms of the tap`, `${afterTap.toFixed(0)} ms (output latency ${(o.latency * 1000).toFixed(0)} ms)`);
   if (!i || !e) return figures;
-  // As the instants the plays began: on the audio clock, and on the page's clock by the test's
-  // own readings of the two. They agree while the audio clock keeps real time; where a starved
-  // machine lets it fall behind, the page's clock is what the user's time is.
+  // As the instants the plays began: in real time as the audio thread renders them, and on the
+  // audio clock. The two agree while the audio clock keeps real time; where a starved machine
+  // lets it fall behind, the real time is the user's.
   const [si, ii, ei] = [s.a - leads[0], i.a - leads[1], e.a - leads[2]];
   const [sp, ip, ep] = [s.p / 1000 - leads[0], i.p / 1000 - leads[1], e.p / 1000 - leads[2]];
   figures.intervalAfterStart = +(ip - sp).toFixed(3);
   figures.endAfterInterval = +(ep - ip).toFixed(3);
   figures.audioClock = {intervalAfterStart: +(ii - si).toFixed(3), endAfterInterval: +(ei - ii).toFixed(3)};
-  const both = (page, audio) => `${page.toFixed(3)} s (${audio.toFixed(3)} s on the audio clock)`;
+  const both = (real, audio) => `${real.toFixed(3)} s (${audio.toFixed(3)} s on the audio clock)`;
   check(Math.abs(ep - ip - 30) <= SPACING_S, `[${engine}] session ${n}: interval gong to end gong 30 s ` +
         `within ${SPACING_S * 1000} ms`, both(ep - ip, ei - ii));
   // The start gong rings at once (heard one output latency after it is played); the others are
@@ -209,7 +206,7 @@ export async function phoneWalk({tab, origin, check}) {
     const ready = await tab.waitFor(() => Module.lvAudio.ctx.state === "running", 5000);
     check(!!ready, `[${engine}] the lesson has the audio running, for session ${n}`,
           await tab.evaluate(() => Module.lvAudio.ctx.state));
-    const from = await tab.evaluate(() => performance.now());
+    const from = await realNow(tab);
     const ended = await session(tab);
     check(ended, `[${engine}] session ${n} ends on the start screen`);
     // Idle elsewhere, the audio lets go once the end gong has rung out (and a next start gong
@@ -268,17 +265,17 @@ export async function chromiumStalls({tab, origin, check}) {
     };
     window.lvSuspend = AudioContext.prototype.suspend.bind(ctx);
   });
-  const from = await tab.evaluate(() => performance.now());
+  const from = await realNow(tab);
   await tapAt(tab, 160, 447);
   check(await screenIs(tab, "meditationstart"), "[stalls] Start leads to the session");
   // Roughly where the session's time begins (the end of its entry), to place the stalls.
   const shownAt = await tab.evaluate((f) => {
     const s = window.lvOracle.screens.find(([p, n]) => p > f && n === "meditationstart");
-    return s ? s[0] : performance.now();
+    return s ? s[0] : performance.timeOrigin + performance.now();
   }, from);
   const zero = shownAt + ENTRY_S * 1000;
   const untilPage = async (ms) => {
-    const now = await tab.evaluate(() => performance.now());
+    const now = await realNow(tab);
     if (zero + ms > now) await sleep(zero + ms - now);
   };
   const cdp = await tab.page.createCDPSession();
@@ -294,14 +291,13 @@ export async function chromiumStalls({tab, origin, check}) {
   check(ended, "[stalls] the session ends on the start screen");
   await sleep(4000);
   const o = await readOracle(tab);
-  const segs = segments(o.samples);
-  const heard = o.onsets.map((a) => ({a, p: toPage(segs, a)})).filter((x) => x.p >= from - 50);
+  const heard = o.onsets.filter((x) => x.p >= from - 50);
   const gone = o.screens.find(([p, n]) => p > zero && n === "menu");
   const refused = await tab.evaluate(() => window.lvRefused || 0);
-  const stood = stalls(segs).filter((s) => s.toP > zero)
-    .map((s) => `${((s.fromP - zero) / 1000).toFixed(1)}-${((s.toP - zero) / 1000).toFixed(1)}`);
-  console.log(`[stalls] heard ${secs(heard.map((x) => (x.p - zero) / 1000))} s into the session (page clock); ` +
-              `the audio clock stood still ${stood.join(", ")} s`);
+  const slips = o.slips.filter((x) => x.back > zero);
+  console.log(`[stalls] heard ${secs(heard.map((x) => (x.p - zero) / 1000))} s into the session; the audio clock ` +
+              `fell behind ${slips.map((x) => `${(x.slip / 1000).toFixed(3)} s by ${((x.back - zero) / 1000).toFixed(1)} s`)
+                .join(", ")}`);
   check(refused > 0, "[stalls] the test refused one resume");
   const near = (t, ms) => heard.filter((x) => Math.abs(x.p - t) <= ms);
   const [first] = near(zero + 30000, 1000);
@@ -316,38 +312,24 @@ export async function chromiumStalls({tab, origin, check}) {
           `[stalls] ${k === 8 ? "the end gong" : `gong ${k}`}, after a stall, rings at its own instant`,
           at ? `${(at.p - due(k)).toFixed(0)} ms from it` : "not heard");
   }
-  // The gongs a stall reached. Where the page read nothing for a while, the audio clock lost
-  // what the two clocks moved apart by meanwhile (`slip`); where it lost about all of it (a
-  // suspended or frozen page), its sound came back at the end: a gong due then rings at once if
-  // that was at most 2 s after its instant, else not at all. A shorter slip (a busy main thread)
-  // may lie anywhere in it: the gong rings, at most the slip late.
-  const stallAt = (t) => {
-    for (let i = 1; i < segs.length; i++) {
-      const [a, b] = [segs[i - 1], segs[i]];
-      if (a.toP <= t + 100 && b.fromP >= t - 100) return {from: a.toP, to: b.fromP, slip: (b.least - a.least) * 1000};
-    }
-    return null;
-  };
+  // The gongs a stall reached: the audio clock lost `slip` ms up to the real time `back`. Where
+  // the stall lasted as long as it lost (a suspended or frozen page), the sound came back then:
+  // a gong due in it rings at once if that is at most 2 s after its instant, else not at all.
+  const stallOver = (t) => slips.find((x) => x.back - x.slip <= t + 100 && x.back >= t - 100);
   for (const k of [2, 4, 6, 7]) {
-    const stall = stallAt(due(k));
+    const stall = stallOver(due(k));
     // Heard before the next gong's instant, if at all.
     const [at] = heard.filter((x) => x.p > due(k) - 100 && x.p < due(k) + 29000);
     figures[`gong${k}`] = at ? Math.round(at.p - due(k)) : "skipped";
     const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 7 skipped`));
-    const whole = stall && stall.to - stall.from - stall.slip < 500;
-    const late = !stall ? 0 : whole ? Math.max(0, stall.to - due(k)) : stall.slip;
-    const what = !stall ? "no stall reached it" : whole ? `its sound back ${(late / 1000).toFixed(1)} s after its instant`
-      : `the audio clock ${Math.round(stall.slip)} ms behind after a stretch the page read nothing`;
+    const late = stall ? stall.back - due(k) : 0;
+    const what = stall ? `its sound back ${(late / 1000).toFixed(1)} s after its instant` : "no stall reached it";
     if (late <= TOLERANCE_MS) {
-      check(!!at && at.p - due(k) <= late + 150, `[stalls] gong ${k} (${what}) rings at once`,
+      check(!!at && at.p - due(k) <= Math.max(late, 0) + SPACING_S * 1000 && !told, `[stalls] gong ${k} (${what}) rings`,
             at ? `${(at.p - due(k)).toFixed(0)} ms after its instant` : "not heard");
-    } else if (whole) {
+    } else {
       check(!at && told, `[stalls] gong ${k} (${what}) is skipped, and a screen reader hears so`,
             at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : told ? "" : JSON.stringify(o.said.map(([, t]) => t)));
-    } else {
-      // The page could not act before the audio clock reached it: rung late or skipped, both are right.
-      check(!(at && told), `[stalls] gong ${k} (${what}) rings or is skipped, not both`,
-            at ? `heard ${(at.p - due(k)).toFixed(0)} ms after its instant` : "skipped");
     }
   }
   // The end gong rings as the screen goes; nothing after it.

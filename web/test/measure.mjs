@@ -28,7 +28,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
 const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
-const {installOracle, readOracle, segments, toPage} = await import(join(here, "audio-oracle.mjs"));
+const {installOracle, readOracle, realNow} = await import(join(here, "audio-oracle.mjs"));
 const {runEngines} = await import(join(here, "engine-runs.mjs"));
 const {measureMirror, lighthouseAccessibility} = await import(join(here, "a11y-measure.mjs"));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -166,7 +166,7 @@ async function hiddenSession() {
       await sleep(300);
     }
     await installOracle(tab);
-    const tapped = await page.evaluate(() => performance.now());
+    const tapped = await realNow(tab);
     await tap(160, 447);  // start
     await shown("meditationstart");
     await sleep(2000);
@@ -180,15 +180,14 @@ async function hiddenSession() {
                                                screen: document.body.dataset.screen}));
     await page.bringToFront();
     const o = await readOracle(tab);
-    const segs = segments(o.samples);
-    const heard = o.onsets.filter((t) => toPage(segs, t) > tapped);
+    const heard = o.onsets.filter((x) => x.p > tapped);
     return {
       visibility: hiddenFrom.state + " -> " + hidden.state, screenAtTheEnd: hidden.screen,
       framesWhileHidden: hidden.frames - hiddenFrom.frames,
-      // Seconds on the page's clock from the tap on Start, as heard (the oracle's mapping).
-      heardAfterTapS: heard.map((t) => +((toPage(segs, t) - tapped) / 1000).toFixed(3)),
+      // Seconds of real time from the tap on Start, as the audio thread rendered them.
+      heardAfterTapS: heard.map((x) => +((x.p - tapped) / 1000).toFixed(3)),
       // Seconds on the audio clock from the start gong.
-      heardAfterStartGongS: heard.map((t) => +(t - heard[0]).toFixed(3)),
+      heardAfterStartGongS: heard.map((x) => +(x.a - heard[0].a).toFixed(3)),
       contextStates: o.states.map(([, state]) => state),
     };
   } finally {

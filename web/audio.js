@@ -11,7 +11,7 @@
 // it stops, is reported once as an event {token, kind} (kind: "end" for a natural end, "faded",
 // "stopped", "skipped"); the device takes them in its main loop.
 import {ClockOffset, gainAt, heardNow, LATE_TOLERANCE_MS, place} from "./audio-clock.js";
-import {askBack, shared, wakeApp} from "./bridge.js";
+import {askStop, shared, wakeApp} from "./bridge.js";
 
 /**
  * A loaded sound: a decoded buffer, or a media element that streams it.
@@ -688,8 +688,8 @@ function takeEvents() {
 // The context keeps running, with a silent source in it: on the lesson so that its Start rings
 // at once (a context resumed takes up to 1.5 s in Firefox), in a session so that the browser
 // counts the page as playing: it neither suspends the context nor throttles the page as a
-// silent one. In a session the lock screen shows what plays, and its stop button is the
-// screen's way out (the back key).
+// silent one. In a session the lock screen shows what plays, and its stop button ends it (a
+// session as by its cancel button).
 function hold() {
   const on = audio.keep || audio.ready;
   if (context && audio.output && on && !audio.silence) {
@@ -717,7 +717,7 @@ function setKeep(on) {
         artwork: [{src: "icons/icon-192.png", sizes: "192x192", type: "image/png"},
                   {src: "icons/icon-512.png", sizes: "512x512", type: "image/png"}]}) : null;
       navigator.mediaSession.playbackState = on ? "playing" : "none";
-      navigator.mediaSession.setActionHandler("stop", on ? askBack : null);
+      navigator.mediaSession.setActionHandler("stop", on ? askStop : null);
     } catch (e) { /* the browser lacks a part of it */ }
   }
   hold();

@@ -16,20 +16,14 @@ BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;
 # brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows, esbuild
-<<<<<<< HEAD
-# bundles the page's scripts (ES modules) into the page and the app's script.
-WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core \
-                brotli gzip fonttools esbuild
-# The browser test runs its phone walk in the three engines Debian ships beside chromium:
-# Firefox ESR, and WebKitGTK through its WebDriver (which drives its MiniBrowser), both in a
-# window on a virtual display (xvfb), with their sound going to a PulseAudio null sink.
-WEB_TEST_PACKAGES := firefox-esr webkit2gtk-driver pulseaudio xvfb
-=======
 # bundles the page's scripts (ES modules) into the page and the app's script; the app's JSON
 # reader stands on nlohmann-json, which is header-only.
 WEB_PACKAGES := emscripten nlohmann-json3-dev dpkg-dev xz-utils bzip2 tcl chromium nodejs \
                 fonts-dejavu-core brotli gzip fonttools esbuild
->>>>>>> main
+# The browser test runs its phone walk in the three engines Debian ships beside chromium:
+# Firefox ESR, and WebKitGTK through its WebDriver (which drives its MiniBrowser), both in a
+# window on a virtual display (xvfb), with their sound going to a PulseAudio null sink.
+WEB_TEST_PACKAGES := firefox-esr webkit2gtk-driver pulseaudio xvfb
 ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 

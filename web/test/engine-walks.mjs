@@ -229,8 +229,8 @@ export async function phoneWalk({tab, origin, check}) {
 
 // Chromium only: one 4-minute session with 7 gongs (every 30 s), whose audio clock is stalled
 // three ways as a phone does, each across a gong: the main thread blocked for 8 s (gong 2), the
-// context suspended from outside with its first resume refused (gong 4), the page frozen for
-// 60 s (gongs 6 and 7). The gongs after each stall (3, 5 and the end gong) ring at their own
+// context suspended from outside with its first resume refused (gong 4), the page hidden and
+// frozen for 60 s (gongs 6 and 7). The gongs after each stall (3, 5 and the end gong) ring at their own
 // instants, counted from the first gong, which no stall touches, within 50 ms; a gong whose
 // sound came back within 2 s of its instant rings then, a later one not at all; nothing rings
 // after the session screen has gone.
@@ -283,10 +283,15 @@ export async function chromiumStalls({tab, origin, check}) {
   await tab.evaluate(() => { const end = performance.now() + 8000; while (performance.now() < end); });
   await untilPage(119000);
   await tab.evaluate(() => { window.lvRefuseResume = 1; return window.lvSuspend().then(() => true); });
+  // As a phone does to a tab in the background: another in front, this one frozen, then back.
   await untilPage(160000);
+  const other = await tab.browser.newPage();
+  await other.bringToFront();
   await cdp.send("Page.setWebLifecycleState", {state: "frozen"});
   await sleep(60000);
   await cdp.send("Page.setWebLifecycleState", {state: "active"});
+  await tab.page.bringToFront();
+  await other.close();
   const ended = await screenIs(tab, "menu", 40000);
   check(ended, "[stalls] the session ends on the start screen");
   await sleep(4000);

@@ -281,7 +281,7 @@ export async function chromiumStalls({tab, origin, check}) {
   const cdp = await tab.page.createCDPSession();
   await untilPage(56000);
   await tab.evaluate(() => { const end = performance.now() + 8000; while (performance.now() < end); });
-  await untilPage(119000);
+  await untilPage(119850);
   await tab.evaluate(() => { window.lvRefuseResume = 1; return window.lvSuspend().then(() => true); });
   // As a phone does to a tab in the background: another in front, this one frozen, then back.
   await untilPage(160000);

@@ -9,7 +9,7 @@
 // screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
 // output heard through an analyser.
 //
-// Beside it, the phone walk in all three engines (Chromium, Firefox ESR, WebKitGTK) and
+// Before it, the phone walk in all three engines (Chromium, Firefox ESR, WebKitGTK) and
 // Chromium's stalls of the audio clock (web/test/engine-runs.mjs), their sound going to a
 // PulseAudio null sink the test starts and stops itself.
 //
@@ -72,10 +72,13 @@ let browser;
 const pulse = await startPulse(join(work, "pulse"));
 if (!pulse) console.log("note: no PulseAudio server; the browsers play to no sound card");
 const soundEnv = pulse ? pulse.env : {};
-// The phone walk in every engine, and Chromium's stalls of the audio clock, run beside the
-// checks below, each in a browser of its own (web/test/engine-runs.mjs).
-const engineRuns = args.engines === "none" ? Promise.resolve({}) :
-  runEngines({origin, work, check, pulse, engines: args.engines ? args.engines.split(",") : undefined});
+// The phone walk in every engine, and Chromium's stalls of the audio clock, first, each in a
+// browser of its own beside the others (web/test/engine-runs.mjs); not beside the checks below,
+// whose load would starve their sound on a small machine.
+if (args.engines !== "none") {
+  await runEngines({origin, work, check, pulse, engines: args.engines ? args.engines.split(",") : undefined})
+    .catch((e) => check(false, "the engines' walks ran to their end", e.stack || String(e)));
+}
 
 async function launch() {
   browser = await puppeteer.launch({
@@ -420,7 +423,6 @@ try {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {
   if (browser) await browser.close().catch(() => {});
-  await engineRuns.catch((e) => check(false, "the engines' walks ran to their end", e.stack || String(e)));
   if (pulse) await pulse.stop();
   server.close();
   rmSync(work, {recursive: true, force: true});

@@ -1,8 +1,9 @@
 // The phone walk in every engine at once, and Chromium's stalls of the audio clock beside
 // them, each in a browser of its own: a PulseAudio null sink of the test's own carries their
 // sound in real time, and each windowed engine (Firefox, WebKit) has a virtual display of its
-// own. They run side by side: what they measure is on each page's audio clock, which a busy
-// machine does not move.
+// own. They run side by side (a session draws a few frames a second), and before the other
+// browser checks, whose load would starve their sound on a small machine; what they measure is
+// stamped in real time on each page's audio thread.
 //
 // As a module: runEngines({origin, work, check, engines}) -> figures per engine.
 // By itself: node engine-runs.mjs --site DIR [--engines chromium,firefox,webkit,stalls]

@@ -17,6 +17,7 @@ const SPACING_S = 0.05;        // gongs heard apart as the session's own instant
 const START_GONG_MS = 300;     // the start gong after the tap on Start, at most
 const ENTRY_S = 0.3;           // the cross-fade into the session: its time runs from its end
 const TOLERANCE_MS = 2000;     // a gong that can sound no later than this after its instant rings
+const GAP_MS = 20000;          // the stalled session's gongs come this far apart
 
 const screenIs = (tab, name, ms = 10000) =>
   tab.waitFor((n) => document.body.dataset.screen === n, ms, name).then((v) => !!v);
@@ -227,29 +228,31 @@ export async function phoneWalk({tab, origin, check}) {
   return figures;
 }
 
-// Chromium only: one 4-minute session with 7 gongs (every 30 s), whose audio clock is stalled
+// Chromium only: one 3-minute session with 8 gongs (every 20 s), whose audio clock is stalled
 // three ways as a phone does, each across a gong: the main thread blocked for 8 s (gong 2), the
 // context suspended from outside with its first resume refused (gong 4), the page hidden and
-// frozen for 60 s (gongs 6 and 7). The gongs after each stall (3, 5 and the end gong) ring at their own
-// instants, counted from the first gong, which no stall touches, within 50 ms; a gong whose
-// sound came back within 2 s of its instant rings then, a later one not at all; nothing rings
-// after the session screen has gone.
+// frozen for 60 s (gongs 6, 7 and 8). The gongs after each stall (3, 5 and the end gong) ring
+// at their own instants, counted from the first gong, which no stall touches, within 50 ms; a
+// gong whose sound came back within 2 s of its instant rings then, a later one not at all (and
+// a screen reader hears so); nothing rings after the session screen has gone.
 export async function chromiumStalls({tab, origin, check}) {
   await tab.goto(`${origin}/`);
   await tab.waitFor(() => window.Module && Module.lvFrames >= 1, 60000);
   await settled(tab);
   check(await installOracle(tab), "[stalls] an onset recorder is inserted before the destination");
   await toLesson(tab);
-  await tapAt(tab, 35, 331);  // 5 -> 4 minutes
-  await sleep(150);
-  for (let k = 0; k < 6; k++) {  // 1 -> 7 gongs
+  for (let k = 0; k < 2; k++) {  // 5 -> 3 minutes
+    await tapAt(tab, 35, 331);
+    await sleep(150);
+  }
+  for (let k = 0; k < 7; k++) {  // 1 -> 8 gongs
     await tapAt(tab, 80, 395);
     await sleep(150);
   }
   await settled(tab);
   const values = await steppers(tab);
-  check(values.length >= 2 && values[0][1] === 4 && values[1][1] === 7,
-        "[stalls] the lesson is set to 4 minutes with 7 gongs", JSON.stringify(values));
+  check(values.length >= 2 && values[0][1] === 3 && values[1][1] === 8,
+        "[stalls] the lesson is set to 3 minutes with 8 gongs", JSON.stringify(values));
   // A resume refused once, as after a phone call; the suspend itself is the browser's own.
   await tab.evaluate(() => {
     const ctx = Module.lvAudio.ctx;
@@ -279,13 +282,19 @@ export async function chromiumStalls({tab, origin, check}) {
     if (zero + ms > now) await sleep(zero + ms - now);
   };
   const cdp = await tab.page.createCDPSession();
-  await untilPage(56000);
-  await tab.evaluate(() => { const end = performance.now() + 8000; while (performance.now() < end); });
-  await untilPage(119850);
+  // The page that will be in front while this one is frozen, ready beforehand.
+  const other = await tab.browser.newPage();
+  await tab.page.bringToFront();
+  await untilPage(36000);
+  const blocked = await tab.evaluate(() => {
+    const from = performance.timeOrigin + performance.now(), end = performance.now() + 8000;
+    while (performance.now() < end);
+    return [from, performance.timeOrigin + performance.now()];
+  });
+  await untilPage(79850);
   await tab.evaluate(() => { window.lvRefuseResume = 1; return window.lvSuspend().then(() => true); });
   // As a phone does to a tab in the background: another in front, this one frozen, then back.
-  await untilPage(160000);
-  const other = await tab.browser.newPage();
+  await untilPage(105000);
   await other.bringToFront();
   await cdp.send("Page.setWebLifecycleState", {state: "frozen"});
   await sleep(60000);
@@ -305,30 +314,36 @@ export async function chromiumStalls({tab, origin, check}) {
                 .join(", ")}`);
   check(refused > 0, "[stalls] the test refused one resume");
   const near = (t, ms) => heard.filter((x) => Math.abs(x.p - t) <= ms);
-  const [first] = near(zero + 30000, 1000);
+  const [first] = near(zero + GAP_MS, 1000);
   check(!!first, "[stalls] the first gong rings");
   if (!first) return {};
-  const due = (k) => first.p + (k - 1) * 30000;  // k = 8: the end gong
+  const due = (k) => first.p + (k - 1) * GAP_MS;  // k = 9: the end gong
   const figures = {};
-  for (const k of [3, 5, 8]) {
+  for (const k of [3, 5, 9]) {
     const [at] = near(due(k), 2500);
-    figures[k === 8 ? "end" : `gong${k}`] = at ? Math.round(at.p - due(k)) : null;
+    figures[k === 9 ? "end" : `gong${k}`] = at ? Math.round(at.p - due(k)) : null;
     check(!!at && Math.abs(at.p - due(k)) <= SPACING_S * 1000,
-          `[stalls] ${k === 8 ? "the end gong" : `gong ${k}`}, after a stall, rings at its own instant`,
+          `[stalls] ${k === 9 ? "the end gong" : `gong ${k}`}, after a stall, rings at its own instant`,
           at ? `${(at.p - due(k)).toFixed(0)} ms from it` : "not heard");
   }
   // The gongs a stall reached: the audio clock lost `slip` ms up to the real time `back`. Where
   // the stall lasted as long as it lost (a suspended or frozen page), the sound came back then:
   // a gong due in it rings at once if that is at most 2 s after its instant, else not at all.
   const stallOver = (t) => slips.find((x) => x.back - x.slip <= t + 100 && x.back >= t - 100);
-  for (const k of [2, 4, 6, 7]) {
+  for (const k of [2, 4, 6, 7, 8]) {
     const stall = stallOver(due(k));
     // Heard before the next gong's instant, if at all.
-    const [at] = heard.filter((x) => x.p > due(k) - 100 && x.p < due(k) + 29000);
+    const [at] = heard.filter((x) => x.p > due(k) - 100 && x.p < due(k) + GAP_MS - 1000);
     figures[`gong${k}`] = at ? Math.round(at.p - due(k)) : "skipped";
-    const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 7 skipped`));
-    const late = stall ? stall.back - due(k) : 0;
-    const what = stall ? `its sound back ${(late / 1000).toFixed(1)} s after its instant` : "no stall reached it";
+    const told = o.said.some(([, text]) => text.includes(`Gong ${k} of 8 skipped`));
+    // While the main thread is blocked the page cannot plan anew: a gong in the block may come as
+    // late as the audio clock fell behind in it up to then.
+    const inBlock = due(k) >= blocked[0] && due(k) <= blocked[1];
+    const behind = inBlock ? slips.filter((x) => x.back >= blocked[0] && x.back <= due(k) + 100)
+      .reduce((sum, x) => sum + x.slip, 0) : 0;
+    const late = stall ? stall.back - due(k) : behind;
+    const what = stall ? `its sound back ${(late / 1000).toFixed(1)} s after its instant`
+      : inBlock ? `the main thread blocked, the audio clock ${Math.round(behind)} ms behind by then` : "no stall reached it";
     if (late <= TOLERANCE_MS) {
       check(!!at && at.p - due(k) <= Math.max(late, 0) + SPACING_S * 1000 && !told, `[stalls] gong ${k} (${what}) rings`,
             at ? `${(at.p - due(k)).toFixed(0)} ms after its instant` : "not heard");
@@ -338,7 +353,7 @@ export async function chromiumStalls({tab, origin, check}) {
     }
   }
   // The end gong rings as the screen goes; nothing after it.
-  const after = heard.filter((x) => gone && x.p > gone[0] + 100 && Math.abs(x.p - due(8)) > SPACING_S * 1000);
+  const after = heard.filter((x) => gone && x.p > gone[0] + 100 && Math.abs(x.p - due(9)) > SPACING_S * 1000);
   check(!!gone && after.length === 0, "[stalls] nothing rings after the session screen has gone",
         secs(after.map((x) => (x.p - zero) / 1000)));
   return figures;

@@ -32,7 +32,9 @@ export async function platformScheduled(page, reached, check) {
   const heard = o.onsets.map((x) => x.p - lead * 1000 + o.latency * 1000);
   const due = at ? origin + at.at + Number(at.detail) : NaN;
   const near = heard.filter((p) => Math.abs(p - due) <= 1000);
-  check(near.length === 1 && Math.abs(near[0] - due) <= 60,
+  // Within what the page knows of its output's latency (the context's own figure and the
+  // audio thread's rendering ahead); late by the block would be seconds.
+  check(near.length === 1 && Math.abs(near[0] - due) <= 120,
         "a play scheduled ahead is heard at its instant while the main thread is busy",
         `heard ${secs(heard.map((p) => (p - due) / 1000))} s from it (page clock)`);
   check(heard.filter((p) => p > due + 500).length === 0, "a cancelled play is not heard",

@@ -7,7 +7,7 @@
 # search; the validators and lintian check the installed tree and the package.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
-            libglib2.0-dev \
+            libglib2.0-dev libpixman-1-dev \
             libsqlite3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth clang-format tzdata \
             dpkg-dev file desktop-file-utils appstream lintian
 BENCH_PACKAGES := time

@@ -14,8 +14,9 @@
 #include "platform/common/frame_loop.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sdl/desktop_idle_report.h"
+#include "platform/sdl/desktop_image_turner.h"
 #include "platform/sdl/desktop_motion.h"
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/desktop_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -143,7 +144,11 @@ class DesktopRun : LoopPlatform {
   }
 
   int run();
-  void setRendererName(const std::string& name) { idleReport_.setRenderer(name); }
+  // SDL's software renderer turns images slowly: they are turned by pixman for it.
+  void useRenderer(const ChosenRenderer& chosen) {
+    idleReport_.setRenderer(chosen.software ? "software" : "gl");
+    if (chosen.software) canvas_.setImageTurner(softwareImageTurner());
+  }
   // The window as it should open next time.
   WindowState windowState() const;
 
@@ -378,7 +383,7 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
     // The app reads no typed text; without this an input method may pop up on key presses.
     SDL_StopTextInput();
     auto run = std::make_unique<DesktopRun>(options, startApp, window, renderer, placed);
-    run->setRendererName(chosen.software ? "software" : "gl");
+    run->useRenderer(chosen);
     code = run->run();
     WindowState last = run->windowState();
     if (last != remembered) saveWindowState(windowFile, last);

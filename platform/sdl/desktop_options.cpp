@@ -1,7 +1,7 @@
 #include "platform/sdl/desktop_options.h"
 
 #include "engine/numbers.h"
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/desktop_renderer.h"
 
 namespace lv::sdl {
 

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "platform/audio/mixer.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sdl/desktop_image_turner.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
@@ -27,6 +28,8 @@ class DesktopApp {
       : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
         canvas(target.renderer(), resources, fonts) {
     system.setOpensBrowser(false);
+    // As the desktop app draws with SDL's software renderer.
+    if (!target.gl()) canvas.setImageTurner(lv::sdl::softwareImageTurner());
     auto& box = store.box("settings");
     box.set("tagImMonat", 5.0);
     for (const auto& [k, v] : stored) box.set(k, v);

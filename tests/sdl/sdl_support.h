@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/services.h"
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/desktop_renderer.h"
 
 namespace lvtest {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/desktop_renderer.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/core/context.h"
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/desktop_renderer.h"
 #include "tests/sdl/desktop_app.h"
 
 namespace {

@@ -13,9 +13,10 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-
 BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;
-# brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows.
+# brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows, esbuild
+# bundles the page's scripts (ES modules) into the page and the app's script.
 WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core \
-                brotli gzip fonttools
+                brotli gzip fonttools esbuild
 ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 
@@ -105,10 +106,11 @@ web: web-setup
 	    -DLUMIVARA_WEB_PREFIX="$$prefix" -DLUMIVARA_WEB_SITE="$(CURDIR)/build-web" >/dev/null && \
 	  $(WEB_ENV) cmake --build build-emscripten -j $(JOBS)
 
-# puppeteer-core for the browser test and lighthouse for the benchmark's accessibility audit,
-# at the versions of web/test/package-lock.json.
+# puppeteer-core for the browser test, lighthouse for the benchmark's accessibility audit,
+# TypeScript and ESLint for the page's scripts, at the versions of web/test/package-lock.json
+# (installed again whenever the lock file is newer than the last install).
 test-web-setup: web-setup
-	@[ -d web/test/node_modules/puppeteer-core ] && [ -d web/test/node_modules/lighthouse ] || \
+	@[ web/test/node_modules/.package-lock.json -nt web/test/package-lock.json ] || \
 	  (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 
 PORT ?= 8080

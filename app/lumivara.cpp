@@ -5,6 +5,7 @@
 #include "app/core/context.h"
 #include "app/core/startup.h"
 #include "app/frame/screennavigator.h"
+#include "app/journal/journalstore.h"
 #include "app/screens.h"
 
 namespace lv::app {
@@ -17,7 +18,8 @@ Lumivara::Lumivara(Engine& engine)
     : engine_(engine),
       state_(std::make_unique<AppState>()),
       nav_(std::make_unique<ScreenNavigator>(engine, *state_)),
-      ctx_(std::make_unique<AppContext>(engine, *state_, *nav_)) {
+      journal_(std::make_unique<JournalStore>(engine.services().store)),
+      ctx_(std::make_unique<AppContext>(engine, *state_, *nav_, *journal_)) {
   nav_->setScreens(screenRoutes(*ctx_));
   engine_.setQuitHandler([this] { quit(); });
 }

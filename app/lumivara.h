@@ -8,6 +8,7 @@ namespace lv::app {
 
 struct AppContext;
 struct AppState;
+class JournalStore;
 class ScreenNavigator;
 
 class Lumivara {
@@ -27,6 +28,7 @@ class Lumivara {
   Engine& engine_;
   std::unique_ptr<AppState> state_;
   std::unique_ptr<ScreenNavigator> nav_;
+  std::unique_ptr<JournalStore> journal_;
   std::unique_ptr<AppContext> ctx_;
 };
 

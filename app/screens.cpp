@@ -3,6 +3,7 @@
 #include "app/course/course.h"
 #include "app/frame/textpage.h"
 #include "app/info/info.h"
+#include "app/journal/journalscreens.h"
 #include "app/options/options.h"
 
 namespace lv::app {

@@ -57,6 +57,7 @@ find_program(LV_PYFTSUBSET pyftsubset REQUIRED)
 find_program(LV_BROTLI brotli REQUIRED)
 find_program(LV_GZIP gzip REQUIRED)
 find_program(LV_PYTHON python3 REQUIRED)
+find_program(LV_ESBUILD esbuild REQUIRED)
 set(LV_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
 if(NOT EXISTS "${LV_FILE_PACKAGER}")
   message(FATAL_ERROR "emscripten's file packager is missing: ${LV_FILE_PACKAGER}")
@@ -74,6 +75,18 @@ add_custom_command(OUTPUT ${stage_stamp}
           ${app_srcs}
   COMMENT "Staging the page's files")
 add_custom_target(web_stage DEPENDS ${stage_stamp})
+
+# The page's scripts are ES modules around web/bridge.js; esbuild bundles them into classic
+# scripts: the page's part of the app's script here (linked in front of the app's code), the
+# loader inline in the page and the service worker when the site is written (web/site.cmake).
+file(GLOB web_scripts CONFIGURE_DEPENDS ${web}/*.js)
+set(runtime_js "${CMAKE_BINARY_DIR}/scripts/runtime.js")
+add_custom_command(OUTPUT ${runtime_js}
+  COMMAND ${LV_ESBUILD} ${web}/runtime.js --bundle --format=iife --target=es2020
+          --log-level=warning --outfile=${runtime_js}
+  DEPENDS ${web_scripts}
+  COMMENT "Bundling the page's part of the app's script")
+add_custom_target(web_runtime DEPENDS ${runtime_js})
 
 # Asyncify instruments only the app's own code: no function of the C libraries is ever on the
 # stack while the app waits for the page (web/asyncify-remove.py).
@@ -97,31 +110,31 @@ if(NOT asyncify_status EQUAL 0)
 endif()
 set(lv_web_link_options -Oz -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_REMOVE=@${asyncify_remove}" -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-    -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lidbfs.js "--pre-js=${web}/page.js"
-    "--pre-js=${web}/audio.js")
+    -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lidbfs.js
+    "--pre-js=${runtime_js}")
 
 # The app is linked beside the site; web/site.cmake publishes it under hashed names.
 set(app_out "${CMAKE_BINARY_DIR}/app")
 add_executable(lumivara main/web_main.cpp)
-add_dependencies(lumivara web_stage)
+add_dependencies(lumivara web_stage web_runtime)
 target_link_libraries(lumivara PRIVATE lv_app lv_web)
 set_target_properties(lumivara PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${app_out}")
 # make would mangle the '$' of these names on a command line: they go through a file.
 file(WRITE "${CMAKE_BINARY_DIR}/link-flags.rsp"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 target_link_options(lumivara PRIVATE
-  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options} -sINITIAL_MEMORY=33554432
-  "--pre-js=${web}/a11y.js")
-set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${web}/page.js" "${web}/audio.js"
-             "${web}/a11y.js" "${stage_stamp}" "${asyncify_remove}")
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options} -sINITIAL_MEMORY=33554432)
+set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${runtime_js}" "${stage_stamp}"
+             "${asyncify_remove}")
 # The page and the service worker are written with the published names.
 set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
 add_custom_command(OUTPUT ${site_stamp}
   COMMAND ${CMAKE_COMMAND} -DOUT=${app_out} -DSTAGE=${stage} -DSITE=${site} -DWEB=${web}
           -DPACKAGER=${LV_FILE_PACKAGER} -DPYTHON=${LV_PYTHON} -DBROTLI=${LV_BROTLI}
-          -DGZIP=${LV_GZIP} -P ${web}/site.cmake
+          -DGZIP=${LV_GZIP} -DESBUILD=${LV_ESBUILD} -DSCRIPTS=${CMAKE_BINARY_DIR}/scripts
+          -P ${web}/site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${site_stamp}
-  DEPENDS lumivara ${stage_stamp} ${web}/index.html ${web}/service-worker.js ${web}/site.cmake
+  DEPENDS lumivara ${stage_stamp} ${web}/index.html ${web_scripts} ${web}/site.cmake
   COMMENT "Publishing the site")
 add_custom_target(web_site ALL DEPENDS ${site_stamp})
 
@@ -134,11 +147,10 @@ set_target_properties(web_platform_check PROPERTIES OUTPUT_NAME platform_check S
                       RUNTIME_OUTPUT_DIRECTORY "${check_dir}")
 target_link_options(web_platform_check PRIVATE
   "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options})
-set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${web}/page.js"
-             "${web}/audio.js")
+set_property(TARGET web_platform_check APPEND PROPERTY LINK_DEPENDS "${runtime_js}")
 add_custom_command(TARGET web_platform_check POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/webpage/index.html
           ${check_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E create_symlink ${site}/sounds ${check_dir}/sounds)
-add_dependencies(web_platform_check web_stage)
+add_dependencies(web_platform_check web_stage web_runtime)
 set_property(TARGET lumivara web_platform_check PROPERTY RULE_LAUNCH_LINK "${web}/link-quietly.sh")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/journal.h"
+#include "engine/database.h"
 #include "engine/types.h"
 
 namespace lv {
@@ -60,9 +60,13 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   // The box of that name; the same object for every call with one name.
   virtual KeyValueBox& box(const std::string& name) = 0;
-  // The journal of sessions kept in the same file, whose changes join the boxes' saves; null
-  // for a store that keeps none.
-  virtual SessionJournal* journal() { return nullptr; }
+  // Persists every box's writes and the attached tables' changes in one transaction; false
+  // when the location cannot be written.
+  virtual bool save() = 0;
+  // Tables of the app's own in the same file (see StoreTables); a store without a database
+  // file never opens them. Detached before they go.
+  virtual void attach(StoreTables& /*tables*/) {}
+  virtual void detach(StoreTables& /*tables*/) {}
   // True while a file that exists could not be read (another process holds it locked):
   // nothing is saved over it until it has been read.
   virtual bool unread() const { return false; }
@@ -101,14 +105,21 @@ class AudioDevice {
   virtual bool isPlaying(int channel) const = 0;
 
   using Scheduled = int;  // 0 means nothing was scheduled
+  // How late a scheduled play may still begin, in ms after its instant.
+  static constexpr Millis lateToleranceMs = 2000;
   // Plays a loaded sound on a numbered channel at the engine-clock instant `at` (ms). The
-  // device times it on its own output clock, so it sounds on time even while the main thread
-  // is not woken (a throttled or hidden page, a busy process). An instant already past plays
-  // at once. At that instant it cuts the channel's sound, as play() does; onEnd as for play().
-  // Returns 0 when nothing can be scheduled (sound 0, no such channel).
+  // instant stays on the engine clock: the device maps it to its own output clock, so that it
+  // sounds on time even while the main thread is not woken (a throttled or hidden page, a busy
+  // process), and maps it again whenever that clock may have slipped (a stalled or restarted
+  // device, a resumed process). A play that can begin at most lateToleranceMs after its instant
+  // begins at once; a later one is skipped, and onSkipped says so (on the main thread, as
+  // every callback). At its instant it cuts the channel's sound, as play() does; onEnd as for
+  // play(). Returns 0 when nothing can be scheduled (sound 0, no such channel).
   virtual Scheduled playAt(Handle sound, int channel, Millis at,
-                           std::function<void(int channel)> onEnd) = 0;
-  // Cancels a scheduled play that has not begun; nothing for one that has begun, or for 0.
+                           std::function<void(int channel)> onEnd,
+                           std::function<void(int channel)> onSkipped = {}) = 0;
+  // Cancels a scheduled play that has not begun: it never sounds, and no callback of it comes
+  // (not even the news of a skip not yet delivered); nothing for one that has begun, or for 0.
   virtual void cancelScheduled(Scheduled id) = 0;
 };
 

@@ -11,8 +11,8 @@
 #include "app/core/appstate.h"
 #include "app/core/context.h"
 #include "app/core/settingsbox.h"
+#include "app/journal/journalstore.h"
 #include "app/lumivara.h"
-#include "app/options/journalmodel.h"
 #include "app/screens.h"
 #include "engine/numbers.h"
 #include "main/elements.h"
@@ -158,6 +158,13 @@ bool wait(Call& c) {
   // A screen entered before the wait is built now, so what it starts falls in this wait.
   if (c.world.engine) c.world.engine->update();
   return advanceBy(c, ms);
+}
+
+bool stallAudio(Call& c) {
+  long long ms = 0;
+  if (!number(c, c.rest, ms)) return false;
+  c.world.audio.stall(ms);
+  return true;
 }
 
 bool zone(Call& c) {
@@ -402,7 +409,9 @@ bool state(Call& c) {
 
 bool journal(Call& c) {
   bool newer = false;
-  for (const JournalEntry& j : readSavedJournal(c.world.storePath, &newer))
+  const auto rows = app::savedJournal(
+      [&c](StoreTables& t) { SqliteStore::readSavedTables(c.world.storePath, t); }, &newer);
+  for (const app::JournalEntry& j : rows)
     c.out << "{\"session\":" << jsonText(app::isoTime(j)) << ",\"planned\":" << j.plannedMinutes
           << ",\"credited\":" << j.creditedMinutes << ",\"gongs\":" << j.gongs
           << ",\"gong\":" << jsonText(j.gong) << ",\"music\":" << jsonText(j.music)
@@ -490,6 +499,12 @@ const Command kCommands[] = {
      "advances virtual time and the wall clock by MS ms, delivering in time order\n"
      "every timer, animation step, transition end and sound end that falls due",
      kAnyTime, wait},
+    {"stall-audio", "MS",
+     "the sound device's clock stands still for MS ms from now while virtual time runs on\n"
+     "(a stalled or restarted device, a suspended process): what plays waits; when the clock\n"
+     "runs again, a scheduled play at most 2000 ms late begins at once, a later one is\n"
+     "skipped (op \"skip\"), and so is one that a later play on its channel would cut at once",
+     kAnyTime, stallAudio},
     {"tap", "TARGET", "touch down and touch up at TARGET", kApp, tap},
     {"down", "TARGET", "a touch goes down at TARGET (one touch phase)", kApp, down},
     {"move", "TARGET", "the touch moves to TARGET", kApp, move},
@@ -546,8 +561,9 @@ const Command kCommands[] = {
     {"audio", "",
      "prints one line per audio call since the last `audio` (or since the script began):\n"
      "{\"t\":1234,\"op\":\"play\",\"channel\":2,\"file\":\"gong1.mp3\",\"fade\":0}\n"
-     "ops: volume, load, play, stop, fadeout, release, ended, schedule, cancel; \"t\" is virtual\n"
-     "ms since the script began",
+     "ops: volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip; \"t\" is\n"
+     "virtual ms since the script began; \"at\" is the instant a schedule, cancel or skip\n"
+     "was for",
      kAnyTime, audio},
     {"store", "",
      "prints {\"store\":{KEY:VALUE,...}} as saved in the file: numbers as JSON numbers, texts\n"

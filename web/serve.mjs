@@ -3,6 +3,8 @@
 // Content-Encoding and Vary: Accept-Encoding; names with a content hash (NAME.0123abcd.EXT)
 // kept for a year as immutable, everything else revalidated on each use.
 // node web/serve.mjs [FOLDER] [PORT]; port 0 picks a free one. Prints the address when ready.
+// The tests serve the site with {testHooks: true}: every answer then sets the cookie that has
+// the page keep what only the tests read (web/bridge.js, testHooks).
 import {createServer} from "node:http";
 import {createReadStream, existsSync, statSync} from "node:fs";
 import {extname, join, normalize, resolve, sep} from "node:path";
@@ -15,8 +17,9 @@ const types = {
   ".ogg": "audio/ogg", ".txt": "text/plain; charset=utf-8", ".ttf": "font/ttf",
 };
 
-export function serve(folder, port = 0, log = () => {}) {
+export function serve(folder, port = 0, log = () => {}, {testHooks = false} = {}) {
   const root = resolve(folder);
+  const hooks = testHooks ? {"Set-Cookie": "lumivara-test-hooks=1; Path=/; Max-Age=86400; SameSite=Strict"} : {};
   const server = createServer((req, res) => {
     let path;
     try {
@@ -61,13 +64,13 @@ export function serve(folder, port = 0, log = () => {}) {
     if (!Number.isNaN(since) && since >= modified.getTime()) {
       log(req.method, path, 0);
       res.writeHead(304, {"Last-Modified": modified.toUTCString(), "Cache-Control": caching,
-                          ...varying}).end();
+                          ...varying, ...hooks}).end();
       return;
     }
     log(req.method, path, size);
     res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream",
                         "Content-Length": size, "Cache-Control": caching,
-                        "Last-Modified": modified.toUTCString(), ...varying,
+                        "Last-Modified": modified.toUTCString(), ...varying, ...hooks,
                         ...(encoding ? {"Content-Encoding": encoding} : {})});
     if (req.method === "HEAD") res.end();
     else createReadStream(sent).pipe(res);

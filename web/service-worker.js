@@ -1,53 +1,60 @@
+// @ts-check
+/// <reference lib="webworker" />
 // Offline use: the page, the app and every session's gongs are kept at install; the page and
 // the files under hashed names come from the cache, the others are refreshed from the network
 // when it answers; any other sound (music, the spoken introductions) is kept whole the first
 // time the page fetches it.
-"use strict";
-const APP_CACHE = "lumivara-app";
-const SOUND_CACHE = "lumivara-sounds-@SOUNDS_VERSION@";
+import {APP_CACHE, SOUND_CACHE_PREFIX} from "./bridge.js";
+
+const sw = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+const build = LUMIVARA_SERVICE_WORKER;
+const SOUND_CACHE = SOUND_CACHE_PREFIX + build.soundsVersion;
 // Not the page's own icon (icons/icon-32.png) nor the manifest's first (icons/icon-192.png):
 // the browser has just fetched them, and a second fetch here would load them twice on a first
 // visit; they are kept the next time, passing through.
-const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-512.png", @LV_CORE@];
-const SESSION_SOUNDS = [@SESSION_SOUNDS@];
+const APP_FILES = ["./", "index.html", "manifest.webmanifest", "icons/icon-512.png", ...build.appFiles];
+const SESSION_SOUNDS = build.sessionSounds;
 // Files published under their content's hash never change: they are served from the cache
 // without asking the network, and so is the page naming them, which a new service worker
 // (one comes with every build) caches anew when it installs: a new build starts at the visit
 // after the one that found it, as an installed app's update does. The page puts those it used
 // into the cache once they have loaded (the density's images among them); those of earlier
 // builds are dropped.
-const HASHED = new Set(@LV_HASHED@);
+const HASHED = new Set(build.hashed);
+/** @param {string} path */
 const isHashed = (path) => /\.[0-9a-f]{8}\./.test(path);
 async function dropEarlierBuilds() {
   const cache = await caches.open(APP_CACHE);
-  const scope = self.registration.scope;
+  const scope = sw.registration.scope;
   for (const request of await cache.keys()) {
     const path = request.url.slice(scope.length);
     if (isHashed(path) && !HASHED.has(path)) await cache.delete(request);
   }
 }
+/** @param {Request} request */
 async function fromCacheForGood(request) {
   const kept = await caches.match(request, {ignoreSearch: true});
   return kept || fromNetworkThenCache(request);
 }
 
-self.addEventListener("install", (event) => {
+sw.addEventListener("install", (event) => {
   event.waitUntil(Promise.all([
     caches.open(APP_CACHE).then((cache) => cache.addAll(APP_FILES)),
     caches.open(SOUND_CACHE).then((cache) => cache.addAll(SESSION_SOUNDS.map((n) => "sounds/" + n))),
-  ]).then(() => self.skipWaiting()));
+  ]).then(() => sw.skipWaiting()));
 });
 
-self.addEventListener("activate", (event) => {
+sw.addEventListener("activate", (event) => {
   // Sounds of an earlier build are dropped; the app files are replaced as they are fetched.
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith("lumivara-sounds-") &&
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(SOUND_CACHE_PREFIX) &&
                                                      n !== SOUND_CACHE)
                                       .map((n) => caches.delete(n))))
     .then(dropEarlierBuilds)
-    .then(() => self.clients.claim()));
+    .then(() => sw.clients.claim()));
 });
 
+/** @param {Request} request */
 async function fromNetworkThenCache(request) {
   const cache = await caches.open(APP_CACHE);
   try {
@@ -63,6 +70,7 @@ async function fromNetworkThenCache(request) {
 
 // A media element asks for byte ranges: they are cut from the whole file once it is kept;
 // until then they go to the network, while the whole file is fetched and kept beside.
+/** @param {FetchEvent} event */
 async function fromSoundCache(event) {
   const request = event.request;
   const cache = await caches.open(SOUND_CACHE);
@@ -74,11 +82,15 @@ async function fromSoundCache(event) {
     if (response.ok) await cache.put(request.url, response.clone());
     return response;
   }
-  event.waitUntil(fetch(request.url).then((whole) => whole.ok && cache.put(request.url, whole))
+  event.waitUntil(fetch(request.url).then((whole) => whole.ok ? cache.put(request.url, whole) : undefined)
                     .catch(() => {}));
   return fetch(request);
 }
 
+/**
+ * @param {Response} response
+ * @param {string} range
+ */
 async function rangeOf(response, range) {
   const blob = await response.blob();
   const m = /^bytes=(\d*)-(\d*)$/.exec(range.trim());
@@ -96,12 +108,12 @@ async function rangeOf(response, range) {
     "Accept-Ranges": "bytes"}});
 }
 
-self.addEventListener("fetch", (event) => {
+sw.addEventListener("fetch", (event) => {
   const url = new URL(event.request.url);
-  if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
-  const inScope = url.href.startsWith(self.registration.scope);
+  if (event.request.method !== "GET" || url.origin !== sw.location.origin) return;
+  const inScope = url.href.startsWith(sw.registration.scope);
   if (!inScope) return;
-  const path = url.href.slice(self.registration.scope.length);
+  const path = url.href.slice(sw.registration.scope.length);
   event.respondWith(path.startsWith("sounds/") ? fromSoundCache(event)
                     : isHashed(path) || path === "" || path === "index.html"
                       ? fromCacheForGood(event.request)

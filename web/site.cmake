@@ -2,7 +2,8 @@
 # the first frame, every file the page loads under a name with its content's hash (so a host
 # and the service worker may keep it for good), the page and the service worker naming them,
 # and a brotli and a gzip rendering beside each compressible file for hosts that serve them.
-# Run by the web build with OUT, STAGE, SITE, WEB, PACKAGER, PYTHON, BROTLI and GZIP set.
+# Run by the web build with OUT, STAGE, SITE, WEB, PACKAGER, PYTHON, BROTLI, GZIP, ESBUILD and
+# SCRIPTS (where the bundled scripts are written) set.
 # Files of earlier builds, and the unhashed names builds before these used.
 file(GLOB old "${SITE}/*.????????.*" "${SITE}/first/*" "${SITE}/lumivara.*")
 if(old)
@@ -59,13 +60,24 @@ foreach(f ${first})
   publish("/${f}" "${STAGE}/first/${f}" first)
 endforeach()
 
-set(LV_FILES "{${entries}}")
-set(LV_HASHED "[${hashed}]")
-set(LV_CORE "${core}")
-file(READ "${STAGE}/sounds-version.txt" SOUNDS_VERSION)
-file(READ "${STAGE}/session-sounds.txt" SESSION_SOUNDS)
+# The loader inline in the page and the service worker, each bundled with what it must know of
+# this build (its names are esbuild's defines, declared in web/globals.d.ts).
+function(bundle entry out)
+  execute_process(COMMAND "${ESBUILD}" "${WEB}/${entry}" --bundle --format=iife --target=es2020
+                          --minify-whitespace --log-level=warning "--outfile=${out}" ${ARGN}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "esbuild failed on ${entry}")
+  endif()
+endfunction()
+file(READ "${STAGE}/sounds-version.txt" sounds_version)
+file(READ "${STAGE}/session-sounds.txt" session_sounds)
+bundle(loader.js "${SCRIPTS}/loader.js" "--define:LUMIVARA_FILES={${entries}}")
+file(READ "${SCRIPTS}/loader.js" LV_LOADER)
+string(STRIP "${LV_LOADER}" LV_LOADER)
 configure_file("${WEB}/index.html" "${SITE}/index.html" @ONLY)
-configure_file("${WEB}/service-worker.js" "${SITE}/service-worker.js" @ONLY)
+bundle(service-worker.js "${SITE}/service-worker.js"
+       "--define:LUMIVARA_SERVICE_WORKER={\"appFiles\":[${core}],\"sessionSounds\":[${session_sounds}],\"hashed\":[${hashed}],\"soundsVersion\":\"${sounds_version}\"}")
 
 # Compressed renderings of what compresses; images and sounds are compressed already.
 file(GLOB_RECURSE stale "${SITE}/*.br" "${SITE}/*.gz")

@@ -7,28 +7,19 @@
 
 namespace lv::app {
 
-struct Buecher;  // app/info/buecher.h
+struct Buecher;      // app/info/buecher.h
+class JournalStore;  // app/journal/journalstore.h
 
 struct AppContext {
-  AppContext(Engine& e, AppState& st, Navigator& n)
-      : engine(e),
-        services(e.services()),
-        state(st),
-        box(e.services().store),
-        nav(n),
-        journal(e.services().store.journal() ? *e.services().store.journal() : memoryJournal_) {}
+  AppContext(Engine& e, AppState& st, Navigator& n, JournalStore& j)
+      : engine(e), services(e.services()), state(st), box(e.services().store), nav(n), journal(j) {}
   Engine& engine;
   Services& services;
   AppState& state;
   SettingsBox box;
   Navigator& nav;
-
- private:
-  MemoryJournal memoryJournal_;  // for a store that keeps no journal
-
- public:
   // The practice journal, saved with the settings box.
-  SessionJournal& journal;
+  JournalStore& journal;
   // Body-text colour, set at start-up (cd1, cd2, cd3).
   float cd1 = 0, cd2 = 0, cd3 = 0;
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }

@@ -30,7 +30,9 @@ class SettingsBox {
   std::optional<StoreValue> read(const std::string& key) const { return box_.get(key); }
   void write(const std::string& key, const StoreValue& v) { box_.set(key, v); }
   void write(const std::string& key, int v) { box_.set(key, static_cast<double>(v)); }
-  // Minutes added to the total as the file holds it at the save, held at 0..2147483647.
+  // Minutes added to the total (or taken from it, when negative) as the file holds it at the
+  // save, held at 0..2147483647: the one way the total changes, so that another process's
+  // minutes are never lost and no sum overflows.
   void addMinutes(int minutes);
   // Saves; while the file could not be read yet, it is read first (onRead then takes its
   // values) and nothing is saved until that succeeds.

@@ -12,7 +12,7 @@
 #include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
 
 namespace lv::app {
 
@@ -88,9 +88,13 @@ class Meditationstart : public Screen {
         return translateWith("ring-gongs", *ctx.state.language,
                              {std::to_string(gongsRung_), std::to_string(gongs_)});
       };
-      // Each cuts off the one before when the interval is shorter than the gong.
+      // Each cuts off the one before when the interval is shorter than the gong. One the device
+      // could sound only too late is skipped, and a screen reader is told.
       for (int k = 1; k <= gongs_; ++k)
-        scheduled_.push_back(audio.playAt(gongSound_, kGongChannel, start + k * interval, {}));
+        scheduled_.push_back(audio.playAt(
+            gongSound_, kGongChannel, start + k * interval, {}, guard([this, k](int) {
+              say("ansage-gong-ausgelassen", {std::to_string(k), std::to_string(gongs_)});
+            })));
       // The device rings the gongs; the app's timer only tells a screen reader of each.
       gongTimer_ = every(interval, gongs_, [this](int firing) {
         gongsRung_ = firing;

@@ -13,8 +13,6 @@ std::unique_ptr<Scene> makeMusik(AppContext& ctx);
 std::unique_ptr<Scene> makeEinleitungen(AppContext& ctx);
 std::unique_ptr<Scene> makeStatistik(AppContext& ctx);
 std::unique_ptr<Scene> makeBewerten(AppContext& ctx);
-std::unique_ptr<Scene> makeJournal(AppContext& ctx);
-std::unique_ptr<Scene> makeJournalnachtrag(AppContext& ctx);
 
 // The title bar of an option sub-screen with its picture centred under it, fading in over
 // 500 ms; returns the picture, below which the screen goes on.

@@ -19,11 +19,19 @@ constexpr auto kFeedInterval = std::chrono::milliseconds(40);
 constexpr float kStopRampMs = 5;
 // mixUntil's block: about 93 ms, whatever time has passed.
 constexpr std::size_t kClocklessBlock = 2048;
+// How far the frames may run ahead of the engine clock or fall behind it before the plays not
+// yet begun are mapped again: above the jitter of a device's callbacks, below what an ear
+// notices in a gong's timing.
+constexpr Millis kSlipMs = 100;
 
 float framesPerMs() { return static_cast<float>(kPlaybackRate) / 1000.f; }
 
 std::uint64_t framesOfMs(Millis ms) {
   return ms <= 0 ? 0 : static_cast<std::uint64_t>(ms) * kPlaybackRate / 1000;
+}
+
+Millis msOfFrames(std::uint64_t frames) {
+  return static_cast<Millis>(frames * 1000 / kPlaybackRate);
 }
 
 }  // namespace
@@ -217,28 +225,34 @@ int Mixer::play(Handle handle, int channel, int fadeInMs, int loops,
 }
 
 AudioDevice::Scheduled Mixer::playAt(Handle handle, int channel, Millis at,
-                                     std::function<void(int)> onEnd) {
+                                     std::function<void(int)> onEnd,
+                                     std::function<void(int)> onSkipped) {
   auto it = sounds_.find(handle);
   if (it == sounds_.end() || channel < 1 || channel > channelCount()) return 0;
   // Without an output there is no clock to time it by.
   if (!ensureOutput()) return 0;
   std::shared_ptr<Stream> stream = openStream(*it->second, 0);
   Scheduled id = 0;
+  bool skipped = false;
   {
     std::lock_guard<std::mutex> lock(voicesMutex_);
-    // The next block to be mixed begins now, as a play() now would; the instant lies that
-    // many frames after it. Read under the lock, so no block begins meanwhile.
-    const std::uint64_t mixed = framesMixed_.load(std::memory_order_relaxed);
-    std::uint64_t frame = 0;
-    if (now_) {
-      frame = mixed + framesOfMs(at - now_());
-    } else {
-      frame = std::max(mixed, framesOfMs(at));
-    }
     id = nextScheduled_++;
-    pending_.push_back(Pending{id, channel, frame,
-                               Slot{it->second, stream, std::move(onEnd), {}, nextGeneration_++}});
+    pending_.push_back(Pending{id, channel, at, 0, false, false,
+                               Slot{it->second, stream, std::move(onEnd), {}, nextGeneration_++},
+                               std::move(onSkipped)});
+    // With the engine clock the mixing thread maps the instant; without one the frames are
+    // the clock, and they never slip. Read under the lock, so no block begins meanwhile.
+    if (!now_) {
+      Pending& q = pending_.back();
+      const std::uint64_t mixed = framesMixed_.load(std::memory_order_relaxed);
+      q.planned = true;
+      q.frame = std::max(mixed, framesOfMs(at));
+      skipped = msOfFrames(mixed) - at > lateToleranceMs;
+      if (skipped) skip(q);
+    }
   }
+  // Told through the queue, never inside this call.
+  if (skipped) wake();
   if (stream) addStream(stream);
   // The output keeps running (silent) until the play has begun: it is the clock.
   if (drive_ == Drive::Device && paused_) {
@@ -410,6 +424,23 @@ std::vector<std::function<void()>> Mixer::takeCompletions() {
 std::function<void()> Mixer::completion(const Notice& n) {
   const int channel = n.channel;
   if (channel < 1 || channel > channelCount()) return {};
+  if (n.skipped) {
+    // Unless it was cancelled meanwhile, its sound goes and its skip is told.
+    std::vector<Slot> garbage;
+    std::function<void(int)> onSkipped;
+    {
+      std::lock_guard<std::mutex> lock(voicesMutex_);
+      auto p = std::find_if(pending_.begin(), pending_.end(),
+                            [&n](const Pending& x) { return x.id == n.skipped && x.skipped; });
+      if (p == pending_.end()) return {};
+      garbage.push_back(std::move(p->slot));
+      onSkipped = std::move(p->onSkipped);
+      pending_.erase(p);
+    }
+    dispose(garbage);
+    if (!onSkipped) return {};
+    return [onSkipped = std::move(onSkipped), channel] { onSkipped(channel); };
+  }
   bool natural = n.natural;
   std::function<void(int)> onEnd;
   bool current = false;
@@ -492,13 +523,61 @@ void Mixer::mixVoice(Job& job, float* out, std::size_t n) {
   if (s) s->read.store(r, std::memory_order_release);
 }
 
+void Mixer::skip(Pending& p) {
+  p.skipped = true;
+  notices_.push_back(Notice{p.channel, 0, false, p.id});
+  ++noticesQueued_;
+}
+
+void Mixer::plan() {
+  if (!now_ || pending_.empty()) return;
+  const Millis now = now_();
+  const std::uint64_t mixed = framesMixed_.load(std::memory_order_relaxed);
+  const Millis onFrames =
+      anchorMs_ +
+      (static_cast<Millis>(mixed) - static_cast<Millis>(anchorFrame_)) * 1000 / kPlaybackRate;
+  if (!anchored_ || std::abs(onFrames - now) > kSlipMs) {
+    // This block begins now, as a play() now would.
+    anchored_ = true;
+    anchorFrame_ = mixed;
+    anchorMs_ = now;
+    for (Pending& p : pending_) p.planned = false;
+  }
+  bool late = false;
+  for (Pending& p : pending_) {
+    if (p.planned || p.skipped) continue;
+    p.planned = true;
+    const Millis ahead = p.at - anchorMs_;
+    p.frame = ahead <= 0 ? anchorFrame_ : anchorFrame_ + framesOfMs(ahead);
+    p.frame = std::max(p.frame, mixed);
+    if (now - p.at > lateToleranceMs) {
+      skip(p);
+    } else if (p.at < now) {
+      late = true;
+    }
+  }
+  if (!late) return;
+  // Of the late plays that begin at once on one channel, the last cuts the others at once:
+  // only it is heard, the others are skipped.
+  for (Pending& p : pending_) {
+    if (p.skipped || p.frame != mixed || p.at >= now) continue;
+    for (const Pending& o : pending_)
+      if (&o != &p && !o.skipped && o.channel == p.channel && o.frame == mixed && o.at > p.at) {
+        skip(p);
+        break;
+      }
+  }
+}
+
 void Mixer::startDue() {
   const std::uint64_t now = framesMixed_.load(std::memory_order_relaxed);
   for (;;) {
-    auto due =
-        std::min_element(pending_.begin(), pending_.end(),
-                         [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
-    if (due == pending_.end() || due->frame > now) return;
+    auto due = pending_.end();
+    for (auto p = pending_.begin(); p != pending_.end(); ++p)
+      if (p->planned && !p->skipped && p->frame <= now &&
+          (due == pending_.end() || p->frame < due->frame))
+        due = p;
+    if (due == pending_.end()) return;
     Pending p = std::move(*due);
     pending_.erase(due);
     // As play() does: the channel's sound is cut (it ramps down) and the new one begins.
@@ -525,10 +604,13 @@ void Mixer::mix(float* out, int frames) {
     std::size_t length = n - done;
     {
       std::lock_guard<std::mutex> lock(voicesMutex_);
+      // Once per block: the block begins now on the engine clock.
+      if (done == 0) plan();
       startDue();
       const std::uint64_t at = framesMixed_.load(std::memory_order_relaxed);
       for (const Pending& p : pending_)
-        if (p.frame > at) length = std::min<std::size_t>(length, p.frame - at);
+        if (p.planned && !p.skipped && p.frame > at)
+          length = std::min<std::size_t>(length, p.frame - at);
     }
     mixSegment(out + done * kPlaybackChannels, length);
     done += length;

@@ -3,7 +3,9 @@
 // loaded; music is decoded while it plays, by a feeder thread into a small ring buffer per
 // stream, so the mixing thread never touches a file. Several streams play at once (one piece
 // fading out under the next). A stopped or replaced sound is not cut but ramps down over a few
-// milliseconds, so it does not click. A scheduled play starts at the exact frame of its instant.
+// milliseconds, so it does not click. A scheduled play starts at the exact frame of its instant;
+// its instant stays on the engine clock, and when the frames and that clock part (the output
+// stalled, paused or restarted, the process stopped) what has not begun is mapped again.
 // Sounds end through a queue the main thread drains (takeCompletions); the mixer only calls
 // wake() to say that something is waiting there.
 #pragma once
@@ -46,7 +48,8 @@ class Mixer : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
-  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd) override;
+  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd,
+                   std::function<void(int)> onSkipped = {}) override;
   void cancelScheduled(Scheduled id) override;
 
   // On the main thread: the callbacks of the sounds that have ended since the last call, in
@@ -111,12 +114,17 @@ class Mixer : public AudioDevice {
     std::shared_ptr<Sound> sound;
     std::shared_ptr<Stream> stream;
   };
-  // A play waiting for its frame; it holds its sound until it begins or is cancelled.
+  // A play waiting for its frame; it holds its sound until it begins, is cancelled, or its
+  // skip has been told.
   struct Pending {
     Scheduled id;
     int channel;
-    std::uint64_t frame;
+    Millis at;                // on the engine clock (or the frames' own, without one)
+    std::uint64_t frame = 0;  // where it begins, once planned
+    bool planned = false;     // its frame is set
+    bool skipped = false;     // too late: waiting for the main thread to tell and let it go
     Slot slot;
+    std::function<void(int)> onSkipped;
   };
   // The mixer's own copy of a voice for one block (touched only by the mixing thread).
   struct Job {
@@ -131,12 +139,18 @@ class Mixer : public AudioDevice {
     int channel;
     std::uint32_t generation;
     bool natural;
+    Scheduled skipped = 0;  // a scheduled play that will not sound
   };
 
   bool ensureOutput();
   Notice finish(int channel, Voice& v, bool natural);
   static void mixVoice(Job& job, float* out, std::size_t frames);
   void mixSegment(float* out, std::size_t frames);
+  // With voicesMutex_ held, on the mixing thread: maps the engine instants of the plays not yet
+  // begun to frames, again for all of them when the frames and the engine clock have parted.
+  void plan();
+  // With voicesMutex_ held: the play will not sound; the main thread is told.
+  void skip(Pending& p);
   // With voicesMutex_ held: begins the scheduled plays whose frame has come.
   void startDue();
   // With voicesMutex_ held: the voice that plays a slot's sound from its start.
@@ -171,6 +185,10 @@ class Mixer : public AudioDevice {
   std::vector<float> volumes_;
   std::vector<Pending> pending_;  // scheduled plays not yet begun
   Scheduled nextScheduled_ = 1;
+  // The map from the engine clock to the frames: anchorMs_ is the instant of anchorFrame_.
+  bool anchored_ = false;
+  std::uint64_t anchorFrame_ = 0;
+  Millis anchorMs_ = 0;
   // Counted over all mixers of the process, so that a notice of one never matches another's.
   static inline std::atomic<std::uint32_t> nextGeneration_{1};
   std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation

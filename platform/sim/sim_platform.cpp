@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/journal.h"
+#include "engine/calendar.h"
 #include "engine/textlayout.h"
 #include "platform/audio/decoder.h"
 
@@ -80,7 +80,8 @@ void SimAudio::start(int channel, Handle sound, int fadeInMs, int loops,
   p.active = true;
   p.sound = sound;
   p.file = l.file;
-  if (loops >= 0) p.endsAt = clock_.now() + l.length.value_or(0) * (loops + 1);
+  // A sound begun while the device's clock stands still is heard from when it runs again.
+  if (loops >= 0) p.endsAt = resumeAt() + l.length.value_or(0) * (loops + 1);
   p.onEnd = std::move(onEnd);
   playing_[channel] = std::move(p);
   record({clock_.now(), "play", channel, l.file, -1, fadeInMs});
@@ -100,23 +101,73 @@ void SimAudio::drop(Handle sound) {
 }
 
 AudioDevice::Scheduled SimAudio::playAt(Handle sound, int channel, Millis at,
-                                        std::function<void(int)> onEnd) {
+                                        std::function<void(int)> onEnd,
+                                        std::function<void(int)> onSkipped) {
   Loaded* l = const_cast<Loaded*>(usable(sound));
   if (!l || channel < 1 || channel > channelCount()) return 0;
-  AudioRecord r{clock_.now(), "schedule", channel, l->file};
+  const Millis now = clock_.now();
+  AudioRecord r{now, "schedule", channel, l->file};
   r.at = at;
   record(r);
   ++l->users;
   const Scheduled id = nextScheduled_++;
-  pending_.push_back({id, sound, channel, at, std::move(onEnd)});
-  // An instant already past plays at once.
-  if (at <= clock_.now()) {
+  pending_.push_back({id, sound, channel, at, std::move(onEnd), std::move(onSkipped)});
+  if (at > now && !stalledUntil_) return id;
+  if (now - at > lateToleranceMs) {
+    // Too late already: skipped, and told at the next delivery, never inside this call.
+    skip(pending_.back(), queued_);
+    pending_.pop_back();
+  } else if (!stalledUntil_) {
+    // Past by at most the tolerance: at once.
     Pending p = std::move(pending_.back());
     pending_.pop_back();
     start(p.channel, p.sound, 0, 0, std::move(p.onEnd));
     drop(p.sound);
   }
   return id;
+}
+
+void SimAudio::skip(Pending& p, std::vector<std::function<void()>>& calls) {
+  AudioRecord r{clock_.now(), "skip", p.channel, loaded_.at(p.sound).file};
+  r.at = p.at;
+  record(r);
+  if (p.onSkipped) calls.push_back([cb = std::move(p.onSkipped), c = p.channel] { cb(c); });
+  drop(p.sound);
+}
+
+void SimAudio::skipLate(Millis now, std::vector<std::function<void()>>& calls) {
+  auto ringsNow = [now](const Pending& p) { return p.at <= now && now - p.at <= lateToleranceMs; };
+  std::vector<bool> skipped(pending_.size());
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Pending& p = pending_[i];
+    const bool cut = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& o) {
+      return o.channel == p.channel && o.at > p.at && ringsNow(o);
+    });
+    skipped[i] = p.at < now && (!ringsNow(p) || cut);
+  }
+  std::vector<Pending> kept;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (skipped[i])
+      skip(pending_[i], calls);
+    else
+      kept.push_back(std::move(pending_[i]));
+  }
+  pending_ = std::move(kept);
+}
+
+void SimAudio::stall(Millis ms) {
+  const Millis now = clock_.now();
+  const Millis until = std::max(stalledUntil_.value_or(now), now + std::max<Millis>(ms, 0));
+  const Millis longer = until - resumeAt();
+  if (longer <= 0) return;
+  // Every sound under way is heard that much later.
+  for (auto& p : playing_)
+    if (p.active && p.endsAt) *p.endsAt += longer;
+  stalledUntil_ = until;
+}
+
+Millis SimAudio::resumeAt() const {
+  return stalledUntil_ ? std::max(*stalledUntil_, clock_.now()) : clock_.now();
 }
 
 void SimAudio::cancelScheduled(Scheduled id) {
@@ -154,7 +205,7 @@ void SimAudio::fadeOut(int channel, int ms, std::function<void(int)> onFaded) {
   record({clock_.now(), "fadeout", channel == allChannels ? 0 : channel, "", -1, ms});
   for (int c = 1; c <= channelCount(); ++c) {
     if ((channel != allChannels && c != channel) || !playing_[c].active) continue;
-    Millis end = clock_.now() + std::max(ms, 0);
+    Millis end = resumeAt() + std::max(ms, 0);
     Playing& p = playing_[c];
     // A fade never lengthens a sound; one that ends first ends as it would have.
     if (!p.endsAt || *p.endsAt > end || p.fading) {
@@ -182,13 +233,23 @@ std::optional<Millis> SimAudio::nextEnd() const {
   std::optional<Millis> best;
   for (const auto& p : playing_)
     if (p.active && p.endsAt && (!best || *p.endsAt < *best)) best = p.endsAt;
-  for (const auto& p : pending_)
-    if (!best || p.at < *best) best = p.at;
+  // While the device's clock stands still, nothing scheduled begins before it runs again.
+  for (const auto& p : pending_) {
+    const Millis at = stalledUntil_ ? std::max(p.at, *stalledUntil_) : p.at;
+    if (!best || at < *best) best = at;
+  }
+  if (!queued_.empty()) best = clock_.now();
   return best;
 }
 
 std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
-  std::vector<std::function<void()>> calls;
+  std::vector<std::function<void()>> calls = std::move(queued_);
+  queued_.clear();
+  if (stalledUntil_) {
+    if (now < *stalledUntil_) return calls;
+    stalledUntil_.reset();
+    skipLate(now, calls);
+  }
   for (int c = 1; c <= channelCount(); ++c) {
     Playing& p = playing_[c];
     if (!p.active || !p.endsAt || *p.endsAt > now) continue;
@@ -219,6 +280,8 @@ std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
 void SimAudio::reset() {
   loaded_.clear();
   pending_.clear();
+  queued_.clear();
+  stalledUntil_.reset();
   for (auto& p : playing_) p = Playing{};
   for (auto& v : volumes_) v = 1.f;
 }

@@ -40,19 +40,22 @@ class SimTextMetrics : public TextMetrics {
 
 struct AudioRecord {
   Millis t;
-  std::string op;   // volume, load, play, stop, fadeout, release, ended, schedule, cancel
+  std::string op;   // volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip
   int channel = 0;  // 0: none
   std::string file;
   float volume = -1;    // for "volume"
   int fade = -1;        // ms, for play and fadeout
   bool failed = false;  // a load that gave no sound, a play of no sound
-  Millis at = -1;       // the instant of a schedule or its cancel
+  Millis at = -1;       // the instant of a schedule, its cancel or its skip
 };
 
 // Records every call and ends each sound after the real length of its file. A release is
 // recorded when the sound actually goes: at once, or when its last channel stops playing it
 // and its last schedule has begun or been cancelled. A scheduled play is recorded when it is
 // scheduled ("schedule", with its instant) and again as a play on its channel at that instant.
+// The device's clock can be made to stand still (stall) while the engine clock runs on: what
+// plays waits, and when the clock runs again a scheduled play whose instant has passed begins
+// at once if it is at most lateToleranceMs late, and is skipped ("skip") if it is later.
 class SimAudio : public AudioDevice {
  public:
   SimAudio(const Clock& clock, const ResourceFolder& resources, int channels = 16)
@@ -68,8 +71,13 @@ class SimAudio : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
-  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd) override;
+  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd,
+                   std::function<void(int)> onSkipped = {}) override;
   void cancelScheduled(Scheduled id) override;
+
+  // The device's clock stands still for ms from now (a stalled or restarted device, a
+  // suspended process); a stall during one lasts until the later of the two ends.
+  void stall(Millis ms);
 
   // The earliest moment a sound ends (naturally or after a fade-out) or a scheduled one begins.
   std::optional<Millis> nextEnd() const;
@@ -102,9 +110,15 @@ class SimAudio : public AudioDevice {
     Handle sound;
     int channel;
     Millis at;
-    std::function<void(int)> onEnd;
+    std::function<void(int)> onEnd, onSkipped;
   };
   void record(AudioRecord r) { records_.push_back(std::move(r)); }
+  // When the device's clock runs again: now, or the end of a stall.
+  Millis resumeAt() const;
+  // The play will not sound: recorded, its callback queued, its use of the sound ended.
+  void skip(Pending& p, std::vector<std::function<void()>>& calls);
+  // After a stall: what is too late, or would be cut at once by a later play on its channel.
+  void skipLate(Millis now, std::vector<std::function<void()>>& calls);
   // The loaded sound, unless it is unknown or released already.
   const Loaded* usable(Handle sound) const;
   void start(int channel, Handle sound, int fadeInMs, int loops, std::function<void(int)> onEnd);
@@ -120,6 +134,8 @@ class SimAudio : public AudioDevice {
   std::vector<Playing> playing_;
   std::vector<Pending> pending_;  // in the order they were scheduled
   Scheduled nextScheduled_ = 1;
+  std::optional<Millis> stalledUntil_;
+  std::vector<std::function<void()>> queued_;  // for the next endDue
   std::vector<AudioRecord> records_;
   std::size_t taken_ = 0;
 };

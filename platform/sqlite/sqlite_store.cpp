@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "platform/common/file_bytes.h"
 #include "platform/common/local_time.h"
@@ -130,25 +131,41 @@ bool wholePages(sqlite3* db, const std::string& path) {
 // SQLite's own objects: names that begin with "sqlite_", in any case.
 bool sqliteObject(const char* name) { return sqlite3_strnicmp(name, "sqlite_", 7) == 0; }
 
+// The group of an app's table or index: "journal" for "journal_sessions"; empty for a name
+// without one.
+std::string groupOf(const std::string& name) {
+  const auto cut = name.find('_');
+  return cut == std::string::npos || cut == 0 ? "" : name.substr(0, cut);
+}
+
 // Ours is a file that holds nothing but the box_values table with its three columns, keyed by
-// box and key, and the journal's tables (which the journal checks itself), or nothing at all
-// yet. Anything else belongs to someone else. hasTable: the file holds box_values already.
+// box and key, and the app's table groups (a GROUP_schema table and more GROUP_ tables and
+// indexes, which the app checks itself), or nothing at all yet. Anything else belongs to
+// someone else. hasTable: the file holds box_values already.
 bool ourSchema(sqlite3* db, bool& hasTable) {
   hasTable = false;
   {
     // Filtered here rather than by LIKE: one SQL path fewer to run cold at start.
     Stmt q(db, "SELECT type, name FROM sqlite_schema");
     if (!q) return false;
+    std::set<std::string> groups, grouped;
     while (sqlite3_step(q.s) == SQLITE_ROW) {
       auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
       auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
       if (!name || sqliteObject(name)) continue;
       if (!type) return false;
-      if (isJournalObject(name) && (std::string(type) == "table" || std::string(type) == "index"))
+      const std::string kind = type, object = name;
+      if (kind == "table" && object == "box_values") {
+        hasTable = true;
         continue;
-      if (std::string(type) != "table" || std::string(name) != "box_values") return false;
-      hasTable = true;
+      }
+      const std::string group = groupOf(object);
+      if (group.empty() || (kind != "table" && kind != "index")) return false;
+      if (kind == "table" && object == group + "_schema") groups.insert(group);
+      grouped.insert(group);
     }
+    for (const std::string& g : grouped)
+      if (!groups.count(g)) return false;
   }
   if (!hasTable) return true;
   Stmt info(db, "PRAGMA table_info(box_values)");
@@ -261,7 +278,6 @@ SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime,
                            : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
       durable_(durable) {
-  journal_ = std::make_unique<JournalStore>([this] { return write(nullptr); });
   openDatabase();
   std::error_code ec;
   if (!db_ && std::filesystem::exists(path_, ec)) {
@@ -311,8 +327,23 @@ void SqliteStore::merge(SqliteBox& box) {
 
 SqliteStore::~SqliteStore() { closeDatabase(); }
 
+void SqliteStore::tell(Database* db) {
+  for (StoreTables* t : tables_) t->opened(db);
+}
+
+void SqliteStore::attach(StoreTables& tables) {
+  tables_.push_back(&tables);
+  tables.opened(database_.get());
+}
+
+void SqliteStore::detach(StoreTables& tables) {
+  tables_.erase(std::remove(tables_.begin(), tables_.end(), &tables), tables_.end());
+  tables.opened(nullptr);
+}
+
 void SqliteStore::closeDatabase() {
-  journal_->opened(nullptr);
+  tell(nullptr);
+  database_.reset();
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -347,7 +378,10 @@ bool SqliteStore::openDatabase() {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
   }
-  if (db_) journal_->opened(db_);
+  if (db_) {
+    database_ = std::make_unique<SqliteDatabase>(db_);
+    tell(database_.get());
+  }
   return db_ != nullptr;
 }
 
@@ -371,24 +405,33 @@ bool SqliteStore::load(SqliteBox& box) {
   return true;
 }
 
-bool SqliteStore::hasChanges(const SqliteBox* box) const {
-  return (box && (!box->unsaved_.empty() || !box->additions_.empty())) || journal_->pending();
+bool SqliteStore::hasChanges(const std::vector<SqliteBox*>& boxes) const {
+  for (const SqliteBox* box : boxes)
+    if (!box->unsaved_.empty() || !box->additions_.empty()) return true;
+  return std::any_of(tables_.begin(), tables_.end(),
+                     [](const StoreTables* t) { return t->pending(); });
 }
 
-bool SqliteStore::write(SqliteBox* box) {
+bool SqliteStore::save() {
+  std::vector<SqliteBox*> all;
+  for (auto& [name, box] : boxes_) all.push_back(box.get());
+  return write(all);
+}
+
+bool SqliteStore::write(const std::vector<SqliteBox*>& boxes) {
   if (unread_ && !retryRead()) {
     lastSaveFailed_ = true;
     reportOnce("settings not saved to " + path_ + ": it cannot be read yet (" + openFailure_ + ")");
     return false;
   }
-  if (!hasChanges(box) && db_) return true;
+  if (!hasChanges(boxes) && db_) return true;
   // A location that could not be written before may be writable now: try afresh each time.
   if (!db_ || sqlite3_db_readonly(db_, "main") == 1) {
     closeDatabase();
     openDatabase();
   }
   std::string reason;
-  bool ok = db_ && commit(box, reason);
+  bool ok = db_ && commit(boxes, reason);
   if (!db_) reason = openFailure_;
   lastSaveFailed_ = !ok;
   // Once per run: the app goes on with the values in memory and tries again at the next save.
@@ -396,29 +439,32 @@ bool SqliteStore::write(SqliteBox* box) {
   return ok;
 }
 
-bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
+bool SqliteStore::commit(const std::vector<SqliteBox*>& boxes, std::string& reason) {
   auto failed = [&] {
     reason = failureReason(db_);
     return false;
   };
-  if (!hasChanges(box)) return true;
+  if (!hasChanges(boxes)) return true;
   // One transaction: after a crash the file holds the old or the new state, never a mix.
   if (!exec(db_, "BEGIN IMMEDIATE")) return failed();
   bool ok = true;
-  std::map<std::string, StoreValue> added;
+  std::map<std::pair<std::string, std::string>, StoreValue> added;
   {
     Stmt up(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?, ?, ?)");
     ok = static_cast<bool>(up);
-    for (const auto& key : box ? box->unsaved_ : std::set<std::string>{}) {
-      if (!ok) break;
-      sqlite3_reset(up.s);
-      sqlite3_bind_text(up.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(up.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      bindValue(up.s, 3, box->values_.at(key));
-      ok = sqlite3_step(up.s) == SQLITE_DONE;
+    for (SqliteBox* box : boxes) {
+      for (const auto& key : box->unsaved_) {
+        if (!ok) break;
+        sqlite3_reset(up.s);
+        sqlite3_bind_text(up.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(up.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+        bindValue(up.s, 3, box->values_.at(key));
+        ok = sqlite3_step(up.s) == SQLITE_DONE;
+      }
     }
   }
-  if (ok && box && !box->additions_.empty()) {
+  for (SqliteBox* box : boxes) {
+    if (!ok || box->additions_.empty()) continue;
     // Added to what the file holds now, which another process may have changed since.
     Stmt add(db_,
              "INSERT INTO box_values (box, key, value) VALUES (?1, ?2, MIN(MAX(?3, ?4), ?5))"
@@ -439,20 +485,21 @@ bool SqliteStore::commit(SqliteBox* box, std::string& reason) {
       sqlite3_bind_text(now.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(now.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
       if (ok && sqlite3_step(now.s) == SQLITE_ROW) {
-        if (auto v = columnValue(now.s, 0)) added[key] = *v;
+        if (auto v = columnValue(now.s, 0)) added[{box->name_, key}] = *v;
       }
     }
   }
-  // The journal's rows join the same transaction: a crash keeps both or neither.
-  ok = ok && journal_->writePending(db_);
+  // The app's tables join the same transaction: a crash keeps both or neither.
+  for (StoreTables* t : tables_)
+    if (ok && t->pending()) ok = t->writePending(*database_);
   if (ok && exec(db_, "COMMIT")) {
-    if (box) {
+    for (SqliteBox* box : boxes) {
       box->unsaved_.clear();
       box->additions_.clear();
-      // Memory holds what the file holds, other writers' additions included.
-      for (auto& [key, v] : added) box->values_[key] = v;
     }
-    journal_->committed();
+    // Memory holds what the file holds, other writers' additions included.
+    for (auto& [at, v] : added) boxes_.at(at.first)->values_[at.second] = v;
+    for (StoreTables* t : tables_) t->committed();
     return true;
   }
   failed();
@@ -484,7 +531,7 @@ void SqliteBox::add(const std::string& key, double delta, double minimum, double
   a.maximum = maximum;
 }
 
-bool SqliteBox::save() { return store_.write(this); }
+bool SqliteBox::save() { return store_.write({this}); }
 
 std::map<std::string, StoreValue> SqliteStore::readSaved(const std::string& path,
                                                          const std::string& box) {
@@ -502,6 +549,16 @@ std::map<std::string, StoreValue> SqliteStore::readSaved(const std::string& path
   }
   sqlite3_close(db);
   return out;
+}
+
+void SqliteStore::readSavedTables(const std::string& path, StoreTables& tables) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    SqliteDatabase database(db);
+    tables.opened(&database);
+    tables.opened(nullptr);
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace lv

@@ -7,9 +7,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/services.h"
-#include "platform/sqlite/journal_store.h"
+#include "platform/sqlite/sqlite_database.h"
 
 struct sqlite3;
 
@@ -58,7 +59,9 @@ class SqliteStore : public KeyValueStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   KeyValueBox& box(const std::string& name) override;
-  SessionJournal* journal() override { return journal_.get(); }
+  bool save() override;
+  void attach(StoreTables& tables) override;
+  void detach(StoreTables& tables) override;
   bool unread() const override { return unread_; }
   bool retryRead() override;
   StoreTrouble trouble() const override { return {setAside_, unread_, lastSaveFailed_}; }
@@ -70,13 +73,16 @@ class SqliteStore : public KeyValueStore {
   // Where a damaged file was moved, if one was.
   const std::string& setAside() const { return setAside_; }
   const std::string& path() const { return path_; }
-  // How many transactions this store has committed to its file (saves, the journal's tables,
+  // How many transactions this store has committed to its file (saves, the app's tables,
   // a fresh file's table): unchanged, the file is as it was.
   std::uint64_t commits() const { return commits_; }
 
   // Reads a box as saved in a database file, without opening a store on it.
   static std::map<std::string, StoreValue> readSaved(const std::string& path,
                                                      const std::string& box);
+  // Lets tables read a database file as it is saved, without opening a store on it: opened()
+  // with the file read-only, then opened(null).
+  static void readSavedTables(const std::string& path, StoreTables& tables);
 
  private:
   friend class SqliteBox;
@@ -84,11 +90,12 @@ class SqliteStore : public KeyValueStore {
   void closeDatabase();
   bool load(SqliteBox& box);
   void merge(SqliteBox& box);
-  // box null: only the journal's changes.
-  bool write(SqliteBox* box);
-  bool hasChanges(const SqliteBox* box) const;
+  // The boxes' writes and the tables' changes, in one transaction.
+  bool write(const std::vector<SqliteBox*>& boxes);
+  bool hasChanges(const std::vector<SqliteBox*>& boxes) const;
   void reportOnce(const std::string& what);
-  bool commit(SqliteBox* box, std::string& reason);
+  bool commit(const std::vector<SqliteBox*>& boxes, std::string& reason);
+  void tell(Database* db);
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;
@@ -101,7 +108,8 @@ class SqliteStore : public KeyValueStore {
   bool unread_ = false;  // the file exists but could not be read yet
   std::uint64_t commits_ = 0;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
-  std::unique_ptr<JournalStore> journal_;
+  std::vector<StoreTables*> tables_;
+  std::unique_ptr<SqliteDatabase> database_;  // over db_ while it is open
 };
 
 }  // namespace lv

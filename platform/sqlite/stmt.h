@@ -1,5 +1,5 @@
 // A prepared SQLite statement, finalised however the function that made it leaves: the one
-// wrapper the settings box and the journal use.
+// wrapper the store and its database view use.
 #pragma once
 #include <sqlite3.h>
 

@@ -165,11 +165,7 @@ EM_JS(void, lv_open_tab, (const char* urlText), {
 });
 
 EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
-EM_JS(void, lv_frame_shown, (), {
-  Module.lvFrames = (Module.lvFrames || 0) + 1;
-  if (Module.lvFrames === 1 && self.performance && performance.mark) performance.mark("lumivara-first-frame");
-  if (Module.lvFrames === 1 && Module.lvAfterFirstFrame) Module.lvAfterFirstFrame();
-});
+EM_JS(void, lv_frame_shown, (), { if (Module.lvFrameShown) Module.lvFrameShown(); });
 EM_ASYNC_JS(void, lv_wait_for_resources, (), {
   if (!Module.lvRest) return;
   Module.lvLoadRest();
@@ -179,7 +175,7 @@ EM_JS(int, lv_resource_coming, (const char* name), {
   return Module.lvComing && Module.lvComing(UTF8ToString(name)) ? 1 : 0;
 });
 EM_JS(void, lv_screen_shown, (const char* name), {
-  document.body.dataset.screen = UTF8ToString(name);
+  if (Module.lvScreenShown) Module.lvScreenShown(UTF8ToString(name));
 });
 // clang-format on
 

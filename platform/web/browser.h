@@ -58,10 +58,11 @@ void download(const std::string& name, const std::string& type, const std::strin
 // picked. A file above maxBytes gives a text longer than that.
 std::optional<std::string> pickFile(std::size_t maxBytes);
 
-// Counts a frame shown (Module.lvFrames); the first one is marked in the page's timeline.
+// Tells the page a frame is shown: the first one ends the loading screen and is marked in the
+// page's timeline.
 void frameShown();
 
-// The name of the screen shown, for the page (its body's data-screen attribute).
+// The name of the screen shown, for the page (the tests read it).
 void screenShown(const std::string& name);
 
 // Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.

@@ -26,7 +26,7 @@ EM_JS(void, lv_page_image_take, (const char* pathText, unsigned char* pixels), {
   var path = UTF8ToString(pathText);
   HEAPU8.set(Module.lvPageImages[path].pixels.data, pixels);
   delete Module.lvPageImages[path];
-  Module.lvPageDecoded = (Module.lvPageDecoded || 0) + 1;
+  if (Module.lvTestHooks) Module.lvPageDecoded = (Module.lvPageDecoded || 0) + 1;
 });
 EM_JS(void, lv_page_image_drop, (const char* pathText), {
   if (Module.lvPageImages) delete Module.lvPageImages[UTF8ToString(pathText)];

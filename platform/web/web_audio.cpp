@@ -16,8 +16,8 @@ EM_JS(int, lv_audio_play, (int token, int id, int channel, double delayMs, int f
   var a = Module.lvAudio;
   if (!a.ctx) return 0;
   var when = delayMs > 0 ? a.clockNow() + delayMs / 1000 : -1;
-  // What was scheduled for when, on the page's clock (for the page's own checks).
-  if (when >= 0) a.scheduledLog.push({token: token, due: performance.now() + delayMs});
+  // What was scheduled for when, on the page's clock (for the tests).
+  if (when >= 0 && a.scheduledLog) a.scheduledLog.push({token: token, due: performance.now() + delayMs});
   return a.play(token, id, channel, when, fadeInMs, loops) ? 1 : 0;
 });
 EM_JS(int, lv_audio_cancel, (int token), { return Module.lvAudio.ctx && Module.lvAudio.cancel(token) ? 1 : 0; });
@@ -115,7 +115,8 @@ int WebAudio::play(Handle sound, int channel, int fadeInMs, int loops,
 }
 
 AudioDevice::Scheduled WebAudio::playAt(Handle sound, int channel, Millis at,
-                                        std::function<void(int)> onEnd) {
+                                        std::function<void(int)> onEnd,
+                                        std::function<void(int)> /*onSkipped*/) {
   if (channel < 1 || channel > channels_) return 0;
   // The engine's instant on the audio clock: as far ahead of the context's time as of now.
   return start(sound, channel, static_cast<double>(at - clock_.now()), 0, 0, std::move(onEnd));

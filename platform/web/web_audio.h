@@ -32,7 +32,8 @@ class WebAudio : public AudioDevice {
   void fadeOut(int channel, int ms, std::function<void(int)> onFaded = {}) override;
   void release(Handle sound) override;
   bool isPlaying(int channel) const override;
-  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd) override;
+  Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd,
+                   std::function<void(int)> onSkipped = {}) override;
   void cancelScheduled(Scheduled id) override;
 
   // While a session or an introduction is shown: the output keeps running between sounds,

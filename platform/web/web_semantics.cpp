@@ -21,6 +21,7 @@ EM_JS(void, lv_a11y_language, (const char* tag), { Module.lvA11yLanguage(UTF8ToS
 EM_JS(int, lv_a11y_reduced_motion, (), { return Module.lvReducedMotion ? Module.lvReducedMotion() : 0; });
 EM_JS(void, lv_a11y_stats, (double checkMs, int changed, double changeMs), {
   var s = Module.lvA11yStats;
+  if (!s) return;  // kept for the tests only
   s.checks++;
   s.checkMs += checkMs;
   if (changed) {

@@ -86,8 +86,8 @@ bool WebBox::save() {
   return ok;
 }
 
-bool WebJournal::save() {
-  bool ok = journal_.save();
+bool WebStore::save() {
+  bool ok = store_.save();
   copy_.afterSave(ok);
   return ok;
 }

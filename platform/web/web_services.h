@@ -82,27 +82,14 @@ class WebBox : public KeyValueBox {
   PreferenceCopy& copy_;
 };
 
-// The journal, written through to IndexedDB after each of its own saves too.
-class WebJournal : public SessionJournal {
- public:
-  WebJournal(SessionJournal& journal, PreferenceCopy& copy) : journal_(journal), copy_(copy) {}
-  std::vector<JournalEntry> entries() const override { return journal_.entries(); }
-  bool add(const JournalEntry& e) override { return journal_.add(e); }
-  bool remove(std::int64_t startUtc) override { return journal_.remove(startUtc); }
-  bool save() override;
-  bool newerVersion() const override { return journal_.newerVersion(); }
-
- private:
-  SessionJournal& journal_;
-  PreferenceCopy& copy_;
-};
-
 class WebStore : public KeyValueStore {
  public:
-  explicit WebStore(SqliteStore& store)
-      : store_(store), copy_(store), journal_(*store.journal(), copy_) {}
+  explicit WebStore(SqliteStore& store) : store_(store), copy_(store) {}
   KeyValueBox& box(const std::string& name) override;
-  SessionJournal* journal() override { return &journal_; }
+  // Written through to IndexedDB after the save, as a box's save is.
+  bool save() override;
+  void attach(StoreTables& tables) override { store_.attach(tables); }
+  void detach(StoreTables& tables) override { store_.detach(tables); }
   bool unread() const override { return store_.unread(); }
   bool retryRead() override { return store_.retryRead(); }
   StoreTrouble trouble() const override;
@@ -110,7 +97,6 @@ class WebStore : public KeyValueStore {
  private:
   SqliteStore& store_;
   PreferenceCopy copy_;
-  WebJournal journal_;
   std::map<std::string, std::unique_ptr<WebBox>> boxes_;
 };
 

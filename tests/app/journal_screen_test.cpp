@@ -5,13 +5,14 @@
 
 #include <fstream>
 
-#include "app/options/journalfiles.h"
+#include "app/journal/journalfiles.h"
+#include "app/journal/journalstore.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
 
 namespace {
 
-using lv::JournalEntry;
+using lv::app::JournalEntry;
 using lvtest::field;
 using lvtest::Output;
 
@@ -32,7 +33,8 @@ JournalEntry row(lv::LocalTime t, int offset, int minutes, const char* ending = 
 void seedJournal(const lvtest::TempStore& db) {
   db.seed({{"tagImMonat", 5.0}, {"tag", 3.0}, {"gesamtMinuten", 100.0}});
   lv::SqliteStore store(db.path());
-  auto* j = store.journal();
+  lv::app::JournalStore journal(store);
+  auto* j = &journal;
   j->add(row({2026, 3, 3, 7, 0, 0}, 60, 10));
   j->add(row({2026, 3, 3, 19, 0, 0}, 60, 20, "cancel"));
   j->add(row({2026, 3, 5, 0, 30, 0}, 60, 5));
@@ -379,6 +381,30 @@ TEST(JournalScreen, AJournalOfANewerVersionIsSaidOnceAndLeftAlone) {
   EXPECT_EQ(shown(out, note).size(), 2u);  // on the journal, and for the refused addition
   EXPECT_TRUE(shown(out, "30'").empty());
   EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "4\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A session added by hand to the total, while another process credits a session of its own:
+// the total holds both, and stops at the most an int keeps.
+TEST(JournalTotal, ASessionAddedByHandAddsToTheFileAndStopsAtTheTop) {
+  struct Case {
+    double before;
+    const char* after;
+  } cases[] = {{1000, "1020"}, {2147483640, "2147483647"}};
+  for (const Case& c : cases) {
+    lvtest::TempStore db;
+    db.seed({{"tagImMonat", 5.0}, {"tag", 3.0}, {"dauer", 10.0}, {"gesamtMinuten", c.before}});
+    auto o = lvtest::defaultOptions();
+    o.store = db.path();
+    lvtest::StepRunner editing(o), other(o);
+    editing(std::string(kToJournal) + "tap Nachtragen\nwait 600\ntap -#1\ntap #zurGesamtzeit\n");
+    other("start\nenter meditationstart\nwait 600500\n");
+    editing("tap Hinzufügen\nwait 600\n");
+    EXPECT_EQ(field(editing("store\n").at(0), "gesamtMinuten"), c.after) << c.before;
+  }
 }
 
 }  // namespace

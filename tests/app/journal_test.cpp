@@ -5,15 +5,16 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
+#include "app/journal/journalstore.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
 
 namespace {
 
-using lv::JournalEntry;
 using lv::LocalTime;
 using lv::StoreValue;
+using lv::app::JournalEntry;
 using lvtest::field;
 using lvtest::Output;
 
@@ -158,7 +159,7 @@ struct DayCase {
   LocalTime start;
   int offset;    // minutes east of UTC
   int dayStart;  // minutes after midnight
-  lv::app::Date day;
+  lv::Date day;
 };
 
 std::ostream& operator<<(std::ostream& o, const DayCase& c) { return o << c.name; }
@@ -203,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Journal, PracticeDay, ::testing::ValuesIn(dayCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Journal, TheSameLocalTimeInTwoZonesIsTwoSessionsAndTheSameInstantIsOne) {
-  lv::MemoryJournal j;
+  lv::SqliteStore store(":memory:");
+  lv::app::JournalStore j(store);
   JournalEntry cest, cet, sameInstant;
   cest.start = cet.start = {2026, 10, 25, 2, 30, 0};
   cest.utcOffsetMinutes = 120;
@@ -249,10 +251,10 @@ TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
   const std::string before = sqlText(db.path(), "SELECT * FROM box_values ORDER BY key");
   {
     lv::SqliteStore store(db.path());
+    lv::app::JournalStore journal(store);
     EXPECT_TRUE(store.setAside().empty());
     EXPECT_EQ(std::get<double>(*store.box("settings").get("gesamtMinuten")), 777);
-    ASSERT_NE(store.journal(), nullptr);
-    EXPECT_TRUE(store.journal()->entries().empty());
+    EXPECT_TRUE(journal.entries().empty());
   }
   EXPECT_EQ(sqlText(db.path(), "SELECT * FROM box_values ORDER BY key"), before);
   EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
@@ -302,19 +304,21 @@ TEST(JournalStore, RowsSavedElsewhereBeforeTheFirstUseAreRead) {
   lvtest::TempStore db;
   db.seed({{"gesamtMinuten", 100.0}});
   lv::SqliteStore late(db.path());
+  lv::app::JournalStore lateJournal(late);
   JournalEntry a = tenMinutesOnTheFifth();
   JournalEntry b = a;
   b.start.hour = 19;
   {
     lv::SqliteStore other(db.path());
-    ASSERT_TRUE(other.journal()->add(a));
-    ASSERT_TRUE(other.journal()->save());
+    lv::app::JournalStore otherJournal(other);
+    ASSERT_TRUE(otherJournal.add(a));
+    ASSERT_TRUE(otherJournal.save());
   }
-  ASSERT_EQ(late.journal()->entries().size(), 1u);
-  EXPECT_EQ(late.journal()->entries()[0], a);
-  ASSERT_TRUE(late.journal()->add(b));
-  ASSERT_TRUE(late.journal()->save());
-  EXPECT_EQ(lv::readSavedJournal(db.path()), (std::vector<JournalEntry>{a, b}));
+  ASSERT_EQ(lateJournal.entries().size(), 1u);
+  EXPECT_EQ(lateJournal.entries()[0], a);
+  ASSERT_TRUE(lateJournal.add(b));
+  ASSERT_TRUE(lateJournal.save());
+  EXPECT_EQ(lvtest::savedJournal(db.path()), (std::vector<JournalEntry>{a, b}));
 }
 
 TEST(JournalStore, RowsComeBackAsTheyWereWritten) {
@@ -331,16 +335,18 @@ TEST(JournalStore, RowsComeBackAsTheyWereWritten) {
   e.ending = "cancel";
   {
     lv::SqliteStore store(db.path());
-    ASSERT_TRUE(store.journal()->add(e));
-    EXPECT_FALSE(store.journal()->add(e));
-    EXPECT_TRUE(store.journal()->save());
+    lv::app::JournalStore journal(store);
+    ASSERT_TRUE(journal.add(e));
+    EXPECT_FALSE(journal.add(e));
+    EXPECT_TRUE(journal.save());
   }
   lv::SqliteStore again(db.path());
-  ASSERT_EQ(again.journal()->entries().size(), 1u);
-  EXPECT_EQ(again.journal()->entries()[0], e);
-  EXPECT_TRUE(again.journal()->remove(e.startUtc()));
-  EXPECT_TRUE(again.journal()->save());
-  EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+  lv::app::JournalStore againJournal(again);
+  ASSERT_EQ(againJournal.entries().size(), 1u);
+  EXPECT_EQ(againJournal.entries()[0], e);
+  EXPECT_TRUE(againJournal.remove(e.startUtc()));
+  EXPECT_TRUE(againJournal.save());
+  EXPECT_TRUE(lvtest::savedJournal(db.path()).empty());
 }
 
 }  // namespace
@@ -354,6 +360,7 @@ TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
   db.seed({{"gesamtMinuten", 100.0}});
   ::chmod(db.path().c_str(), 0444);
   std::unique_ptr<lv::SqliteStore> store;
+  std::unique_ptr<lv::app::JournalStore> journal;
   JournalEntry e = tenMinutesOnTheFifth();
   {
     lvtest::WithoutPrivileges user;
@@ -362,19 +369,20 @@ TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
       GTEST_SKIP() << "cannot act as an ordinary user";
     }
     store = std::make_unique<lv::SqliteStore>(db.path());
+    journal = std::make_unique<lv::app::JournalStore>(*store);
     auto& box = store->box("settings");
     box.set("gesamtMinuten", 110.0);
-    ASSERT_TRUE(store->journal()->add(e));
+    ASSERT_TRUE(journal->add(e));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(box.save());
     testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(100.0));
-  EXPECT_TRUE(lv::readSavedJournal(db.path()).empty());
+  EXPECT_TRUE(lvtest::savedJournal(db.path()).empty());
   ::chmod(db.path().c_str(), 0644);
   EXPECT_TRUE(store->box("settings").save());
   EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(110.0));
-  auto rows = lv::readSavedJournal(db.path());
+  auto rows = lvtest::savedJournal(db.path());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], e);
 }

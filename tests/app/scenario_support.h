@@ -1,5 +1,6 @@
 // Runs scenario scripts in-process and reads the JSON lines they print.
 #pragma once
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/journal/journalstore.h"
 #include "engine/engine.h"
 #include "main/scenario.h"
 #include "platform/common/resource_dir.h"
@@ -50,6 +52,26 @@ inline Output runScript(const std::string& script,
   for (std::string l; std::getline(lines, l);) o.lines.push_back(l);
   return o;
 }
+
+// Runs commands one by one, so that a test can act between them (another process, a lock).
+class StepRunner {
+ public:
+  explicit StepRunner(lv::sim::ScenarioOptions o) : runner_(std::move(o)) {}
+  std::vector<std::string> operator()(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+      EXPECT_TRUE(runner_.command(line, ++number_, out)) << line << ": " << out.str();
+    std::vector<std::string> lines;
+    std::istringstream o(out.str());
+    for (std::string l; std::getline(o, l);) lines.push_back(l);
+    return lines;
+  }
+
+ private:
+  lv::sim::ScenarioRunner runner_;
+  int number_ = 0;
+};
 
 // The raw JSON token of a key inside one printed line ("1", "0.7", "\"3\"", "true").
 inline std::string field(const std::string& line, const std::string& key) {
@@ -133,6 +155,13 @@ class TempStore {
  private:
   std::filesystem::path dir_;
 };
+
+// The journal as saved in a database file.
+inline std::vector<lv::app::JournalEntry> savedJournal(const std::string& path,
+                                                       bool* newer = nullptr) {
+  return lv::app::savedJournal(
+      [&path](lv::StoreTables& t) { lv::SqliteStore::readSavedTables(path, t); }, newer);
+}
 
 // The simulated device an in-process test runs an engine on: a fresh store, the simulated
 // clock, text metrics, audio and a German Android system.

@@ -17,25 +17,7 @@ using lv::SqliteStore;
 using lv::StoreValue;
 using lvtest::field;
 
-// Runs commands one by one, so that a test can act between them.
-class Runner {
- public:
-  explicit Runner(lv::sim::ScenarioOptions o) : runner_(std::move(o)) {}
-  std::vector<std::string> operator()(const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);)
-      EXPECT_TRUE(runner_.command(line, ++number_, out)) << line << ": " << out.str();
-    std::vector<std::string> lines;
-    std::istringstream o(out.str());
-    for (std::string l; std::getline(o, l);) lines.push_back(l);
-    return lines;
-  }
-
- private:
-  lv::sim::ScenarioRunner runner_;
-  int number_ = 0;
-};
+using Runner = lvtest::StepRunner;
 
 lv::sim::ScenarioOptions on(const lvtest::TempStore& db) {
   auto o = lvtest::defaultOptions();

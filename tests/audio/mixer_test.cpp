@@ -597,14 +597,79 @@ TEST(MixerSchedule, TheEngineClockIsMappedToTheFramesFromNow) {
   auto h = audio.load(click, false);
   std::vector<float> out(2 * 30000);
   audio.mix(out.data(), 700);
-  // Two gongs of a session: 1 s and 1.2 s from now; one already past plays at once.
+  // Two gongs of a session: 1 s and 1.2 s from now; one past by less than the tolerance plays
+  // at once, one past by more is skipped.
+  std::vector<int> skipped;
   audio.playAt(h, 1, engineNow + 1000, {});
   audio.playAt(h, 2, engineNow + 1200, {});
-  audio.playAt(h, 3, engineNow - 5000, {});
+  audio.playAt(h, 3, engineNow - 1500, {}, [&](int c) { skipped.push_back(c); });
+  audio.playAt(h, 4, engineNow - 2500, {}, [&](int c) { skipped.push_back(c); });
   audio.mix(out.data(), 30000);
   EXPECT_EQ(firstSound(out), 0u) << "the one past, at once";
   EXPECT_EQ(firstSound(out, 100), 22050u);
   EXPECT_EQ(firstSound(out, 22050 + 100), 26460u);
+  EXPECT_FALSE(audio.isPlaying(4));
+  EXPECT_TRUE(skipped.empty()) << "told on the main thread";
+  for (auto& done : audio.takeCompletions()) done();
+  EXPECT_EQ(skipped, std::vector<int>{4});
+  EXPECT_FALSE(audio.sounding()) << "the skipped play let its sound go";
+}
+
+// The output stands still while the engine clock runs on (a stalled or restarted device, a
+// stopped process): what was due meanwhile rings at once when at most 2 s late and is skipped
+// when later; the plays after it keep their own instants. Heard as the output's onsets, each
+// placed on the engine clock by the block it came in.
+TEST(MixerSchedule, AfterAStallTheLateRingAtOnceTheTooLateAreSkippedTheRestKeepTheirInstants) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  lv::ResourceDir res(folder.path());
+  const std::string click = writeClick(folder.path());
+  using Plays = std::vector<std::pair<int, lv::Millis>>;  // channel, instant
+  const Plays three = {{1, 1000}, {2, 5000}, {3, 9000}};
+  struct Case {
+    lv::Millis stall;  // from 800 ms on
+    Plays plays;
+    std::vector<lv::Millis> heard;  // onsets, ms on the engine clock
+    std::vector<int> skipped;       // channels
+  } cases[] = {
+      {0, three, {1000, 5000, 9000}, {}},
+      {1500, three, {2300, 5000, 9000}, {}},
+      {2200, three, {3000, 5000, 9000}, {}},  // 2000 ms late: still rings
+      {2220, three, {5000, 9000}, {1}},
+      {6000, three, {6800, 9000}, {1}},  // the second, 1.8 s late, rings at once
+      // Two late on one channel: the later would cut the earlier at once, so only it rings.
+      {2000, {{1, 1000}, {2, 1200}, {1, 1500}, {1, 5000}}, {2800, 5000}, {1}},
+  };
+  for (const Case& c : cases) {
+    lv::Millis engineNow = 0;
+    Audio audio(res, Audio::Drive::Manual, 16, [&] { return engineNow; });
+    auto h = audio.load(click, false);
+    std::vector<int> skipped;
+    for (auto [channel, at] : c.plays)
+      audio.playAt(h, channel, at, {}, [&](int ch) { skipped.push_back(ch); });
+    audio.release(h);
+    std::vector<lv::Millis> heard;
+    constexpr int kFrames = 441;  // 20 ms
+    std::vector<float> block(2 * kFrames);
+    bool stalled = false;
+    for (float last = 0; engineNow < 11000;) {
+      if (!stalled && engineNow >= 800) {
+        engineNow += c.stall;
+        stalled = true;
+      }
+      audio.mix(block.data(), kFrames);
+      for (int i = 0; i < kFrames; ++i) {
+        const float v = std::fabs(block[2 * static_cast<std::size_t>(i)]);
+        if (v > 0.3f && last <= 0.3f) heard.push_back(engineNow + i * 1000 / lv::kPlaybackRate);
+        last = v;
+      }
+      for (auto& done : audio.takeCompletions()) done();
+      engineNow += 20;
+    }
+    EXPECT_EQ(heard, c.heard) << "stall " << c.stall;
+    EXPECT_EQ(skipped, c.skipped) << "stall " << c.stall;
+    EXPECT_EQ(audio.soundsAlive(), 0) << "stall " << c.stall;
+  }
 }
 
 TEST(MixerSchedule, ItCutsTheChannelsSoundAndCallsBackAtItsEnd) {

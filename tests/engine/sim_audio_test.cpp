@@ -67,18 +67,25 @@ TEST(SimAudio, AScheduledPlayIsListedWhenScheduledAndAsAPlayAtItsInstant) {
   audio.cancelScheduled(first);  // begun already: nothing
   lv::sim::runUntil(clock, audio, nullptr, 60000);
   EXPECT_EQ(ended, 1) << "onEnd as for play()";
-  // Already past: at once.
-  audio.playAt(gong, 3, 100, {});
+  // Already past by at most the tolerance: at once; by more: skipped, and told at the next
+  // delivery, not inside the call.
+  int skipped = 0;
+  audio.playAt(gong, 3, 58000, {}, [&](int c) { skipped += 10 * c; });
   EXPECT_TRUE(audio.isPlaying(3));
+  audio.playAt(gong, 4, 57999, {}, [&](int c) { skipped += c; });
+  EXPECT_FALSE(audio.isPlaying(4));
+  EXPECT_EQ(skipped, 0);
+  lv::sim::runUntil(clock, audio, nullptr, 60000);
+  EXPECT_EQ(skipped, 4);
 
   std::vector<std::string> listed;
   for (const AudioRecord& r : audio.records())
     listed.push_back(std::to_string(r.t) + " " + r.op + " " + std::to_string(r.channel) +
                      (r.at >= 0 ? " at " + std::to_string(r.at) : ""));
-  EXPECT_EQ(listed,
-            (std::vector<std::string>{"0 load 0", "0 schedule 1 at 5000", "0 schedule 2 at 9000",
-                                      "5000 play 1", "8000 cancel 2 at 9000", "19000 ended 1",
-                                      "60000 schedule 3 at 100", "60000 play 3"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "0 load 0", "0 schedule 1 at 5000", "0 schedule 2 at 9000", "5000 play 1",
+                        "8000 cancel 2 at 9000", "19000 ended 1", "60000 schedule 3 at 58000",
+                        "60000 play 3", "60000 schedule 4 at 57999", "60000 skip 4 at 57999"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/core/context.h"
 #include "app/core/translations.h"
+#include "app/journal/journalstore.h"
 #include "app/lumivara.h"
 #include "engine/engine.h"
 #include "platform/audio/mixer.h"
@@ -28,17 +29,19 @@ using lvtest::RenderTarget;
 struct JournalApp : DesktopApp {
   JournalApp(RenderTarget& target, const std::string& locale)
       : DesktopApp(target, locale, {{"gesamtMinuten", 500.0}}, [](lv::SqliteStore& store) {
+          lv::app::JournalStore journal(store);
           auto add = [&](lv::LocalTime t, int minutes) {
-            lv::JournalEntry e;
+            lv::app::JournalEntry e;
             e.start = t;
             e.utcOffsetMinutes = 60;
             e.plannedMinutes = e.creditedMinutes = minutes;
             e.gong = "1";
             e.ending = "end";
-            store.journal()->add(e);
+            journal.add(e);
           };
           for (int day = 1; day <= 5; ++day) add({2026, 3, day, 7, 0, 0}, day == 2 ? 120 : 15);
           add({2026, 3, 4, 21, 30, 0}, 25);
+          journal.save();
         }) {
     app.context().nav.gotoScreen("journal", lv::Transition::none());
     settle();

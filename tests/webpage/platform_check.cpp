@@ -29,7 +29,7 @@ EM_JS(void, report, (const char* step, const char* detail), {
                                         wakeWanted: !!Module.lvWakeWanted,
                                         audio: Module.lvAudio.ctx ? Module.lvAudio.ctx.state : "none"};
 });
-EM_JS(int, gestured, (), { return Module.lvGestured ? 1 : 0; });
+EM_JS(int, gestured, (), { return Module.lvAudio.gestured ? 1 : 0; });
 EM_JS(int, proceed, (const char* step), { return Module.lvProceed === UTF8ToString(step) ? 1 : 0; });
 // clang-format on
 

@@ -41,7 +41,9 @@ try {
 } catch {
   skip("puppeteer-core is not installed (make test-web-setup)");
 }
-const {serve} = await import(join(here, "..", "serve.mjs"));
+const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
+// Every server of the tests has the page keep its test hooks.
+const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
@@ -281,7 +283,7 @@ try {
   // To the lesson by touch, as a phone would.
   await tap(page, 160, 390);  // "I want to meditate!"
   check(await waitForScreen(page, "zwischentext"), "tap leads to the interstitial", await screen(page));
-  check(await page.evaluate(() => !!Module.lvAudioUnlocked), "the first tap unlocks the page's audio");
+  check(await page.evaluate(() => !!Module.lvAudio.unlocked), "the first tap unlocks the page's audio");
   await tap(page, 240, 15);  // "continue >"
   check(await waitForScreen(page, "meditation"), "tap leads to the lesson", await screen(page));
   await tap(page, 60, 15);  // "< back"

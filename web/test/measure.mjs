@@ -25,7 +25,9 @@ import puppeteer from "puppeteer-core";
 import {asAPhone} from "./phone.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const {serve} = await import(join(here, "..", "serve.mjs"));
+const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
+// Every server of the tests has the page keep its test hooks.
+const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
 const audioChecks = await import(join(here, "audio-checks.mjs"));
 const {measureMirror, lighthouseAccessibility} = await import(join(here, "a11y-measure.mjs"));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -232,7 +234,7 @@ async function mobileVisits() {
     out.firstVisit = {bytesBeforeFirstFrame: bytes, ...(await times())};
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     // The installed files, and what the page fetches after the first frame, reach the cache.
-    await page.waitForFunction(() => !window.lvRestPending, {timeout: 180000, polling: 500}).catch(() => {});
+    await page.waitForFunction(() => !Module.lvRestPending, {timeout: 180000, polling: 500}).catch(() => {});
     await sleep(5000);
     await page.reload();
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000, polling: 50});

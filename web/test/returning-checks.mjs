@@ -15,10 +15,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The first screen's files (fonts and pictures) the page loads before its first frame, and
 // the app's code, under their hashed names.
 function firstFiles(page) {
-  return page.evaluate(() => lvFirst.map((k) => lvFiles[k].url));
+  return page.evaluate(() => Module.lvFirstNames.slice());
 }
 function appFiles(page) {
-  return page.evaluate(() => ["lumivara.wasm", "lumivara.js"].map((k) => lvFiles[k].url));
+  return page.evaluate(() => ["lumivara.wasm", "lumivara.js"].map((k) => Module.lvFiles[k].url));
 }
 
 // What the page requested of them (resource timing) and the server saw of them, since `since`.
@@ -36,7 +36,7 @@ async function visit(page) {
 
 // Until the page's own copy of the files it used to the cache is done (after the first frame).
 function restLoaded(page) {
-  return page.waitForFunction(() => !window.lvRestPending, {timeout: 60000, polling: 200})
+  return page.waitForFunction(() => !Module.lvRestPending, {timeout: 60000, polling: 200})
     .then(() => sleep(1000));
 }
 

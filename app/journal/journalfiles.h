@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/journal.h"
+#include "app/journal/journalmodel.h"
 
 namespace lv::app {
 

@@ -7,8 +7,9 @@
 #include "app/core/resources.h"
 #include "app/core/translations.h"
 #include "app/frame/textblocks.h"
-#include "app/options/journalmodel.h"
-#include "app/options/options.h"
+#include "app/journal/journalmodel.h"
+#include "app/journal/journalscreens.h"
+#include "app/journal/journalstore.h"
 
 namespace lv::app {
 
@@ -149,7 +150,7 @@ class Journalnachtrag : public Screen {
       return;
     }
     // One save for the row and, when asked for, the total.
-    if (addToTotal_) ctx.box.write(keys::gesamtMinuten, ctx.box.gesamtMinuten() + minutes_);
+    if (addToTotal_) ctx.box.addMinutes(minutes_);
     ctx.box.save();
     ctx.nav.gotoScreen("journal", moves::back());
   }

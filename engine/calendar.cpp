@@ -1,12 +1,8 @@
-#include "engine/journal.h"
-
-#include <algorithm>
+#include "engine/calendar.h"
 
 namespace lv {
 
-namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+// Howard Hinnant's algorithm.
 std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -15,8 +11,6 @@ std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
-
-}  // namespace
 
 std::int64_t civilSeconds(const LocalTime& t) {
   return daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
@@ -55,38 +49,16 @@ int daysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-std::int64_t JournalEntry::startUtc() const {
-  return civilSeconds(start) - static_cast<std::int64_t>(utcOffsetMinutes) * 60;
+bool validTime(const LocalTime& t) {
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= daysInMonth(t.year, t.month) &&
+         t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
+         t.second < 60;
 }
 
-bool JournalEntry::operator==(const JournalEntry& o) const {
-  const LocalTime& a = start;
-  const LocalTime& b = o.start;
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-         a.minute == b.minute && a.second == b.second && utcOffsetMinutes == o.utcOffsetMinutes &&
-         plannedMinutes == o.plannedMinutes && creditedMinutes == o.creditedMinutes &&
-         gongs == o.gongs && gong == o.gong && music == o.music && introduction == o.introduction &&
-         ending == o.ending;
-}
+Date dateOf(const LocalTime& t) { return {t.year, t.month, t.day}; }
 
-std::vector<JournalEntry>::iterator journalSlot(std::vector<JournalEntry>& rows,
-                                                std::int64_t startUtc) {
-  return std::lower_bound(rows.begin(), rows.end(), startUtc,
-                          [](const JournalEntry& e, std::int64_t t) { return e.startUtc() < t; });
-}
-
-bool MemoryJournal::add(const JournalEntry& e) {
-  auto at = journalSlot(rows_, e.startUtc());
-  if (at != rows_.end() && at->startUtc() == e.startUtc()) return false;
-  rows_.insert(at, e);
-  return true;
-}
-
-bool MemoryJournal::remove(std::int64_t startUtc) {
-  auto at = journalSlot(rows_, startUtc);
-  if (at == rows_.end() || at->startUtc() != startUtc) return false;
-  rows_.erase(at);
-  return true;
+Date addDays(Date d, int days) {
+  return dateOf(civilTime((daysFromCivil(d.year, d.month, d.day) + days) * 86400));
 }
 
 }  // namespace lv

@@ -1,11 +1,33 @@
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/core/context.h"
+#include "app/journal/journalstore.h"
 
 namespace lv::app {
+
+std::int64_t JournalEntry::startUtc() const {
+  return civilSeconds(start) - static_cast<std::int64_t>(utcOffsetMinutes) * 60;
+}
+
+bool JournalEntry::operator==(const JournalEntry& o) const {
+  const LocalTime& a = start;
+  const LocalTime& b = o.start;
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second && utcOffsetMinutes == o.utcOffsetMinutes &&
+         plannedMinutes == o.plannedMinutes && creditedMinutes == o.creditedMinutes &&
+         gongs == o.gongs && gong == o.gong && music == o.music && introduction == o.introduction &&
+         ending == o.ending;
+}
+
+std::vector<JournalEntry>::iterator journalSlot(std::vector<JournalEntry>& rows,
+                                                std::int64_t startUtc) {
+  return std::lower_bound(rows.begin(), rows.end(), startUtc,
+                          [](const JournalEntry& e, std::int64_t t) { return e.startUtc() < t; });
+}
 
 SessionStart sessionStart(const Clock& clock) {
   return {clock.localTime(), clock.utcOffsetMinutes()};
@@ -48,12 +70,6 @@ int dayStartMinutes(KeyValueStore& store) {
 
 int reminderMinutes(KeyValueStore& store) {
   return minutesSetting(store, journalKeys::reminder, kDefaultReminder, 24 * 60 - 1);
-}
-
-Date addDays(Date d, int days) {
-  LocalTime t = civilTime(civilSeconds({d.year, d.month, d.day, 12, 0, 0}) +
-                          static_cast<std::int64_t>(days) * 86400);
-  return {t.year, t.month, t.day};
 }
 
 Date practiceDay(const LocalTime& start, int dayStartMinutes) {

@@ -1,16 +1,39 @@
-// The practice journal's model: what a session adds to it, which practice day a session
-// belongs to, and the month and week sums that the journal screen shows.
+// The practice journal's model: one row per credited session, what a session adds to it,
+// which practice day a session belongs to, and the month and week sums that the journal
+// screen shows.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/journal.h"
+#include "engine/calendar.h"
 #include "engine/services.h"
 
 namespace lv::app {
 
 struct AppContext;
+
+struct JournalEntry {
+  LocalTime start;           // the local date and time the session began
+  int utcOffsetMinutes = 0;  // that local time's offset from UTC
+  int plannedMinutes = 0;
+  int creditedMinutes = 0;
+  int gongs = 0;              // intermediate gongs
+  std::string gong;           // the gong's number, "1".."8"
+  std::string music;          // the piece's number, or empty without music
+  bool introduction = false;  // the spoken introduction ran before it
+  std::string ending;         // "end", "cancel" or "manual" (added by hand)
+
+  // The instant the session began, seconds since 1970 UTC: the row's identity, so that the
+  // same session is never kept twice, whatever zone it was recorded in.
+  std::int64_t startUtc() const;
+  bool operator==(const JournalEntry& o) const;
+};
+
+// Where a row goes when kept sorted; the iterator of a row with the same start, if any.
+std::vector<JournalEntry>::iterator journalSlot(std::vector<JournalEntry>& rows,
+                                                std::int64_t startUtc);
 
 // The journal's own settings live in a box of their own, so the settings box keeps its keys.
 namespace journalKeys {
@@ -36,14 +59,9 @@ void recordSession(AppContext& ctx, const SessionStart& start, int planned, int 
 int dayStartMinutes(KeyValueStore& store);
 int reminderMinutes(KeyValueStore& store);
 
-struct Date {
-  int year = 2026, month = 1, day = 1;
-  auto operator<=>(const Date&) const = default;
-};
 // The practice day of a local start: a session before the day start belongs to the day before,
 // so one after midnight counts for the evening it began.
 Date practiceDay(const LocalTime& start, int dayStartMinutes);
-Date addDays(Date d, int days);
 // The practice day that is today at this local time.
 Date practiceToday(const LocalTime& now, int dayStartMinutes);
 

@@ -1,4 +1,4 @@
-#include "app/options/journalfiles.h"
+#include "app/journal/journalfiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,8 @@
 
 #include "app/core/context.h"
 #include "app/core/translations.h"
-#include "app/options/journalmodel.h"
+#include "app/journal/journalmodel.h"
+#include "app/journal/journalstore.h"
 #include "engine/json.h"
 #include "engine/numbers.h"
 
@@ -491,7 +492,7 @@ std::string importText(AppContext& ctx, const std::string& text, const std::stri
           total = static_cast<int>(*number);
         else
           parseWhole(std::get<std::string>(v), total);
-        if (total > ctx.box.gesamtMinuten()) ctx.box.write(key, total);
+        if (total > ctx.box.gesamtMinuten()) ctx.box.addMinutes(total - ctx.box.gesamtMinuten());
         continue;
       }
       ctx.box.write(key, v);

@@ -6,9 +6,10 @@
 #include "app/core/resources.h"
 #include "app/core/translations.h"
 #include "app/frame/textblocks.h"
-#include "app/options/journalfiles.h"
-#include "app/options/journalmodel.h"
-#include "app/options/options.h"
+#include "app/journal/journalfiles.h"
+#include "app/journal/journalmodel.h"
+#include "app/journal/journalscreens.h"
+#include "app/journal/journalstore.h"
 
 namespace lv::app {
 
@@ -121,9 +122,7 @@ class Journal : public Screen {
                            [this](const JournalEntry& e) { return e.startUtc() == *selected_; });
     if (it != rows.end() && ctx.journal.remove(*selected_)) {
       // The total falls only when asked to, in the same save as the row.
-      if (fromTotal)
-        ctx.box.write(keys::gesamtMinuten,
-                      std::max(0, ctx.box.gesamtMinuten() - it->creditedMinutes));
+      if (fromTotal) ctx.box.addMinutes(-it->creditedMinutes);
       ctx.box.save();
     }
     selected_.reset();

@@ -1,0 +1,176 @@
+// @ts-check
+// The bridge between the page's scripts and the app: every name they share, with its type.
+// The app (platform/web/*.cpp, in EM_JS code) reaches each one as `Module.lvName`; the page's
+// scripts reach them only through this module's `shared`, never through `Module` itself
+// (web/test/lint.mjs checks both sides against the list below). Besides, the names the page's
+// scripts share with the service worker (cache names, messages) live here too.
+//
+// Adding a shared name: declare it in `Shared` below, with its type and a line saying who sets
+// it and who reads it; set or read it in a script as `shared.lvName`, in the app's EM_JS code
+// as `Module.lvName`. A name only the tests read belongs under the test hooks (`testHooks`).
+//
+// This module keeps no state of its own: it is bundled both into the page's loader (inline in
+// index.html) and into the app's script (web/runtime.js), and everything they share lives on
+// the one `Module` object.
+
+/**
+ * A file of the site under its published (hashed) name.
+ * @typedef {object} PublishedFile
+ * @property {string} url where the site serves it
+ * @property {number} size its bytes
+ * @property {string[]} [names] for a resource package: the resources it brings
+ */
+/** @typedef {Record<string, PublishedFile>} PublishedFiles */
+
+/**
+ * A start-screen picture the page decodes for the app.
+ * @typedef {object} PageImage
+ * @property {{width: number, height: number, data: Uint8Array}} [pixels] RGBA, row by row, once decoded
+ * @property {Promise<void>} [done] settles when the decode has ended, either way
+ * @property {() => void} [resolve] settles `done`
+ */
+
+/**
+ * The app's sounds on the browser's audio graph (web/audio.js), driven by the web audio device
+ * (platform/web/web_audio.cpp).
+ * @typedef {import("./audio.js").AudioGraph} AudioGraph
+ */
+
+/** @typedef {"asking" | "waiting" | "holding" | "handed over"} TabState */
+
+/**
+ * The names the page and the app share on `Module`. "page" is the page's scripts, "app" the
+ * app's EM_JS code.
+ * @typedef {object} Shared
+ * @property {PublishedFiles} [lvFiles] the site's files by name (loader; page, tests)
+ * @property {number} [lvDensity] the density whose images the page loads, 1 to 3 (loader; page)
+ * @property {(key: string) => string} [lvVariant] the rendering of a resource for that density (loader; page)
+ * @property {Promise<Array<[string, Uint8Array]>>} [lvFirstFiles] the first screen's files as [path, bytes] (loader; page)
+ * @property {Record<string, PageImage> | null} [lvPageImages] the pictures the page decodes, by path; null once the app has let go of them (loader; app)
+ * @property {() => void} [lvDecoderEnd] ends the page's decoder (loader; app)
+ * @property {(() => void) | null} [lvWake] ends the app's wait for the page (app; page)
+ * @property {number} [lvBackRequests] back key presses asked for, taken by the app (page: askBack; app)
+ * @property {boolean} [lvLeaving] the app is leaving the page by going back (app; page)
+ * @property {boolean} [lvWakeWanted] the app wants the screen kept on (app; page)
+ * @property {() => void} [lvApplyWakeLock] takes or lets go of the screen wake lock as wanted (page; app)
+ * @property {() => void} [lvPersist] copies the preference folder to IndexedDB (page; app)
+ * @property {boolean} [lvPersistFailed] the latest copy failed (page and app; app)
+ * @property {string} [lvPreferencePath] the preference folder, once mounted (app; page)
+ * @property {boolean} [lvPreferencesUnread] the kept copy could not be read: never written over (app; page)
+ * @property {TabState} [lvTabState] this tab and the app's lock (page; tests)
+ * @property {boolean} [lvMoveRequested] another tab asks for the app (page; app)
+ * @property {() => void} [lvHandedOver] the app has left and saved for another tab (page; app)
+ * @property {(name: string) => boolean} [lvComing] whether a resource is on its way in a package (page; app)
+ * @property {Promise<void> | null} [lvRest] the background packages, null once they are here (page; app)
+ * @property {() => void} [lvLoadRest] starts loading them (page; app)
+ * @property {() => void} [lvFrameShown] the app has presented a frame (page; app)
+ * @property {(name: string) => void} [lvScreenShown] the app shows the screen of that name (page; app)
+ * @property {AudioGraph} [lvAudio] the audio graph (page; app)
+ * @property {Array<[string, number, number]>} [lvA11yQueue] a screen reader's actions for the app: [id, action, value] (page; app)
+ * @property {() => number} [lvReducedMotion] 1 when the browser asks for reduced motion (page; app)
+ * @property {(json: string, scale: number, left: number, top: number) => void} [lvA11yMirror] mirrors the semantics tree (page; app)
+ * @property {(text: string) => void} [lvA11yAnnounce] says a text in the live region (page; app)
+ * @property {(tag: string) => void} [lvA11yLanguage] the app's language for <html lang> (page; app)
+ * @property {boolean} [lvTestHooks] the tests' flag is on: the hooks below are kept (page; app)
+ * @property {number} [lvFrames] test hook: frames presented (page)
+ * @property {number} [lvPageDecoded] test hook: page-decoded pictures the app took (app)
+ * @property {number} [lvLastPersist] test hook: when the latest copy to IndexedDB ended (page)
+ * @property {boolean} [lvRestPending] test hook: the background packages are still on their way (page)
+ * @property {string[]} [lvFirstNames] test hook: the first screen's files the page fetched (loader)
+ * @property {A11yStats} [lvA11yStats] test hook: the mirror's cost (app, page)
+ */
+
+/**
+ * @typedef {object} A11yStats
+ * @property {number} checks frames whose tree was looked at
+ * @property {number} checkMs time spent looking
+ * @property {number} changes trees mirrored
+ * @property {number} changeMs time spent mirroring
+ * @property {number} maxChangeMs the longest
+ * @property {number} jsMs of that, in the page's script
+ */
+
+/**
+ * What the page's scripts use of emscripten's own Module object.
+ * @typedef {object} EmscriptenModule
+ * @property {HTMLCanvasElement} [canvas]
+ * @property {(text: string) => void} [print]
+ * @property {(text: string) => void} [printErr]
+ * @property {Array<() => void>} [preRun]
+ * @property {(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object} [instantiateWasm]
+ * @property {() => void} [onRuntimeInitialized]
+ */
+
+/** @returns {Shared & EmscriptenModule} */
+function moduleObject() {
+  const scope = /** @type {{Module?: Shared & EmscriptenModule}} */ (/** @type {unknown} */ (globalThis));
+  scope.Module ??= {};
+  return scope.Module;
+}
+
+/**
+ * Emscripten's Module: created by the page's loader before the app's script, which takes it.
+ * Not evaluated in the service worker, which imports only the names below it.
+ */
+export const shared = /* @__PURE__ */ moduleObject();
+
+/**
+ * The flag the tests set (a cookie their server sends): only then do the page and the app keep
+ * what only the tests read.
+ */
+export const testHooks = /* @__PURE__ */ testHooksFlag();
+function testHooksFlag() {
+  return typeof document !== "undefined" && /(?:^|;\s*)lumivara-test-hooks=1(?:;|$)/.test(document.cookie);
+}
+
+/**
+ * Ends the app's wait for the page now.
+ */
+export function wakeApp() {
+  if (shared.lvWake) shared.lvWake();
+}
+
+/**
+ * Ends the app's wait once the current event has been handled (SDL's own listeners, which run
+ * after the page's capturing ones, queue what the event means to the app).
+ */
+export function wakeAppSoon() {
+  setTimeout(wakeApp, 0);
+}
+
+/**
+ * The back key, as the back gesture, the lock screen's stop button or Escape on the mirror
+ * ask for it.
+ */
+export function askBack() {
+  shared.lvBackRequests = (shared.lvBackRequests || 0) + 1;
+  wakeApp();
+}
+
+/**
+ * Emscripten's file system, as far as the page uses it.
+ * @typedef {object} FileSystem
+ * @property {(path: string) => void} mkdirTree
+ * @property {(path: string, data: Uint8Array) => void} writeFile
+ * @property {(populate: boolean, done: (error?: unknown) => void) => void} syncfs
+ */
+
+/**
+ * Emscripten's runtime, which the app's script defines as globals of its own: only there, and
+ * only once it runs.
+ * @typedef {object} Runtime
+ * @property {FileSystem} FS
+ * @property {(id: string) => void} addRunDependency
+ * @property {(id: string) => void} removeRunDependency
+ */
+/** @returns {Runtime} */
+export function runtime() {
+  return /** @type {Runtime} */ (/** @type {unknown} */ (globalThis));
+}
+
+// --- The page and its service worker ------------------------------------------------------------
+
+/** The cache of the app's files (the page, its code, its resources). */
+export const APP_CACHE = "lumivara-app";
+/** The caches of sounds start with this; the rest of the name is the build's sounds' version. */
+export const SOUND_CACHE_PREFIX = "lumivara-sounds-";

@@ -1,0 +1,270 @@
+// @ts-check
+// The page's loader, inline in index.html (web/site.cmake bundles it there): fetches the app's
+// code and the first screen's files while the loading screen shows their progress, compiles
+// the code while it arrives, decodes the start screen's pictures for the app, and starts the
+// app's script once the loading screen's picture is on its way.
+import {shared, testHooks} from "./bridge.js";
+
+/** The files the page loads, under their published names, with their sizes (the site's build). */
+const files = LUMIVARA_FILES;
+const density = devicePixelRatio >= 2.5 ? 3 : devicePixelRatio >= 1.5 ? 2 : 1;
+const mark = (/** @type {string} */ name) => { if (self.performance && performance.mark) performance.mark(name); };
+
+// --- Names and renderings ---------------------------------------------------------------------
+/**
+ * The sharpest rendering of a resource the build made for this density, up to it.
+ * @param {string} key
+ */
+function variant(key) {
+  for (let d = density; d > 1; d--) {
+    const sharper = key.replace(/(\.[a-z]+)$/, "@" + d + "x$1");
+    if (files[sharper]) return sharper;
+  }
+  return key;
+}
+/**
+ * The file as named of one of its renderings.
+ * @param {string} key
+ */
+const base = (key) => key.replace(/@[23]x(?=\.)/, "");
+// Only the rendering this density draws: the app falls back to the file as named when a
+// sharper one is missing, so that is fetched only if the sharper one fails.
+const first = Object.keys(files).filter((key) => key.charAt(0) === "/" && base(key) === key).map(variant);
+// The start screen's pictures, each with the loading screen's element that shows it.
+/** @type {Record<string, string>} */
+const pictures = {"/resources/foto5.jpg": "loading-photo", "/resources/hintergrund.jpg": "loading-paper"};
+
+// --- The gate ---------------------------------------------------------------------------------
+// The loading screen's picture comes first, alone on the line; the rest is asked for once
+// its last 30 kB are on their way (a round trip of a slow mobile network: the line does not
+// fall idle between them), once it is here, or after a moment, whichever is soonest.
+const picture = Object.keys(pictures).map(variant);
+let pictureLeft = picture.length, pictureBytes = 0;
+/** @type {() => void} */
+let gateOpen = () => {};
+/** @type {Promise<void>} */
+const gate = new Promise((resolve) => { gateOpen = resolve; });
+setTimeout(gateOpen, 700);
+// Counted for the progress bar on a first visit; from the service worker's cache the app is
+// compiled from the file itself, which lets the browser reuse its compiled code.
+const counting = !(navigator.serviceWorker && navigator.serviceWorker.controller);
+if (!counting) gateOpen();
+
+// --- Fetching ---------------------------------------------------------------------------------
+const bytes = {total: 0, loaded: 0};
+function progress() {
+  const bar = /** @type {HTMLElement | null} */ (document.querySelector("#progress div"));
+  const share = bytes.total ? Math.min(1, bytes.loaded / bytes.total) : 0;
+  if (bar) bar.style.width = (100 * share).toFixed(1) + "%";
+  const box = document.getElementById("loading");
+  if (box) box.setAttribute("aria-valuenow", String(Math.round(100 * share)));
+}
+/**
+ * A page the service worker controls reads the first screen's files from its cache itself:
+ * a request would pass through the worker, which answers from there anyway, a hop each way
+ * on a busy phone. A file not kept there (or a cache that fails) is fetched as usual. Not the
+ * app's code: the browser keeps the compiled code only of a module compiled from a fetch's
+ * response, beside the cached file.
+ * @param {string} key
+ * @returns {Promise<Response | null>}
+ */
+function kept(key) {
+  if (counting || !self.caches || key === "lumivara.wasm") return Promise.resolve(null);
+  return caches.match(files[key].url).then((response) => response && response.ok ? response : null,
+                                            () => null);
+}
+/**
+ * Fetches one published file, counting its bytes into the progress bar.
+ * @param {string} key
+ * @param {boolean} counted
+ * @returns {Promise<Response>}
+ */
+function fetchFile(key, counted) {
+  const file = files[key];
+  if (counted) bytes.total += file.size;
+  const isPicture = picture.indexOf(key) >= 0;
+  if (isPicture) pictureBytes += file.size;
+  const start = isPicture ? Promise.resolve() : gate;
+  return start.then(() => kept(key)).then((response) => response || fetch(file.url)).then((response) => {
+    if (!response.ok) throw new Error(file.url + ": " + response.status);
+    if (!counted || !response.body) return response;
+    const reader = response.body.getReader();
+    const stream = new ReadableStream({
+      pull(controller) {
+        return reader.read().then((part) => {
+          if (part.done) { controller.close(); return; }
+          bytes.loaded += part.value.byteLength;
+          progress();
+          if (isPicture && (pictureBytes -= part.value.byteLength) <= 30000) gateOpen();
+          controller.enqueue(part.value);
+        });
+      },
+    });
+    return new Response(stream, {headers: {"Content-Type": response.headers.get("Content-Type") || ""}});
+  });
+}
+
+// --- The loading screen's picture -----------------------------------------------------------
+/**
+ * The loading screen shows the start screen's picture as soon as it is here.
+ * @param {string} key
+ * @param {ArrayBuffer} data
+ */
+function show(key, data) {
+  const id = pictures[base(key)];
+  const element = /** @type {HTMLImageElement | null} */ (id ? document.getElementById(id) : null);
+  // The rendering for this density, or the file as named until that is here.
+  if (!element || (key !== variant(base(key)) && element.getAttribute("src"))) return;
+  element.onload = () => {
+    if (self.performance && performance.mark && !performance.getEntriesByName("lumivara-loading-shown").length)
+      performance.mark("lumivara-loading-shown");
+  };
+  element.src = URL.createObjectURL(new Blob([data], {type: "image/jpeg"}));
+}
+
+// --- Decoding the start screen's pictures for the app -----------------------------------------
+// The start screen's pictures are decoded by the browser while the app's code arrives and
+// compiles, in a worker (off the page's thread, which the app's start needs); the app takes
+// their RGBA pixels once (shared.lvPageImages, by path) instead of decoding the files itself.
+// Without the means, or when a decode fails, the app decodes them.
+/** @type {Worker | null} */
+let decoder = null;
+let decoding = 0;
+function decoderStop() {
+  if (decoder) decoder.terminate();
+  decoder = null;
+  decoding = 0;
+}
+function decoderStart() {
+  // As the file's own pixels: no colour-space conversion, no premultiplied alpha.
+  const source = "onmessage = function (e) {" +
+    "  createImageBitmap(new Blob([e.data.data], {type: 'image/jpeg'})," +
+    "                    {colorSpaceConversion: 'none', premultiplyAlpha: 'none'}).then(function (b) {" +
+    "    var g = new OffscreenCanvas(b.width, b.height).getContext('2d', {willReadFrequently: true});" +
+    "    g.drawImage(b, 0, 0);" +
+    "    var d = g.getImageData(0, 0, b.width, b.height);" +
+    "    b.close();" +
+    "    postMessage({key: e.data.key, width: d.width, height: d.height, data: d.data.buffer}, [d.data.buffer]);" +
+    "  }).catch(function (err) { postMessage({key: e.data.key, error: String(err)}); });" +
+    "};";
+  try {
+    decoder = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
+  } catch (e) {
+    decoder = null;
+    return;
+  }
+  // shared.lvPageImages is null once the app has let go of what it did not take.
+  /**
+   * @param {string} key
+   * @param {{width: number, height: number, data: Uint8Array} | null} pixels
+   * @param {string} [why]
+   */
+  const settle = (key, pixels, why) => {
+    const images = shared.lvPageImages, entry = images && images[key];
+    if (!images || !entry) return;
+    if (pixels) entry.pixels = pixels;
+    else delete images[key];
+    if (why) console.warn("the app decodes " + key + " itself:", why);
+    if (entry.resolve) entry.resolve();
+  };
+  decoder.onmessage = (e) => {
+    const m = e.data;
+    settle(m.key, m.error ? null : {width: m.width, height: m.height, data: new Uint8Array(m.data)}, m.error);
+    // The worker ends with its last picture.
+    if (--decoding === 0) decoderStop();
+  };
+  decoder.onerror = (e) => {
+    const images = shared.lvPageImages || {};
+    Object.keys(images).forEach((key) => {
+      if (!images[key].pixels) settle(key, null, e.message || "no worker");
+    });
+    decoderStop();
+  };
+}
+const canDecode = "createImageBitmap" in self && "OffscreenCanvas" in self && "Worker" in self;
+// Started at once, so that it is ready when the pictures arrive.
+if (canDecode) decoderStart();
+/**
+ * @param {string} key
+ * @param {ArrayBuffer} data
+ */
+function decode(key, data) {
+  if (!pictures[base(key)]) return;
+  if (!canDecode || !shared.lvPageImages) return;
+  if (!decoder) decoderStart();
+  if (!decoder) return;
+  /** @type {import("./bridge.js").PageImage} */
+  const entry = shared.lvPageImages[key] = {};
+  entry.done = new Promise((resolve) => { entry.resolve = resolve; });
+  decoding++;
+  decoder.postMessage({key, data});
+}
+
+// --- The app ------------------------------------------------------------------------------------
+// Compiled while it arrives, and while the script beside it is fetched and run. The stages
+// of the start are marked in the page's timeline for the benchmark (web/test/measure.mjs).
+const wasm = fetchFile("lumivara.wasm", counting)
+  .then((response) => WebAssembly.compileStreaming(response))
+  .then((module) => { mark("lumivara-compiled"); return module; });
+/**
+ * @param {string} name
+ * @returns {Promise<[string, Uint8Array]>}
+ */
+const one = (name) => fetchFile(name, counting).then((r) => r.arrayBuffer()).then((data) => {
+  show(name, data);
+  decode(name, data);
+  return /** @type {[string, Uint8Array]} */ ([name, new Uint8Array(data)]);
+});
+const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById("canvas"));
+Object.assign(shared, {
+  canvas,
+  print: (/** @type {string} */ text) => console.log(text),
+  printErr: (/** @type {string} */ text) => console.warn(text),
+  lvFiles: files,
+  lvDensity: density,
+  lvVariant: variant,
+  lvPageImages: {},
+  // Once the app has let go of the pictures it did not take, the worker is not needed.
+  lvDecoderEnd: decoderStop,
+  // The files the app needs before its first frame, as [path, bytes]; without a sharper
+  // rendering the app draws the file as named.
+  lvFirstFiles: Promise.all(first.map((key) => {
+    const named = base(key);
+    return one(key).catch((e) => { if (named === key) throw e; return one(named); }).then((file) => {
+      if (picture.indexOf(key) >= 0 && --pictureLeft === 0) gateOpen();
+      return file;
+    });
+  })),
+  /**
+   * @param {WebAssembly.Imports} imports
+   * @param {(instance: WebAssembly.Instance, module: WebAssembly.Module) => void} receive
+   */
+  instantiateWasm(imports, receive) {
+    wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+      mark("lumivara-instantiated");
+      receive(instance, module);
+    })).catch((e) => console.warn("the app cannot start:", e));
+    return {};
+  },
+  onRuntimeInitialized() {
+    // Keys (Escape as the back key) go to the canvas.
+    canvas.focus();
+    mark("lumivara-main");
+  },
+});
+if (testHooks) shared.lvFirstNames = first.map((key) => files[key].url);
+const script = document.createElement("script");
+script.src = files["lumivara.js"].url;
+gate.then(() => { document.body.appendChild(script); });
+// On a first visit the canvas's drawing context is made while the app's files arrive, once
+// the loading screen is painted: making it holds the page a while on a phone, and the app's
+// renderer takes the context the canvas has. From the service worker's cache the files are
+// here at once, and made early it would only hold up their start. These are the attributes
+// the renderer asks for (no alpha, a depth buffer, WebGL 1); the first request decides them.
+if (counting) requestAnimationFrame(() => {
+  setTimeout(() => {
+    try {
+      canvas.getContext("webgl", {alpha: false, depth: true, stencil: false, antialias: false});
+    } catch (e) { /* the renderer says why */ }
+  }, 0);
+});

@@ -48,7 +48,9 @@ LocalTime SdlClock::localTime() const {
 // UTC, not local time: elapsed time must not count a change of daylight saving time.
 std::int64_t SdlClock::wallSeconds() const { return systemSeconds(); }
 
-int SdlClock::utcOffsetMinutes() const { return systemUtcOffsetMinutes(std::time(nullptr)); }
+int SdlClock::utcOffsetMinutes() const {
+  return systemUtcOffsetMinutes(static_cast<std::time_t>(systemSeconds()));
+}
 
 std::string platformName(const std::string& sdlPlatform) {
   if (sdlPlatform == "Mac OS X") return "macOS";

@@ -19,12 +19,14 @@
 namespace lvtest {
 
 // The desktop platform with the app on it, its store seeded as an earlier run left it (on
-// the same day of the month, so the course day stays).
-class DesktopApp {
+// the same day of the month, so the course day stays). Its clock moves when the test says so
+// (advance(ms)); ManualClock keeps a fixed local time, another clock may read the system's.
+template <class TestClock>
+class DesktopAppWith {
  public:
-  DesktopApp(RenderTarget& target, const std::string& locale,
-             const std::map<std::string, double>& stored,
-             const std::function<void(lv::SqliteStore&)>& seed = {})
+  DesktopAppWith(RenderTarget& target, const std::string& locale,
+                 const std::map<std::string, double>& stored,
+                 const std::function<void(lv::SqliteStore&)>& seed = {})
       : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
         canvas(target.renderer(), resources, fonts) {
     system.setOpensBrowser(false);
@@ -56,7 +58,7 @@ class DesktopApp {
     return found;
   }
 
-  lvtest::ManualClock clock;
+  TestClock clock;
   lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
   lv::SqliteStore store{":memory:"};
   lv::sdl::SdlFonts fonts;
@@ -76,5 +78,7 @@ class DesktopApp {
     }
   }
 };
+
+using DesktopApp = DesktopAppWith<ManualClock>;
 
 }  // namespace lvtest

@@ -87,8 +87,9 @@ done
 echo "  first present, lumivara / bare-sdl-frame: $(ratio "$(median ${present[app]})" \
   "$(median ${present[bare]})")   (goal <= 1.2)"
 
-# Quitting: the process started, left alone for 2 s, then SIGTERM (what closing the window asks
-# too); ms from the signal until the process has ended.
+# Quitting: the process started, left alone for 3 s (a session's start, which decodes its gongs,
+# is over by then), then SIGTERM (what closing the window asks too); ms from the signal until
+# the process has ended.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 declare -A quits
 quit_run() {
@@ -96,7 +97,7 @@ quit_run() {
   shift
   "$@" >/dev/null 2>&1 &
   pid=$!
-  sleep 2
+  sleep 3
   t0=$EPOCHREALTIME
   kill -TERM "$pid"
   wait "$pid" || true

@@ -115,8 +115,10 @@ AudioDevice::Scheduled SimAudio::playAt(Handle sound, int channel, Millis at,
   if (at > now && !stalledUntil_) return id;
   if (now - at > lateToleranceMs) {
     // Too late already: skipped, and told at the next delivery, never inside this call.
-    skip(pending_.back(), queued_);
+    std::vector<std::function<void()>> told;
+    skip(pending_.back(), told);
     pending_.pop_back();
+    for (auto& t : told) queued_.emplace_back(id, std::move(t));
   } else if (!stalledUntil_) {
     // Past by at most the tolerance: at once.
     Pending p = std::move(pending_.back());
@@ -171,6 +173,7 @@ Millis SimAudio::resumeAt() const {
 }
 
 void SimAudio::cancelScheduled(Scheduled id) {
+  std::erase_if(queued_, [id](const auto& q) { return q.first == id; });
   auto it =
       std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
   if (it == pending_.end()) return;
@@ -243,7 +246,8 @@ std::optional<Millis> SimAudio::nextEnd() const {
 }
 
 std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
-  std::vector<std::function<void()>> calls = std::move(queued_);
+  std::vector<std::function<void()>> calls;
+  for (auto& [id, call] : queued_) calls.push_back(std::move(call));
   queued_.clear();
   if (stalledUntil_) {
     if (now < *stalledUntil_) return calls;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/services.h"
@@ -135,7 +136,8 @@ class SimAudio : public AudioDevice {
   std::vector<Pending> pending_;  // in the order they were scheduled
   Scheduled nextScheduled_ = 1;
   std::optional<Millis> stalledUntil_;
-  std::vector<std::function<void()>> queued_;  // for the next endDue
+  // Skips told at the next endDue, by schedule (a cancel before then drops its news).
+  std::vector<std::pair<Scheduled, std::function<void()>>> queued_;
   std::vector<AudioRecord> records_;
   std::size_t taken_ = 0;
 };

@@ -1,6 +1,6 @@
 // Import on the desktop, where no portal asks: the journal screen reads the backup (else the CSV)
-// from the documents folder, and what lies there under the name but is no regular file is no
-// document. A pipe is refused at once; the window never waits for a writer.
+// from the documents folder, and what lies there under the name but is no regular file cannot
+// be read. A pipe is refused at once, with that said; the window never waits for a writer.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +99,7 @@ TEST(DesktopImport, APipeUnderTheBackupsNameIsRefusedAtOnce) {
     EXPECT_FALSE(watch.waited) << "the import waited at the pipe";
   }
   EXPECT_NE(s.find<lv::TextNode>([](const lv::TextNode& t) {
-    return t.text() == "Keine Datei zum Importieren gefunden.";
+    return t.text() == "Die Datei konnte nicht gelesen werden; nichts wurde geändert.";
   }),
             nullptr);
   EXPECT_TRUE(ctx.journal.entries().empty());

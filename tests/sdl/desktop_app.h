@@ -29,7 +29,7 @@ class DesktopAppWith {
                  const std::function<void(lv::SqliteStore&)>& seed = {})
       : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
         canvas(target.renderer(), resources, fonts) {
-    system.setOpensBrowser(false);
+    system.setBrowser([](const std::string&) { return true; });
     // As the desktop app draws with SDL's software renderer.
     if (!target.gl()) canvas.setImageTurner(lv::sdl::softwareImageTurner());
     auto& box = store.box("settings");
@@ -45,9 +45,11 @@ class DesktopAppWith {
     engine.touch(lv::TouchPhase::Up, {x, y});
     settle();
   }
+  // A frame as the desktop draws it, web panels aside.
   void draw() {
     canvas.beginFrame();
     engine.draw(canvas);
+    canvas.endFrame();
   }
   template <class T>
   T* find(const std::function<bool(const T&)>& pred) {

@@ -12,17 +12,26 @@
 // - The accessibility snapshot lists every screen's controls with their roles and their labels
 //   in the page's language, and <html lang> follows the app's language; "Starten" so
 //   activated starts a session, and the live region announces its start and end.
+// - In Firefox ESR and WebKitGTK (engines.mjs), in German (in English where the engine's system
+//   lacks a German locale): a keyboard walk through the main
+//   screens, with the page's own key events, checking after every key that the page's focus is
+//   the element of the app's focus; axe-core (its script put into the page) on each screen the
+//   walk reaches. The whole audit and the driver's own keys stay Chromium's (puppeteer's CDP).
 // - A 1-minute session with 2 gongs in a hidden page: each gong is announced within 1 s of
-//   the moment it is heard (an onset recorder on the audio clock), and the end too.
+//   the moment it is heard (the audio oracle's onsets, on the real time the audio thread
+//   renders them), and the end too.
 import {spawnSync} from "node:child_process";
-import {mkdtempSync, rmSync} from "node:fs";
+import {mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import {AxePuppeteer} from "@axe-core/puppeteer";
 
-import {installTap, onsets} from "./audio-checks.mjs";
+import {installOracle, readOracle} from "./audio-oracle.mjs";
+import {launchEngine, missing} from "./engines.mjs";
 import {asAPhone} from "./phone.mjs";
+import {startXvfb} from "./xvfb.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -53,6 +62,17 @@ async function phonePage(browser, origin, language, tag) {
   }, language);
   await page.goto(`${origin}/?a11y=${tag}`);
   await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 30000});
+  // The mirror's elements are placed once the screens' move has ended; until then they are the
+  // screen before's (which may have a control of the same name). Noted at each new screen: how
+  // often the mirror had changed, so that a step waits for the new screen's own elements.
+  await page.evaluate(() => {
+    const shown = Module.lvScreenShown;
+    window.lvMirrorAtScreen = Module.lvA11yStats.changes;
+    Module.lvScreenShown = (name) => {
+      window.lvMirrorAtScreen = Module.lvA11yStats.changes;
+      shown(name);
+    };
+  });
   return {page, context};
 }
 
@@ -74,7 +94,7 @@ async function launch(puppeteer, chromium) {
   }};
 }
 
-// `only` runs one part: "screens", "keys", "hidden" or "walk" (all when empty).
+// `only` runs one part: "screens", "keys", "hidden", "walk" or "engines" (all when empty).
 export async function a11yChecks({puppeteer, chromium, origin, check, runner, only = ""}) {
   const wanted = (part) => !only || only === part;
   // The hidden session takes a minute of the clock, mostly waiting: it runs meanwhile in a
@@ -115,9 +135,124 @@ export async function a11yChecks({puppeteer, chromium, origin, check, runner, on
                     `${(stats.checkMs / Math.max(1, stats.checks)).toFixed(3)} ms each`);
         await context.close();
       }
+    if (wanted("engines")) await otherEngines(origin, check);
   } finally {
     await done();
     await hidden;
+  }
+}
+
+// axe-core's own script, as @axe-core/puppeteer puts it into a page.
+const axeSource = () => {
+  const require = createRequire(import.meta.url);
+  return readFileSync(createRequire(require.resolve("@axe-core/puppeteer")).resolve("axe-core/axe.min.js"), "utf8");
+};
+
+// The keyboard walk and axe-core in the engines besides Chromium, each in a window on a
+// virtual display of its own, one after the other.
+async function otherEngines(origin, check) {
+  const source = axeSource();
+  for (const engine of ["firefox", "webkit"]) {
+    const why = missing(engine);
+    if (why) {
+      console.log(`note: ${engine} left out of the accessibility walk: ${why}`);
+      continue;
+    }
+    const x = await startXvfb();
+    if (!x) {
+      check(false, `[${engine}] a virtual display starts for the accessibility walk`);
+      continue;
+    }
+    const profile = mkdtempSync(join(tmpdir(), `lumivara-a11y-${engine}-`));
+    let tab;
+    try {
+      tab = await launchEngine(engine, {profile, display: x.display, width: 360, height: 640, scale: 2,
+                                        lang: "de-DE"});
+      await tab.goto(`${origin}/?a11y=de`);
+      await engineWalk(tab, check, source);
+    } catch (e) {
+      check(false, `[${engine}] the accessibility walk ran to its end`, e.stack || String(e));
+    } finally {
+      if (tab) await tab.close();
+      await x.stop();
+      rmSync(profile, {recursive: true, force: true});
+    }
+  }
+}
+
+async function engineWalk(tab, check, source) {
+  const e = tab.engine;
+  const started = await tab.waitFor(() => window.Module && Module.lvFrames >= 1 &&
+    document.querySelectorAll("#lumivara-a11y button").length >= 3, 60000);
+  check(!!started, `[${e}] the start screen's mirror is there`, started ? "" : await tab.evaluate(() =>
+    `frames ${window.Module && Module.lvFrames}, screen ${document.body.dataset.screen}, ` +
+    `mirror ${[...document.querySelectorAll("#lumivara-a11y button")].map((b) => b.textContent).join("|")}`));
+  if (!started) return;
+  const audit = async (screen) => {
+    const found = await tab.evaluate(async (src) => {
+      if (!window.axe) (0, eval)(src);
+      const r = await window.axe.run(document, {resultTypes: ["violations"]});
+      return r.violations.filter((v) => v.id !== "region")
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join("; ")}`);
+    }, source);
+    check(found.length === 0, `[${e}] ${screen}: axe-core finds no violation but "region"`, found.join(" | "));
+  };
+  // [key, screen, the focused element's name in German and in English (null: the entry is
+  // German only), its role as the mirror makes it]. WebKitGTK takes its language from the
+  // system's locale, which a machine may lack: it walks in English then.
+  const walk = [
+    [null, "menu", "Lumivara", "Lumivara", "heading"],
+    ["Tab", "menu", "Lumivara", "Lumivara", "heading"],
+    ["Tab", "menu", "Einführung & Info", "Introduction & Info", "button"],
+    ["Tab", "menu", "Ich will meditieren!", "I want to meditate!", "button"],
+    ["Enter", "zwischentext", "Bevor es losgeht...", "Before you begin...", "heading"],
+    ["Tab", "zwischentext", "Zurück", "Back", "button"],
+    ["Tab", "zwischentext", "weiter", "continue", "button"],
+    ["Enter", "meditation", "Einfach hier sein", "Simply being here", "heading"],
+    ["Tab", "meditation", "Ich meditiere für", "I meditate for", "slider"],
+    ["ArrowUp", "meditation", "Ich meditiere für", "I meditate for", "slider"],
+    ["Escape", "menu", "Lumivara", "Lumivara", "heading"],
+    ["Shift+Tab", "menu", "Optionen", "Options", "button"],
+    ["Enter", "einstellungen", "Optionen", "Options", "heading"],
+    ["Tab", "einstellungen", "Audio-Einleitung", null, "button"],
+    ["Tab", "einstellungen", "Achtsamkeits-Gongs", "Interval gongs", "button"],
+    ["Enter", "sound", "Achtsamkeits-Gongs", "Interval gongs", "heading"],
+    ["Tab", "sound", "Gong 1", "Gong 1", "radio"],
+    ["ArrowDown", "sound", "Gong 2", "Gong 2", "radio"],
+    ["Escape", "einstellungen", "Optionen", "Options", "heading"],
+  ];
+  const german = await tab.evaluate(() => document.documentElement.lang) === "de";
+  if (!german) console.log(`note: [${e}] walks in English, the language its system gives it`);
+  let screen = "";
+  for (const [key, want, de, en, role] of walk) {
+    const name = german ? de : en;
+    if (name === null) continue;
+    if (key) {
+      // The page's own key event, on the element with the page's focus.
+      await tab.evaluate((k, shift) => {
+        const target = document.activeElement || document.body;
+        target.dispatchEvent(new KeyboardEvent("keydown", {key: k, shiftKey: shift, bubbles: true, cancelable: true}));
+        target.dispatchEvent(new KeyboardEvent("keyup", {key: k, shiftKey: shift, bubbles: true, cancelable: true}));
+      }, key === "Shift+Tab" ? "Tab" : key, key === "Shift+Tab");
+    }
+    const at = await tab.waitFor((w, n, r) => {
+      const a = document.activeElement;
+      if (!a || a.lvId === undefined || a.lvId !== Module.lvA11yFocus || document.body.dataset.screen !== w) return null;
+      const named = (a.getAttribute("aria-label") || a.textContent) === n;
+      const roled = (a.getAttribute("role") || {BUTTON: "button", H1: "heading", H2: "heading"}[a.tagName] ||
+                     (a.type === "range" ? "slider" : a.type)) === r;
+      return named && roled ? "yes" : null;
+    }, 8000, want, name, role);
+    const where = await tab.evaluate(() => {
+      const a = document.activeElement;
+      return `${document.body.dataset.screen}: ${a ? a.tagName + " " + (a.getAttribute("aria-label") || a.textContent) : "none"}`;
+    });
+    check(!!at, `[${e}] keyboard: after ${key || "the start"} the page's focus is on "${name}" (${want}), the app's focus`, where);
+    if (want !== screen) {
+      screen = want;
+      await new Promise((r) => setTimeout(r, 900));  // the content built after the entry move
+      if (["menu", "zwischentext", "meditation", "einstellungen", "sound"].includes(want)) await audit(want);
+    }
   }
 }
 
@@ -166,13 +301,34 @@ const ROUTES = {
 
 const screenName = (page) => page.evaluate(() => document.body.dataset.screen || "");
 
+// Waits until another screen than `was` (or the screen `name`) is shown with its own elements.
+const settledOn = (page, {was, name}, timeout) =>
+  page.waitForFunction((w, n) => {
+    const s = document.body.dataset.screen;
+    return (n ? s === n : s !== w) && Module.lvA11yStats.changes > window.lvMirrorAtScreen;
+  }, {timeout}, was || "", name || "").then(() => true, () => false);
+
+// Activates the element and waits for the next screen's elements. An activation the app could
+// not take (the element of a screen still moving away, on a busy machine) is made again, as a
+// user would, while the screen has not changed.
+async function activateOn(page, role, name, limitMs = 15000) {
+  const was = await screenName(page);
+  const end = Date.now() + limitMs;
+  while (Date.now() < end) {
+    if (!await shows(page, role, name, Math.max(1000, end - Date.now())) || !await activate(page, role, name))
+      return false;
+    if (await settledOn(page, {was}, 4000)) return true;
+    if (await screenName(page) !== was) return settledOn(page, {was}, Math.max(1000, end - Date.now()));
+  }
+  return false;
+}
+
 // Back to the start screen by the back key (Escape on the page's focus).
 async function toTheStart(page) {
   for (let i = 0; i < 6 && await screenName(page) !== "menu"; i++) {
     const was = await screenName(page);
     await page.keyboard.press("Escape");
-    await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 15000}, was).catch(() => {});
-    await sleep(300);
+    await settledOn(page, {was}, 15000);
   }
   return await screenName(page) === "menu";
 }
@@ -193,21 +349,21 @@ async function everyScreen(page, check, tag, screens) {
       // Each step that leads on is awaited to its next screen (a busy machine may take its
       // time), so that no step acts on the screen before.
       const was = await screenName(page);
-      let leads = true;
       if (step === "back") {
         await page.keyboard.press("Escape");
-      } else {
-        const [role, names] = step;
-        leads = role !== "checkbox";
-        if (!await shows(page, role, names[tag], 15000) || !await activate(page, role, names[tag])) {
-          reached = false;
-          check(false, `${tag} ${name}: "${names[tag]}" (${role}) on the way is there to activate`, was);
-          break;
-        }
+        await settledOn(page, {was}, 15000);
+        continue;
       }
-      if (leads)
-        await page.waitForFunction((w) => document.body.dataset.screen !== w, {timeout: 15000}, was).catch(() => {});
-      await sleep(leads ? 400 : 250);
+      const [role, names] = step;
+      const done = role === "checkbox"
+        ? await shows(page, role, names[tag], 15000) && await activate(page, role, names[tag])
+        : await activateOn(page, role, names[tag]);
+      if (!done) {
+        reached = false;
+        check(false, `${tag} ${name}: "${names[tag]}" (${role}) on the way leads on`, await screenName(page));
+        break;
+      }
+      await sleep(250);
     }
     if (!reached) continue;
     const there = await page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 15000}, name)
@@ -383,9 +539,8 @@ async function hiddenSession(browser, origin, check) {
   try {
     await page.bringToFront();
     await shows(page, "button", "I want to meditate!");
-    await activate(page, "button", "I want to meditate!");
-    await shows(page, "button", "continue");
-    await activate(page, "button", "continue");
+    await activateOn(page, "button", "I want to meditate!");
+    await activateOn(page, "button", "continue");
     await shows(page, "slider", "I meditate for");
     await page.evaluate(() => {
       for (const [name, value] of [["I meditate for", 1], ["Interval gongs", 2]]) {
@@ -396,19 +551,15 @@ async function hiddenSession(browser, origin, check) {
     });
     await page.waitForFunction(() => document.querySelector('#lumivara-a11y input[aria-label="Interval gongs"]').value === "2",
                                {timeout: 5000}).catch(() => {});
-    // What the live region says, when, on the audio clock.
+    // Whether the page was hidden when the live region spoke.
     await page.evaluate(() => {
-      window.lvSaid = [];
-      new MutationObserver(() => {
-        const ctx = Module.lvAudio && Module.lvAudio.ctx;
-        window.lvSaid.push({text: document.getElementById("lumivara-live").textContent,
-                            t: ctx ? ctx.currentTime : NaN, hidden: document.hidden});
-      }).observe(document.getElementById("lumivara-live"), {childList: true, subtree: true, characterData: true});
+      window.lvSaidHidden = [];
+      new MutationObserver(() => window.lvSaidHidden.push([document.getElementById("lumivara-live").textContent, document.hidden]))
+        .observe(document.getElementById("lumivara-live"), {childList: true, subtree: true, characterData: true});
     });
     await activate(page, "button", "Start");
     await page.waitForFunction(() => Module.lvAudio && Module.lvAudio.ctx, {timeout: 10000}).catch(() => {});
-    const tapped = await installTap(page);
-    check(tapped, "hidden session: an onset recorder is inserted before the destination");
+    check(await installOracle(page), "hidden session: the audio oracle is inserted before the destination");
     await page.waitForFunction(() => document.body.dataset.screen === "meditationstart", {timeout: 10000}).catch(() => {});
     const other = await context.newPage();
     await other.bringToFront();
@@ -416,19 +567,24 @@ async function hiddenSession(browser, origin, check) {
     await page.waitForFunction(() => document.body.dataset.screen === "menu", {timeout: 90000, polling: 1000})
       .catch(() => {});
     await sleep(1500);
-    const said = await page.evaluate(() => window.lvSaid);
-    const heard = await onsets(page);
+    const heard = await readOracle(page);
+    const whenHidden = new Map(await page.evaluate(() => window.lvSaidHidden));
     await page.bringToFront();
-    const list = heard.map((t) => t.toFixed(2)).join(", ");
+    // Real times in ms: the onsets as the audio thread rendered them, the lines as the page added them.
+    const onsets = heard.onsets.map((o) => o.p);
+    const t0 = onsets.length ? onsets[0] : 0;
+    const list = onsets.map((t) => ((t - t0) / 1000).toFixed(2)).join(", ");
     check(hidden === "hidden", "hidden session: the page is hidden while the session runs", hidden);
-    const nearest = (t) => heard.reduce((best, x) => (Math.abs(x - t) < Math.abs(best - t) ? x : best), Infinity);
+    const nearest = (t) => onsets.reduce((best, x) => (Math.abs(x - t) < Math.abs(best - t) ? x : best), Infinity);
     for (const text of ["Gong 1 of 2", "Gong 2 of 2", "The meditation has ended."]) {
-      const s = said.find((x) => x.text.startsWith(text));
-      const gap = s ? Math.abs(s.t - nearest(s.t)) : Infinity;
-      check(!!s && s.hidden && gap <= 1, `hidden session: "${text}" is announced within 1 s of its gong, hidden`,
-            s ? `said at ${s.t.toFixed(2)} s${s.hidden ? " (hidden)" : ""}, heard ${list} s (audio clock)` : JSON.stringify(said));
+      const s = heard.said.find(([, line]) => line.startsWith(text));
+      const gap = s ? Math.abs(s[0] - nearest(s[0])) / 1000 : Infinity;
+      const wasHidden = s ? whenHidden.get(s[1]) === true : false;
+      check(!!s && wasHidden && gap <= 1, `hidden session: "${text}" is announced within 1 s of its gong, hidden`,
+            s ? `said at ${((s[0] - t0) / 1000).toFixed(2)} s${wasHidden ? " (hidden)" : ""}, heard ${list} s`
+              : JSON.stringify(heard.said));
     }
-    const last = said.length ? said[said.length - 1].text : "";
+    const last = heard.said.length ? heard.said[heard.said.length - 1][1] : "";
     const region = await page.evaluate(() => [...document.getElementById("lumivara-live").children].map((p) => p.textContent));
     check(region.length === 1 && region[0] === last, "the live region holds only the newest announcement",
           JSON.stringify(region));
@@ -465,9 +621,8 @@ async function activate(page, role, name) {
 
 // Waits for the screen, then past its entry move and the content it builds after it.
 async function reaches(page, name) {
-  const ok = await page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 8000}, name)
-    .then(() => true, () => false);
-  await sleep(500);
+  const ok = await settledOn(page, {name}, 15000);
+  await sleep(300);
   return ok;
 }
 
@@ -626,11 +781,9 @@ async function otherLanguage(page, check, tag) {
     es: {meditate: "¡Quiero meditar!", start: "Comenzar", back: "atrás", options: "Opciones"},
   }[tag];
   check(!!await shows(page, "button", words.meditate), `${tag}: the start screen's labels are in the page's language`);
-  await activate(page, "button", words.meditate);
-  await reaches(page, "zwischentext");
+  await activateOn(page, "button", words.meditate);
   const onward = tag === "en" ? "continue" : "continuar";
-  await shows(page, "button", onward);
-  await activate(page, "button", onward);
+  await activateOn(page, "button", onward);
   const lesson = await reaches(page, "meditation") && await shows(page, "button", words.start);
   check(!!lesson && lesson.some(([r, n]) => r === "button" && n === words.back),
         `${tag}: the lesson's image button and back button are named in the page's language`);

@@ -59,7 +59,6 @@ import {askBack, shared, testHooks, wakeApp} from "./bridge.js";
  * @property {Array<{token: number, due: number}> | null} scheduledLog test hook: scheduled plays, due on the page's clock
  * @property {() => void} settle runs or suspends the context as needed
  * @property {(id: number, url: string, stream: boolean) => Promise<boolean>} load
- * @property {(url: string) => void} keepOffline
  * @property {(id: number) => void} free
  * @property {() => number} clockNow the context time heard now
  * @property {(token: number, id: number, n: number, when: number, fadeInMs: number, loops: number) => boolean} play
@@ -91,7 +90,7 @@ const ctx = /** @type {AudioContext} */ (context);
 const audio = {
   ctx: context, output: null, channels: [], sounds: {}, events: [], keep: false,
   unlocked: false, gestured: false, said: false, silence: null, scheduledLog: testHooks ? [] : null,
-  settle, load, keepOffline, free, clockNow, play, cancel, stop, fadeOut, setVolume, playing, taken,
+  settle, load, free, clockNow, play, cancel, stop, fadeOut, setVolume, playing, taken,
   takeEvents, setKeep, sayUnavailable,
 };
 shared.lvAudio = audio;
@@ -176,7 +175,7 @@ const gesture = () => {
 // --- Sounds -------------------------------------------------------------------------------
 /**
  * A short sound is decoded once; a streamed one is a media element per play. Returns whether
- * it can play. A streamed piece is also fetched whole once, so the service worker keeps it.
+ * it can play. The service worker keeps every sound it fetches, a streamed one too.
  * @param {number} id
  * @param {string} url
  * @param {boolean} stream
@@ -204,19 +203,10 @@ async function load(id, url, stream) {
     });
     if (!ready) return false;
     audio.sounds[id] = {url, element};
-    keepOffline(url);
     return true;
   } catch (e) {
     return false;
   }
-}
-/**
- * Fetched through the service worker, which keeps what it fetches.
- * @param {string} url
- */
-function keepOffline(url) {
-  if (navigator.serviceWorker && navigator.serviceWorker.controller)
-    fetch(url).then((r) => r.ok ? r.blob() : null).catch(() => {});
 }
 /** @param {number} id */
 function free(id) {

@@ -141,7 +141,7 @@ class SimAudio : public AudioDevice {
 };
 
 struct PlatformRecord {
-  std::string op;  // webview, removewebview, storepage, idle, quit, statusbar
+  std::string op;  // webview, removewebview, storepage, idle, session, keep, quit, statusbar
   std::map<std::string, std::string> fields = {};  // text fields
   std::optional<Box> box = std::nullopt;
   std::optional<bool> enabled = std::nullopt;
@@ -160,6 +160,11 @@ class SimSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override { statusBarHidden_ = true; }
   void setIdleTimerEnabled(bool enabled) override;
+  void setTexts(const PlatformTexts& texts) override { texts_ = texts; }
+  void sessionRunning(bool running) override;
+  void keepAvailable(const std::vector<std::string>& files) override;
+  // The texts the app handed over, as it last did.
+  const PlatformTexts& texts() const { return texts_; }
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
@@ -186,6 +191,7 @@ class SimSystem : public SystemServices {
   std::vector<WebViewShown> webViews_;
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
+  PlatformTexts texts_;
   std::map<std::string, std::string> documents_;
   std::optional<std::string> offered_;
 };

@@ -126,7 +126,7 @@ function catches() {
       edit(join(copy, "web", "audio.js"), "shared.lvAudio = audio;", "shared.lvAudio = audio;\nshared.lvAudioNew = 1;"),
      /audio\.js.*lvAudioNew/],
     ["types", "the service worker's mistake", (copy) =>
-      edit(join(copy, "web", "service-worker.js"), "const SOUND_CACHE = ", "const unknownName = sw.notThere;\nconst SOUND_CACHE = "),
+      edit(join(copy, "web", "service-worker.js"), "const APP_CACHE = ", "const unknownName = sw.notThere;\nconst APP_CACHE = "),
      /service-worker\.js.*notThere/],
     ["lint", "a variable never used", (copy) =>
       edit(join(copy, "web", "a11y.js"), "let heads = 0;", "let heads = 0;\nconst forgotten = 1;"),
@@ -144,8 +144,8 @@ function catches() {
       edit(join(copy, "web", "index.html"), "</body>", "<script>var lvGlobal = 1;</script>\n</body>"),
      /index\.html: inline scripts/],
     ["bridge", "a cache named outside the bridge", (copy) =>
-      edit(join(copy, "web", "page.js"), "caches.open(APP_CACHE)", "caches.open(\"lumivara-app\")"),
-     /page\.js:\d+: a cache named outside the bridge/],
+      edit(join(copy, "web", "offline.js"), "caches.open(appCache(build || \"\"))", "caches.open(\"lumivara-app\")"),
+     /offline\.js:\d+: a cache named outside the bridge/],
   ];
   const failures = [];
   const clean = copyOfTree();

@@ -10,7 +10,7 @@ const supported = "serviceWorker" in navigator && "caches" in self && location.p
 let sessionRunning = false;
 let filesKept = false;
 let lastLook = 0;
-/** A new build is looked for at most this often (besides the browser's own looks at a start). */
+/** A page shown again looks for a new build at most this often. */
 const LOOK_EVERY_MS = 60 * 1000;
 
 function hello() {
@@ -28,9 +28,11 @@ function offerTakeOver(registration) {
     registration.waiting.postMessage({lumivara: MESSAGE_IDLE});
 }
 
-/** @param {ServiceWorkerRegistration} registration */
+/**
+ * Asks the server for the worker's script: a new one installs beside this page's and waits.
+ * @param {ServiceWorkerRegistration} registration
+ */
 function lookForBuild(registration) {
-  if (Date.now() - lastLook < LOOK_EVERY_MS) return;
   lastLook = Date.now();
   registration.update().catch(() => { /* offline: looked for at the next chance */ });
 }
@@ -53,7 +55,8 @@ export function startOffline() {
     offerTakeOver(r);
     // A page shown again after a while may find a new build.
     document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "visible" && !sessionRunning) lookForBuild(r);
+      if (document.visibilityState === "visible" && !sessionRunning && Date.now() - lastLook >= LOOK_EVERY_MS)
+        lookForBuild(r);
     });
   }, (e) => console.warn("no offline use:", e));
 }
@@ -86,8 +89,8 @@ export function keepOffline(url) {
 }
 
 /**
- * A session or introduction runs, or has ended: a new build is looked for, and may take over,
- * only between them.
+ * A session or introduction runs, or has ended: a new build is looked for at each end, and
+ * may take over, only between them.
  * @param {boolean} running
  */
 export function setSessionRunning(running) {

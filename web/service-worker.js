@@ -128,6 +128,7 @@ class Download {
       await (await caches.open(SOUND_CACHE)).put(key, whole.clone());
       return whole;
     } catch (e) {
+      console.warn("not kept:", url, e);
       this.failed = true;
       if (this.startedResolve) this.startedResolve();
       this.wake();
@@ -391,8 +392,13 @@ sw.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET" || url.origin !== sw.location.origin) return;
   if (!url.href.startsWith(scope())) return;
   const path = url.pathname.slice(new URL(scope()).pathname.length);
-  event.respondWith(path.startsWith("sounds/") ? sound(event, path)
-                    : isHashed(path) ? hashed(event.request)
-                    : isPage(path) ? page(event.request)
-                    : fromNetworkThenCache(event.request));
+  const answer = path.startsWith("sounds/") ? sound(event, path)
+    : isHashed(path) ? hashed(event.request)
+    : isPage(path) ? page(event.request)
+    : fromNetworkThenCache(event.request);
+  // Whatever goes wrong with the caches, the network's answer is the page's.
+  event.respondWith(answer.catch((e) => {
+    console.warn("answered from the network:", path, e);
+    return fetch(event.request);
+  }));
 });

@@ -43,7 +43,7 @@ try {
 }
 const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
-const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
+const serve = (folder, port, log, options = {}) => serveSite(folder, port, log, {...options, testHooks: true});
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));

@@ -91,7 +91,12 @@ shared.lvPersist = function persist() {
 document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "hidden" && shared.lvPersist) shared.lvPersist();
 });
-window.addEventListener("pagehide", () => { if (shared.lvPersist) shared.lvPersist(); });
+// The app leaves first (a session credits what has elapsed, as on a quit) or, for a page the
+// browser keeps to show again, keeps what it has run so far; nothing of the app runs later.
+window.addEventListener("pagehide", (e) => {
+  if (shared.lvPageLeaving) shared.lvPageLeaving(e.persisted);
+  if (shared.lvPersist) shared.lvPersist();
+});
 const persistIdle = () => !syncing && !again;
 
 // --- The page's texts ---------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 // menu: the start screen with its photo, the app's name and three entries.
+#include <utility>
+
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
 #include "app/core/storenotice.h"
@@ -59,16 +61,24 @@ class Menu : public Screen {
     entry("Einführung", 50, [this] { ctx.nav.gotoScreen("help", moves::deeper()); });
     entry("Ich will meditieren!", 80, [this] { meditate(); });
     entry("Optionen", 50, [this] { ctx.nav.gotoScreen("einstellungen", moves::deeper()); });
-    addStoreNotice();
+    addNotice();
   }
 
  private:
   static constexpr float kEntriesTop = kScreenHeight - 180;
 
   // Between the app's name and the entries, out of the practice's way; a tap takes it away.
-  void addStoreNotice() {
+  void addNotice() {
+    const std::string& lang = *ctx.state.language;
     const StoreTrouble trouble = ctx.box.trouble();
-    const std::string text = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
+    std::string text = storeNoticeText(trouble, ctx.noticeDismissed, lang);
+    // An interrupted session credited at this start is told once, also to a screen reader.
+    if (const int minutes = std::exchange(ctx.interruptedMinutes, 0); minutes > 0) {
+      const std::string said =
+          translateWith("hinweis-unterbrochen", lang, {std::to_string(minutes)});
+      text = text.empty() ? said : said + "\n" + text;
+      ctx.engine.announce(said);
+    }
     if (text.empty()) return;
     ButtonLook look;
     look.fill = {0.10f, 0.08f, 0.05f, 0.70f};

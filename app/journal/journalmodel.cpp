@@ -9,6 +9,12 @@
 
 namespace lv::app {
 
+bool knownEnding(const std::string& ending) {
+  for (const char* known : kEndings)
+    if (ending == known) return true;
+  return false;
+}
+
 std::int64_t JournalEntry::startUtc() const {
   return civilSeconds(start) - static_cast<std::int64_t>(utcOffsetMinutes) * 60;
 }
@@ -33,44 +39,23 @@ SessionStart sessionStart(const Clock& clock) {
   return {clock.localTime(), clock.utcOffsetMinutes()};
 }
 
-void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
-                   const char* ending) {
-  if (credited <= 0) return;
-  const AppState& st = ctx.state;
-  JournalEntry e;
-  e.start = start.local;
-  e.utcOffsetMinutes = start.utcOffsetMinutes;
-  e.plannedMinutes = planned;
-  e.creditedMinutes = credited;
-  e.gongs = st.gongAnzahl.value_or(1);
-  e.gong = decimalText(st.gong.value_or(StoreValue(1.0)));
-  if (st.spielMusik.value_or(0) == 1) e.music = decimalText(st.musik.value_or(StoreValue(1.0)));
-  // The lesson screen's rule for whether the introduction came first.
-  e.introduction = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
-  e.ending = ending;
-  // A row with the same start (a clock set back onto an earlier session) is not kept twice.
-  ctx.journal.add(e);
-}
-
 namespace {
 
-int minutesSetting(KeyValueStore& store, const char* key, int fallback, int latest) {
-  auto v = store.box(journalKeys::box).get(key);
-  if (!v || !std::holds_alternative<double>(*v)) return fallback;
-  const double d = std::get<double>(*v);
-  if (d < 0 || d > latest || static_cast<int>(d) != d) return fallback;
-  return static_cast<int>(d);
+int minutesSetting(KeyValueStore& store, const Setting& s) {
+  return static_cast<int>(
+      readSetting(s, store.box(journalKeys::box).get(s.key)).value_or(s.fallback));
 }
 
 }  // namespace
 
-int dayStartMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::dayStart, kDefaultDayStart, kLatestDayStart);
+bool endsInTheFuture(const JournalEntry& e, std::int64_t nowUtc) {
+  return e.startUtc() + static_cast<std::int64_t>(e.creditedMinutes) * 60 >
+         nowUtc + kCreditRoundingSeconds;
 }
 
-int reminderMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::reminder, kDefaultReminder, 24 * 60 - 1);
-}
+int dayStartMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[0]); }
+
+int reminderMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[1]); }
 
 Date practiceDay(const LocalTime& start, int dayStartMinutes) {
   const Date d{start.year, start.month, start.day};

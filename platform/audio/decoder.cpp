@@ -80,7 +80,7 @@ class Mp3Decoder : public Decoder {
   Mp3Decoder(std::unique_ptr<Mpg123Handle> h, long rate, int channels)
       : Decoder(static_cast<int>(rate), channels), h_(std::move(h)) {}
 
-  std::optional<Millis> lengthMs() override {
+  std::optional<std::uint64_t> sourceFrames() override {
     if (!scanned_) {
       // The scan walks every frame header and returns to the current position.
       mpg123_scan(h_->mh);
@@ -88,7 +88,7 @@ class Mp3Decoder : public Decoder {
     }
     off_t samples = mpg123_length(h_->mh);
     if (samples < 0) return std::nullopt;
-    return static_cast<Millis>(samples) * 1000 / sourceRate();
+    return static_cast<std::uint64_t>(samples);
   }
 
  protected:
@@ -122,10 +122,10 @@ class OggDecoder : public Decoder {
   OggDecoder(const OggDecoder&) = delete;
   OggDecoder& operator=(const OggDecoder&) = delete;
 
-  std::optional<Millis> lengthMs() override {
+  std::optional<std::uint64_t> sourceFrames() override {
     ogg_int64_t total = ov_pcm_total(vf_.get(), -1);
     if (total < 0) return std::nullopt;
-    return static_cast<Millis>(total) * 1000 / sourceRate();
+    return static_cast<std::uint64_t>(total);
   }
 
  protected:
@@ -195,6 +195,12 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
 
 Decoder::~Decoder() {
   if (resampler_) src_delete(resampler_);
+}
+
+std::optional<Millis> Decoder::lengthMs() {
+  auto frames = sourceFrames();
+  if (!frames) return std::nullopt;
+  return static_cast<Millis>(*frames * 1000 / static_cast<std::uint64_t>(rate_));
 }
 
 bool Decoder::nextChunk() {
@@ -275,10 +281,7 @@ std::size_t Decoder::readS16(std::int16_t* out, std::size_t frames) {
   while (total < frames) {
     std::size_t want = std::min<std::size_t>(frames - total, 256);
     std::size_t got = readFloat(tmp, want);
-    for (std::size_t i = 0; i < got * 2; ++i) {
-      float v = std::clamp(tmp[i], -1.0f, 1.0f);
-      out[total * 2 + i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
-    }
+    for (std::size_t i = 0; i < got * 2; ++i) out[total * 2 + i] = toS16(tmp[i]);
     total += got;
     if (got < want) break;
   }
@@ -287,19 +290,49 @@ std::size_t Decoder::readS16(std::int16_t* out, std::size_t frames) {
 
 void Decoder::setLoops(int loops) { loopsLeft_ = loops; }
 
-std::optional<std::vector<float>> decodeAll(const std::string& path) {
+namespace {
+
+void append(std::vector<float>& pcm, const float* from, std::size_t n) {
+  pcm.insert(pcm.end(), from, from + n);
+}
+
+void append(std::vector<std::int16_t>& pcm, const float* from, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) pcm.push_back(toS16(from[i]));
+}
+
+template <class Sample>
+std::optional<std::vector<Sample>> decodeWhole(const std::string& path) {
   auto dec = Decoder::open(path);
   if (!dec) return std::nullopt;
-  std::vector<float> pcm;
-  if (auto ms = dec->lengthMs())
-    pcm.reserve(static_cast<std::size_t>(*ms * kPlaybackRate / 1000 + 1) * 2);
+  std::vector<Sample> pcm;
+  // Room for what decodes, by the file's own frame count (its length in whole milliseconds
+  // fell short, and the vector then doubled); converted from another rate the filter gives
+  // out a few frames more.
+  if (auto frames = dec->sourceFrames()) {
+    const auto rate = static_cast<std::uint64_t>(dec->sourceRate());
+    const std::uint64_t out =
+        (*frames * kPlaybackRate + rate - 1) / rate + (rate == kPlaybackRate ? 0 : 64);
+    pcm.reserve(static_cast<std::size_t>(out) * kPlaybackChannels);
+  }
   float chunk[4096 * 2];
   for (;;) {
     std::size_t n = dec->readFloat(chunk, 4096);
-    pcm.insert(pcm.end(), chunk, chunk + n * 2);
+    append(pcm, chunk, n * 2);
     if (n < 4096) break;
   }
+  // Where the count was missing or wrong, what the vector grew by is given back.
+  if (pcm.capacity() - pcm.size() > pcm.size() / 64) pcm.shrink_to_fit();
   return pcm;
+}
+
+}  // namespace
+
+std::optional<std::vector<float>> decodeAll(const std::string& path) {
+  return decodeWhole<float>(path);
+}
+
+std::optional<std::vector<std::int16_t>> decodeAll16(const std::string& path) {
+  return decodeWhole<std::int16_t>(path);
 }
 
 std::optional<Millis> soundLengthMs(const std::string& path) {

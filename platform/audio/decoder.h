@@ -31,8 +31,10 @@ class Decoder {
   // The file's own format; reads are converted to 22050 Hz stereo regardless.
   int sourceRate() const { return rate_; }
   int sourceChannels() const { return channels_; }
-  // Length of the whole file; may scan the file once (MP3 without a length header).
-  virtual std::optional<Millis> lengthMs() = 0;
+  // Length of the whole file in frames at its own rate; may scan the file once (MP3 without a
+  // length header).
+  virtual std::optional<std::uint64_t> sourceFrames() = 0;
+  std::optional<Millis> lengthMs();
 
   // Reads up to `frames` interleaved stereo frames at 22050 Hz; fewer only at the end.
   std::size_t readFloat(float* out, std::size_t frames);
@@ -66,6 +68,15 @@ class Decoder {
 
 // Decodes a whole file into interleaved 22050 Hz stereo floats; nothing when unreadable.
 std::optional<std::vector<float>> decodeAll(const std::string& path);
+// The same as 16-bit samples, in half the memory: how the mixer holds short sounds.
+std::optional<std::vector<std::int16_t>> decodeAll16(const std::string& path);
+
+// A sample as 16 bits and back (full scale is ±32767).
+inline std::int16_t toS16(float v) {
+  const float c = v < -1.f ? -1.f : v > 1.f ? 1.f : v;
+  return static_cast<std::int16_t>(c * 32767.f + (c < 0 ? -0.5f : 0.5f));
+}
+inline float fromS16(std::int16_t v) { return static_cast<float>(v) * (1.f / 32767.f); }
 
 // Length of a sound file without decoding it (frame scan or stream header).
 std::optional<Millis> soundLengthMs(const std::string& path);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/audio/decoder.h"
+#include "platform/audio/mixing_thread.h"
 
 namespace lv::audio {
 
@@ -46,7 +47,7 @@ struct Mixer::Sound {
   std::shared_ptr<std::atomic<int>> alive;
   std::string path;
   bool stream = false;
-  std::vector<float> pcm;  // short sounds only
+  std::vector<std::int16_t> pcm;  // short sounds only, in half the memory of floats
 };
 
 // A music stream: the feeder (producer) decodes into the ring, the mixer (consumer) reads it.
@@ -85,11 +86,24 @@ Mixer::Mixer(const ResourceFolder& resources, Drive drive, int channels,
       tails_(2 * static_cast<std::size_t>(channels)),
       tailHeld_(tails_.size()),
       volumes_(static_cast<std::size_t>(channels) + 1, 1.f) {
-  // The mixing thread should not allocate: its lists get their room now.
+  // The mixing thread must not allocate: its lists get their room now, and the main thread
+  // adds to it before it could run out (roomForMixing).
   jobs_.reserve(voices_.size() + tails_.size());
   notices_.reserve(4 * (voices_.size() + tails_.size()));
   retired_.reserve(voices_.size() + tails_.size());
   pending_.reserve(256);
+}
+
+void Mixer::roomForMixing() {
+  // Until the main thread comes again, every voice and ramp under way ends once, and each
+  // scheduled play can begin (ending later, cutting its channel's sound into a ramp, letting
+  // go of up to three slots) or be skipped.
+  const std::size_t notices = voices_.size() + tails_.size() + 2 * pending_.size();
+  if (notices_.capacity() < notices_.size() + notices)
+    notices_.reserve(2 * (notices_.size() + notices));
+  const std::size_t retired = tails_.size() + 3 * pending_.size();
+  if (retired_.capacity() < retired_.size() + retired)
+    retired_.reserve(2 * (retired_.size() + retired));
 }
 
 Mixer::~Mixer() {
@@ -124,7 +138,7 @@ AudioDevice::Handle Mixer::load(const std::string& file, bool stream) {
     // Only the stream's header is read now; a file that will not open gives no sound.
     if (!Decoder::open(*path)) failure = "it cannot be opened or decoded";
   } else {
-    sound->pcm = decodeAll(*path).value_or(std::vector<float>{});
+    sound->pcm = decodeAll16(*path).value_or(std::vector<std::int16_t>{});
     if (sound->pcm.empty()) failure = "it cannot be opened or decoded";
   }
   if (failure) {
@@ -202,6 +216,7 @@ int Mixer::play(Handle handle, int channel, int fadeInMs, int loops,
     voices_[channel] = freshVoice(slot, loops, fadeInMs);
     voices_[channel].volume = volume;
     slots_[channel] = std::move(slot);
+    roomForMixing();
   }
   if (old.stream) removeStream(old.stream);
   dispose(garbage);
@@ -250,6 +265,7 @@ AudioDevice::Scheduled Mixer::playAt(Handle handle, int channel, Millis at,
       skipped = msOfFrames(mixed) - at > lateToleranceMs;
       if (skipped) skip(q);
     }
+    roomForMixing();
   }
   // Told through the queue, never inside this call.
   if (skipped) wake();
@@ -324,12 +340,17 @@ Mixer::Notice Mixer::finish(int channel, Voice& v, bool natural) {
   return Notice{channel, v.generation, natural};
 }
 
-Mixer::Slot Mixer::takeSlot(int channel) {
+Mixer::Slot Mixer::takeSlot(int channel, bool mixingThread) {
   Voice& v = voices_[channel];
   Slot old = std::move(slots_[channel]);
   slots_[channel] = Slot{};
-  if (!v.active && v.playedToEnd && v.generation == old.generation && old.onEnd)
-    queuedEnds_[old.generation] = std::move(old.onEnd);
+  if (!v.active && v.playedToEnd && v.generation == old.generation && old.onEnd) {
+    // A map's node is an allocation: the mixing thread leaves it to collectGarbage().
+    if (mixingThread)
+      old.endQueued = true;
+    else
+      queuedEnds_[old.generation] = std::move(old.onEnd);
+  }
   // Without an output to play it nothing is heard, so nothing needs to ramp down.
   if (v.active && (drive_ == Drive::Manual || outputOpen_))
     startTail(channel, v, Held{old.sound, old.stream});
@@ -361,6 +382,12 @@ void Mixer::startTail(int channel, const Voice& v, Held held) {
 
 std::vector<Mixer::Slot> Mixer::collectGarbage() {
   std::vector<Slot> garbage;
+  // The callbacks of ends still queued are kept, whatever a mix under way reads.
+  for (Slot& s : retired_)
+    if (s.endQueued) {
+      queuedEnds_[s.generation] = std::move(s.onEnd);
+      s.endQueued = false;
+    }
   if (mixing_) return garbage;
   garbage.swap(retired_);
   retired_.reserve(garbage.capacity());
@@ -412,6 +439,7 @@ std::vector<std::function<void()>> Mixer::takeCompletions() {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     notices.swap(notices_);
     notices_.reserve(notices.capacity());
+    roomForMixing();
   }
   std::vector<std::function<void()>> calls;
   for (const Notice& n : notices)
@@ -472,7 +500,7 @@ void Mixer::mixVoice(Job& job, float* out, std::size_t n) {
   std::size_t r = s ? s->read.load(std::memory_order_relaxed) : 0;
   std::size_t available = s ? s->written.load(std::memory_order_acquire) - r : 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const float* frame = nullptr;
+    float left = 0, right = 0;
     if (s) {
       if (available == 0) {
         // An empty ring at the stream's end finishes it; before, it is only a late feeder. A
@@ -482,7 +510,9 @@ void Mixer::mixVoice(Job& job, float* out, std::size_t n) {
         if (v.rampStep != 0) job.faded = true;
         break;
       }
-      frame = s->ring.data() + (r % kRingFrames) * kPlaybackChannels;
+      const float* frame = s->ring.data() + (r % kRingFrames) * kPlaybackChannels;
+      left = frame[0];
+      right = frame[1];
       ++r;
       --available;
     } else {
@@ -496,12 +526,14 @@ void Mixer::mixVoice(Job& job, float* out, std::size_t n) {
           break;
         }
       }
-      frame = v.pcm->data() + v.pos * kPlaybackChannels;
+      const std::int16_t* frame = v.pcm->data() + v.pos * kPlaybackChannels;
+      left = fromS16(frame[0]);
+      right = fromS16(frame[1]);
       ++v.pos;
     }
     float gain = v.volume * v.fade * v.ramp;
-    out[2 * i] += frame[0] * gain;
-    out[2 * i + 1] += frame[1] * gain;
+    out[2 * i] += left * gain;
+    out[2 * i + 1] += right * gain;
     if (v.fadeStep != 0) {
       v.fade += v.fadeStep;
       if (v.fade >= 1) {
@@ -581,7 +613,9 @@ void Mixer::startDue() {
     Pending p = std::move(*due);
     pending_.erase(due);
     // As play() does: the channel's sound is cut (it ramps down) and the new one begins.
-    retired_.push_back(takeSlot(p.channel));
+    // Whatever it lets go goes on the main thread.
+    retired_.push_back(takeSlot(p.channel, true));
+    if (p.onSkipped) retired_.push_back(Slot{{}, {}, std::move(p.onSkipped)});
     const float volume = voices_[p.channel].volume;
     voices_[p.channel] = freshVoice(p.slot, 0, 0);
     voices_[p.channel].volume = volume;
@@ -592,6 +626,11 @@ void Mixer::startDue() {
 // One thread mixes at a time (the device's, or the owner of a Manual mixer). A block is mixed
 // in segments that end where a scheduled play begins, so that it begins on its frame.
 void Mixer::mix(float* out, int frames) {
+  if (mixBlock(out, frames)) wake();
+}
+
+bool Mixer::mixBlock(float* out, int frames) {
+  const MixingScope scope;
   const std::size_t n = static_cast<std::size_t>(std::max(frames, 0));
   std::fill(out, out + n * kPlaybackChannels, 0.f);
   std::uint64_t queuedBefore = 0;
@@ -620,8 +659,8 @@ void Mixer::mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(voicesMutex_);
     woke = noticesQueued_ != queuedBefore;
   }
-  if (woke) wake();
   for (std::size_t i = 0; i < n * kPlaybackChannels; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+  return woke;
 }
 
 // The lock is held only to copy the voices and to write their positions back; the main thread

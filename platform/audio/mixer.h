@@ -1,11 +1,11 @@
 // Our own mixer of numbered channels at 22050 Hz stereo, free of SDL: the desktop's device
 // pulls it from SDL's audio thread, tests drive it by hand. Short sounds are decoded whole when
-// loaded; music is decoded while it plays, by a feeder thread into a small ring buffer per
-// stream, so the mixing thread never touches a file. Several streams play at once (one piece
-// fading out under the next). A stopped or replaced sound is not cut but ramps down over a few
-// milliseconds, so it does not click. A scheduled play starts at the exact frame of its instant;
-// its instant stays on the engine clock, and when the frames and that clock part (the output
-// stalled, paused or restarted, the process stopped) what has not begun is mapped again.
+// loaded and held as 16-bit samples; music is decoded while it plays, by a feeder thread into a
+// small ring buffer per stream, so the mixing thread never touches a file. Several streams play at
+// once (one piece fading out under the next). A stopped or replaced sound is not cut but ramps down
+// over a few milliseconds, so it does not click. A scheduled play starts at the exact frame of its
+// instant; its instant stays on the engine clock, and when the frames and that clock part (the
+// output stalled, paused or restarted, the process stopped) what has not begun is mapped again.
 // Sounds end through a queue the main thread drains (takeCompletions); the mixer only calls
 // wake() to say that something is waiting there.
 #pragma once
@@ -87,9 +87,10 @@ class Mixer : public AudioDevice {
   // mixes the copy with the lock released and writes the position back.
   struct Voice {
     bool active = false;
-    const std::vector<float>* pcm = nullptr;  // owned by the channel's Slot, or the tail's Held
-    std::size_t pos = 0;                      // frames
-    Stream* stream = nullptr;                 // as pcm
+    const std::vector<std::int16_t>* pcm =
+        nullptr;               // owned by the channel's Slot, or the tail's Held
+    std::size_t pos = 0;       // frames
+    Stream* stream = nullptr;  // as pcm
     int loopsLeft = 0;
     float volume = 1;
     float fade = 1, fadeStep = 0;  // gain of a fade, change per frame
@@ -108,6 +109,9 @@ class Mixer : public AudioDevice {
     std::shared_ptr<Stream> stream = {};
     std::function<void(int)> onEnd = {}, onFaded = {};
     std::uint32_t generation = 0;
+    // Played to its end, its notice still queued: onEnd is kept for it (taken from the slot
+    // by the mixing thread, which leaves the keeping to the main thread).
+    bool endQueued = false;
   };
   // What a voice reads; kept alive while a mix that may be reading it is under way.
   struct Held {
@@ -143,6 +147,9 @@ class Mixer : public AudioDevice {
   };
 
   bool ensureOutput();
+  // mix() but for the wake-up, which is the output's code: true when the main thread should
+  // be woken.
+  bool mixBlock(float* out, int frames);
   Notice finish(int channel, Voice& v, bool natural);
   static void mixVoice(Job& job, float* out, std::size_t frames);
   void mixSegment(float* out, std::size_t frames);
@@ -156,8 +163,12 @@ class Mixer : public AudioDevice {
   // With voicesMutex_ held: the voice that plays a slot's sound from its start.
   Voice freshVoice(const Slot& slot, int loops, int fadeInMs) const;
   // Empties a channel's slot (voicesMutex_ held), keeping the callback of a sound that has
-  // played to its end but whose notice is still queued. A sound still playing ramps down.
-  Slot takeSlot(int channel);
+  // played to its end but whose notice is still queued (on the mixing thread: marked for the
+  // main thread to keep). A sound still playing ramps down.
+  Slot takeSlot(int channel, bool mixingThread = false);
+  // With voicesMutex_ held, on the main thread: room in the lists the mixing thread adds to
+  // for all it may add before the main thread next comes, so that it never allocates.
+  void roomForMixing();
   void startTail(int channel, const Voice& v, Held held);
   // With voicesMutex_ held: what may be destroyed now (outside the lock, on the main thread).
   std::vector<Slot> collectGarbage();
@@ -191,7 +202,7 @@ class Mixer : public AudioDevice {
   Millis anchorMs_ = 0;
   // Counted over all mixers of the process, so that a notice of one never matches another's.
   static inline std::atomic<std::uint32_t> nextGeneration_{1};
-  std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation
+  std::map<std::uint32_t, std::function<void(int)>> queuedEnds_;  // by generation; main thread
   bool mixing_ = false;              // a mix works on copies of the voices
   std::vector<Slot> retired_;        // let go by the mixing thread or while a mix was under way
   std::vector<Job> jobs_;            // the mixing thread's, sized once

@@ -8,17 +8,25 @@
 
 namespace lv::sim {
 
-// The simulated local time is a plain calendar time, counted on without a time zone.
-LocalTime SimClock::localTime() const { return civilTime(wallSeconds()); }
+LocalTime SimClock::localTime() const {
+  return civilTime(wallSeconds() + static_cast<std::int64_t>(utcOffset_) * 60);
+}
 
-std::int64_t SimClock::wallSeconds() const { return civilSeconds(base_) + (now_ - baseAt_) / 1000; }
+std::int64_t SimClock::wallSeconds() const { return base_ + (now_ - baseAt_) / 1000; }
+
+void SimClock::setUtcOffsetMinutes(int minutes, bool travelling) {
+  const LocalTime local = localTime();
+  utcOffset_ = minutes;
+  if (!travelling) setLocalTime(local);
+}
 
 void SimClock::advanceTo(Millis t) {
   if (t > now_) now_ = t;
 }
 
 void SimClock::setLocalTime(const LocalTime& t) {
-  base_ = t;
+  // The whole seconds already counted since baseAt_ start again from t.
+  base_ = civilSeconds(t) - static_cast<std::int64_t>(utcOffset_) * 60;
   baseAt_ = now_;
 }
 
@@ -115,8 +123,10 @@ AudioDevice::Scheduled SimAudio::playAt(Handle sound, int channel, Millis at,
   if (at > now && !stalledUntil_) return id;
   if (now - at > lateToleranceMs) {
     // Too late already: skipped, and told at the next delivery, never inside this call.
-    skip(pending_.back(), queued_);
+    std::vector<std::function<void()>> told;
+    skip(pending_.back(), told);
     pending_.pop_back();
+    for (auto& t : told) queued_.emplace_back(id, std::move(t));
   } else if (!stalledUntil_) {
     // Past by at most the tolerance: at once.
     Pending p = std::move(pending_.back());
@@ -171,6 +181,7 @@ Millis SimAudio::resumeAt() const {
 }
 
 void SimAudio::cancelScheduled(Scheduled id) {
+  std::erase_if(queued_, [id](const auto& q) { return q.first == id; });
   auto it =
       std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
   if (it == pending_.end()) return;
@@ -243,7 +254,8 @@ std::optional<Millis> SimAudio::nextEnd() const {
 }
 
 std::vector<std::function<void()>> SimAudio::endDue(Millis now) {
-  std::vector<std::function<void()>> calls = std::move(queued_);
+  std::vector<std::function<void()>> calls;
+  for (auto& [id, call] : queued_) calls.push_back(std::move(call));
   queued_.clear();
   if (stalledUntil_) {
     if (now < *stalledUntil_) return calls;
@@ -337,10 +349,12 @@ std::string SimSystem::saveDocument(const std::string& name, const std::string& 
   return "documents/" + name;
 }
 
-void SimSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  auto text = std::move(offered_);
+void SimSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  PickedDocument picked = std::move(offered_).value_or(PickedDocument{});
   offered_.reset();
-  done(std::move(text));
+  if (picked.outcome == PickedDocument::Outcome::Read && picked.text.size() > maxBytes)
+    picked = {PickedDocument::Outcome::TooLarge, ""};
+  done(std::move(picked));
 }
 
 void SimSystem::requestQuit() {

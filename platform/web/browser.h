@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/services.h"
+
 namespace lv::web {
 
 // The browser's user-agent text and whether the device has a touch screen, as the page sees them.
@@ -20,6 +22,11 @@ void setCanvasCssSize(int width, int height);
 void waitForPage(int timeoutMs);
 // Whether the back gesture or button was used since the last call.
 bool takeBackRequest();
+// Whether the lock screen's stop button was used since the last call.
+bool takeStopRequest();
+// From now on the page calls lv_page_leaving (web_run.cpp) while it is being left: with 1 when
+// the browser keeps it to show it again (its back-forward cache), else 0.
+void onPageLeaving();
 // Puts the app's history entry back: after a back request the app did not quit on, or when
 // the app is used again after quitting did not leave the page.
 void rearmBack();
@@ -54,9 +61,9 @@ void removeFrame(int id);
 void openTab(const std::string& url);
 // Hands a file to the browser as a download.
 void download(const std::string& name, const std::string& type, const std::string& content);
-// The text of a file the user picks, waiting while the picker is open; nothing when none is
-// picked. A file above maxBytes gives a text longer than that.
-std::optional<std::string> pickFile(std::size_t maxBytes);
+// A file the user picks, waiting while the picker is open: its text, or that the picker was
+// cancelled, the file could not be read or is larger than maxBytes (then it is not read).
+PickedDocument pickFile(std::size_t maxBytes);
 
 // Tells the page a frame is shown: the first one ends the loading screen and is marked in the
 // page's timeline.

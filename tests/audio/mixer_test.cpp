@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "platform/audio/decoder.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/mixing_thread.h"
 #include "platform/common/resource_dir.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/release_cases.h"
@@ -33,6 +35,13 @@ const std::vector<float>& decoded(const std::string& file) {
   auto& pcm = cache[file];
   if (pcm.empty()) pcm = lv::decodeAll(std::string(LUMIVARA_RESOURCE_DIR) + "/" + file).value();
   return pcm;
+}
+
+// A short sound as the mixer holds it: in 16 bits.
+std::vector<float> as16(const std::vector<float>& pcm) {
+  std::vector<float> out;
+  for (float v : pcm) out.push_back(lv::fromS16(lv::toS16(v)));
+  return out;
 }
 
 std::size_t framesOf(const std::string& file) { return decoded(file).size() / 2; }
@@ -174,7 +183,7 @@ TEST_F(Mixer, FadeInRampsFromSilence) {
   auto h = audio.load("gong1.mp3", false);
   audio.play(h, 1, 1000, 0, nullptr);  // 22050 frames
   std::vector<float> out = mixFrames(audio, 30000);
-  const auto& pcm = decoded("gong1.mp3");
+  const auto pcm = as16(decoded("gong1.mp3"));
   for (std::size_t frame : {2000u, 11025u, 20000u, 25000u}) {
     std::size_t i = frame * 2;
     if (std::fabs(pcm[i]) < 1e-3) continue;
@@ -257,7 +266,9 @@ TEST(MixerStop, AStoppedOrReplacedSoundRampsDownWithoutAClick) {
     // 10 ms on, only the new sound is heard, or nothing.
     double rest = 0;
     for (std::size_t i = at + 220; i < at + 2000; ++i) {
-      double want = c.action == Action::Replace ? pcm[2 * (i - at)] : 0.0;
+      double want = c.action != Action::Replace ? 0.0
+                    : c.stream                  ? pcm[2 * (i - at)]
+                                                : lv::fromS16(lv::toS16(pcm[2 * (i - at)]));
       rest = std::max(rest, std::fabs(out[2 * i] - want));
     }
     EXPECT_LT(rest, 1e-5) << what;
@@ -346,10 +357,11 @@ TEST(MixerRates, FilesAtOtherRatesKeepPitchAndLevelAndNothingFoldsBack) {
       if (t.channels == 3) pcm.insert(pcm.end(), {v, v / 2});
     }
     ASSERT_TRUE(writeOgg(folder.path() + "/" + name, t.rate, t.channels, pcm)) << name;
-    // The second lasts a second at the playback rate too.
+    // The second lasts a second at the playback rate too, and is held in about that room.
     auto whole = lv::decodeAll(folder.path() + "/" + name);
     ASSERT_TRUE(whole) << name;
     EXPECT_NEAR(static_cast<double>(whole->size() / 2), lv::kPlaybackRate, 32) << name;
+    EXPECT_LE(whole->capacity() - whole->size(), 2u * 64) << name;
     for (bool stream : {false, true}) {
       auto h = audio.load(name, stream);
       ASSERT_NE(h, 0) << name;
@@ -448,6 +460,162 @@ TEST(MixerThreads, SoundsLetGoDuringAMixStayUntilItIsOver) {
   device.join();
 }
 
+// An output device with a thread of its own that pulls blocks at the playback rate, as SDL's
+// does, and stands still for a while when asked (a stalled device), so that the mixer maps its
+// schedule again.
+class ThreadedOutput : public Audio {
+ public:
+  static constexpr int kFrames = 256;  // about 12 ms
+  ThreadedOutput(const lv::ResourceDir& res, std::function<lv::Millis()> now)
+      : Audio(res, Audio::Drive::Device, 6, std::move(now)) {}
+  ~ThreadedOutput() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    resumed_.notify_all();
+    if (device_.joinable()) device_.join();
+  }
+  std::atomic<int> stallMs{0};
+  std::atomic<int> blocks{0}, wakes{0};
+
+ protected:
+  bool openOutput() override {
+    device_ = std::thread([this] { run(); });
+    return true;
+  }
+  void resumeOutput() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = true;
+    }
+    resumed_.notify_all();
+  }
+  void pauseOutput() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+  }
+  void wake() override { ++wakes; }
+
+ private:
+  void run() {
+    using namespace std::chrono;
+    std::vector<float> out(2 * kFrames);
+    const auto period = duration_cast<steady_clock::duration>(
+        duration<double>(static_cast<double>(kFrames) / lv::kPlaybackRate));
+    auto next = steady_clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!running_) {
+        resumed_.wait(lock);
+        next = steady_clock::now();
+        continue;
+      }
+      lock.unlock();
+      if (const int ms = stallMs.exchange(0)) {
+        std::this_thread::sleep_for(milliseconds(ms));
+        next = steady_clock::now();
+      }
+      mix(out.data(), kFrames);
+      ++blocks;
+      next += period;
+      std::this_thread::sleep_until(next);
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable resumed_;
+  bool running_ = false, quit_ = false;
+  std::thread device_;
+};
+
+// Three threads as on the desktop: the main thread plays, schedules (ahead, late, too late),
+// cancels, fades, stops and releases; the feeder decodes the streams; the device's thread
+// mixes, and now and then stalls. Run under ThreadSanitizer too. Every callback comes on the
+// main thread, every skip is told, nothing is allocated or freed on the mixing thread, and in
+// the end every sound has gone.
+TEST(MixerThreads, MainFeederAndDeviceThreadsPlayScheduleCancelAndReleaseTogether) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::vector<float> tone, piece;
+  for (int i = 0; i < lv::kPlaybackRate / 10; ++i)
+    tone.push_back(0.5f * static_cast<float>(std::sin(i * 0.1)));
+  // A second at another rate, in stereo: the feeder converts it.
+  for (int i = 0; i < 44100; ++i)
+    piece.insert(piece.end(), 2, 0.3f * static_cast<float>(std::sin(i * 0.05)));
+  ASSERT_TRUE(writeOgg(folder.path() + "/tone.ogg", lv::kPlaybackRate, 1, tone));
+  ASSERT_TRUE(writeOgg(folder.path() + "/piece.ogg", 44100, 2, piece));
+  lv::ResourceDir res(folder.path());
+  const auto began = std::chrono::steady_clock::now();
+  auto now = [began] {
+    return static_cast<lv::Millis>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - began)
+                                       .count());
+  };
+  const auto mixingAllocations = lv::audio::allocationsWhileMixing().load();
+  const auto mainThread = std::this_thread::get_id();
+  int tooLate = 0, tooLateSkips = 0, offThread = 0;
+  auto onMain = [&] { offThread += std::this_thread::get_id() != mainThread; };
+  auto ended = [&](int) { onMain(); };
+  // Plays late by less than the tolerance may be skipped too: the next round's, later still on
+  // the same channel, would cut them at once.
+  auto skipped = [&](int) { onMain(); };
+  {
+    ThreadedOutput audio(res, now);
+    std::vector<lv::AudioDevice::Scheduled> ahead;
+    for (int round = 0; now() < 1200; ++round) {
+      const auto sound = audio.load("tone.ogg", false);
+      const auto music = audio.load("piece.ogg", true);
+      const auto decoded = audio.load("piece.ogg", false);
+      audio.play(sound, 1 + round % 2, 0, round % 3 == 0 ? -1 : 0, ended);
+      audio.play(music, 3, 30, -1, ended);
+      audio.play(decoded, lv::AudioDevice::anyChannel, 0, 0, ended);
+      ahead.push_back(audio.playAt(sound, 4, now() + round % 5 * 20, ended, skipped));
+      const auto streamed = audio.playAt(music, 5, now() + 40, ended, skipped);
+      if (round % 2) audio.cancelScheduled(streamed);
+      audio.playAt(sound, 6, now() - 1000, ended, skipped);  // late: at once
+      audio.playAt(decoded, 6, now() - 2500, ended, [&](int) { onMain(), ++tooLateSkips; });
+      ++tooLate;
+      if (round % 7 == 3) audio.stallMs = 150;
+      if (round % 50 == 25) {
+        // Many plays begin while the main thread is away (a long task): the mixing thread's
+        // lists must have room for all they let go of.
+        for (int k = 0; k < 60; ++k) audio.playAt(sound, 1 + k % 6, now() + k, ended, skipped);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      }
+      audio.release(sound);
+      audio.release(music);
+      audio.release(decoded);
+      audio.setVolume(lv::AudioDevice::allChannels, 0.5f);
+      audio.fadeOut(3, 20, ended);
+      if (round % 4 == 0) audio.stop(lv::AudioDevice::allChannels);
+      if (round % 3 == 0) audio.cancelScheduled(ahead.back());
+      for (auto& call : audio.takeCompletions()) call();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // One sound left to play to its end, then everything else stopped and cancelled.
+    const auto last = audio.load("tone.ogg", false);
+    audio.stop(lv::AudioDevice::allChannels);
+    for (auto id : ahead) audio.cancelScheduled(id);
+    int lastEnded = 0;
+    audio.play(last, 1, 0, 0, [&](int) { onMain(), ++lastEnded; });
+    audio.release(last);
+    for (const auto until = now() + 5000; now() < until;) {
+      for (auto& call : audio.takeCompletions()) call();
+      if (audio.soundsAlive() == 0 && !audio.sounding()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(audio.soundsAlive(), 0);
+    EXPECT_FALSE(audio.sounding());
+    EXPECT_EQ(lastEnded, 1) << "the last sound's end";
+    EXPECT_GT(audio.blocks.load(), 50);
+    EXPECT_GT(audio.wakes.load(), 0);
+  }
+  EXPECT_EQ(tooLateSkips, tooLate) << "every play scheduled too late is skipped and told";
+  EXPECT_EQ(offThread, 0) << "callbacks come on the main thread";
+  EXPECT_EQ(lv::audio::allocationsWhileMixing().load(), mixingAllocations);
+}
+
 TEST(MixerChannels, AnyChannelTakesTheFirstFreeOne) {
   lv::ResourceDir res = resources();
   Audio audio(res, Audio::Drive::Manual, 2);
@@ -475,6 +643,20 @@ TEST_F(Mixer, ASoundThatEndsByItselfFreesItsChannelForAnyFreeOne) {
   EXPECT_EQ(audio.play(h, Audio::anyChannel, 0, 0, {}), 1);
   audio.stop(1);
   audio.release(h);
+}
+
+// A short sound takes the room of what decodes and no more: no vector grown by doubling
+// because its length in whole milliseconds fell a few frames short (the end gong's did).
+TEST(MixerLoad, ADecodedSoundIsHeldInTheRoomItNeeds) {
+  for (const char* file : {"endgong.mp3", "gong1.mp3"}) {
+    const std::string path = std::string(LUMIVARA_RESOURCE_DIR) + "/" + file;
+    const auto frames = lv::Decoder::open(path)->sourceFrames();
+    ASSERT_TRUE(frames) << file;
+    const auto pcm = lv::decodeAll16(path).value();
+    EXPECT_EQ(pcm.size(), *frames * 2) << file;
+    EXPECT_EQ(pcm.capacity(), pcm.size()) << file;
+    EXPECT_EQ(lv::decodeAll(path)->capacity(), pcm.size()) << file;
+  }
 }
 
 TEST(MixerLoad, AFileThatCannotBeReadGivesNoSoundAndSaysSoOnce) {

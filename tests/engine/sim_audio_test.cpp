@@ -75,6 +75,8 @@ TEST(SimAudio, AScheduledPlayIsListedWhenScheduledAndAsAPlayAtItsInstant) {
   audio.playAt(gong, 4, 57999, {}, [&](int c) { skipped += c; });
   EXPECT_FALSE(audio.isPlaying(4));
   EXPECT_EQ(skipped, 0);
+  // Cancelled before its news is told: no news.
+  audio.cancelScheduled(audio.playAt(gong, 5, 100, {}, [&](int c) { skipped += 100 * c; }));
   lv::sim::runUntil(clock, audio, nullptr, 60000);
   EXPECT_EQ(skipped, 4);
 
@@ -85,7 +87,8 @@ TEST(SimAudio, AScheduledPlayIsListedWhenScheduledAndAsAPlayAtItsInstant) {
   EXPECT_EQ(listed, (std::vector<std::string>{
                         "0 load 0", "0 schedule 1 at 5000", "0 schedule 2 at 9000", "5000 play 1",
                         "8000 cancel 2 at 9000", "19000 ended 1", "60000 schedule 3 at 58000",
-                        "60000 play 3", "60000 schedule 4 at 57999", "60000 skip 4 at 57999"}));
+                        "60000 play 3", "60000 schedule 4 at 57999", "60000 skip 4 at 57999",
+                        "60000 schedule 5 at 100", "60000 skip 5 at 100"}));
 }
 
 }  // namespace

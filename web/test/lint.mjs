@@ -4,8 +4,8 @@
 //   bridge   the names the page's scripts share with the app all go through web/bridge.js: no
 //            script but the bridge names `Module`, every `Module.lvName` of the app's EM_JS
 //            code (platform/web/*.cpp) is declared there, and every declared one is used;
-//            the page has no inline script but the bundled loader, and the cache names are
-//            written in the bridge only
+//            each script begins with `// @ts-check`, the page has no inline script but the
+//            bundled loader, and the cache names are written in the bridge only
 //   catches  each of the three on a copy of web/ with one fault of its kind put in: it must fail
 //            and name the fault (so that a check cannot pass by seeing nothing)
 // node web/test/lint.mjs CHECK [--root DIR]; DIR is the repository (default: the one this file
@@ -66,6 +66,8 @@ function bridge(repo) {
   for (const name of scripts) {
     const text = readFileSync(join(web, name), "utf8");
     for (const m of text.matchAll(/\bshared\.(lv\w+)/g)) used.add(m[1]);
+    // TypeScript checks what the tests run anyway; the mark says so to an editor too.
+    if (!text.startsWith("// @ts-check\n")) findings.push(`web/${name}:1: does not begin with // @ts-check`);
     if (name === "bridge.js") continue;
     text.split("\n").forEach((line, i) => {
       // Emscripten's object is reached through the bridge only (a type's name such as
@@ -143,6 +145,9 @@ function catches() {
     ["bridge", "an inline script in the page", (copy) =>
       edit(join(copy, "web", "index.html"), "</body>", "<script>var lvGlobal = 1;</script>\n</body>"),
      /index\.html: inline scripts/],
+    ["bridge", "a script without // @ts-check", (copy) =>
+      edit(join(copy, "web", "runtime.js"), "// @ts-check\n", ""),
+     /runtime\.js:1: does not begin with \/\/ @ts-check/],
     ["bridge", "a cache named outside the bridge", (copy) =>
       edit(join(copy, "web", "offline.js"), "caches.open(appCache(build || \"\"))", "caches.open(\"lumivara-app\")"),
      /offline\.js:\d+: a cache named outside the bridge/],

@@ -79,6 +79,7 @@
  * @property {(texts: PageTexts) => void} [lvSetTexts] the app hands over the page's texts (page; app)
  * @property {(running: boolean) => void} [lvSessionRunning] a session or introduction runs or has ended (page; app)
  * @property {(url: string) => void} [lvKeepOffline] keeps a file for offline use (page; app)
+ * @property {(top: string, bottom: string) => void} [lvEdgeColours] the colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page around the canvas (page; app)
  * @property {AudioGraph} [lvAudio] the audio graph (page; app)
  * @property {Array<[string, number, number]>} [lvA11yQueue] a screen reader's actions for the app: [id, action, value] (page; app)
  * @property {() => number} [lvReducedMotion] 1 when the browser asks for reduced motion (page; app)

@@ -294,6 +294,8 @@ struct RuleCase {
   std::string text;
   // What the screen says: the damaged-file line unless another is named.
   const char* says = "Die Datei ist beschädigt oder keine Lumivara-Datei; nichts wurde geändert.";
+  // What is done to the settings file before, when the journal there is the case.
+  const char* journalChange = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& o, const RuleCase& c) { return o << c.name; }
@@ -383,6 +385,17 @@ const RuleCase ruleCases[] = {
     {"JsonSessionEndsAhead", backup("", session("2026-03-05T07:50:00+01:00", "15"))},
     {"JsonTwoDifferentSessionsAtOneInstant", backup("", session("2026-03-01T07:00:00+01:00") + "," +
                                                             session("2026-03-01T06:00:00Z", "12"))},
+    // A good backup into a journal this version cannot write: refused whole, settings too.
+    {"IntoAJournalOfAForeignLayout",
+     backup("\"gesamtMinuten\":500,\"tag\":9,\"dauer\":20,\"gong\":4",
+            session("2026-03-01T07:00:00+01:00")),
+     "Dieses Journal hat eine Form, die die App nicht kennt; nichts wurde importiert.",
+     "ALTER TABLE journal_sessions ADD COLUMN mood TEXT"},
+    {"IntoAJournalOfANewerVersion",
+     backup("\"gesamtMinuten\":500,\"tag\":9,\"dauer\":20,\"gong\":4",
+            session("2026-03-01T07:00:00+01:00")),
+     "Eine neuere Version der App hat dieses Journal geschrieben; nichts wurde importiert.",
+     "UPDATE journal_schema SET version = 2"},
 };
 
 class ImportRule : public ::testing::TestWithParam<RuleCase> {};
@@ -391,18 +404,20 @@ TEST_P(ImportRule, RefusesTheWholeFileThroughTheScreenAndChangesNothing) {
   const RuleCase& c = GetParam();
   lvtest::TempStore db;
   seedJournal(db);
+  if (c.journalChange) sql(db.path(), c.journalChange);
   const std::string path = tempFile(db, "in.txt", c.text);
-  auto out = run(db, std::string(kToJournal) + "store\njournal\noffer " + path +
-                         "\ntap Importieren\nwait 10\nshow\nquit\nstore\njournal\n");
+  const std::string sessionsBefore = sqlText(db.path(), "SELECT * FROM journal_sessions");
+  auto out = run(db, std::string(kToJournal) + "store\noffer " + path +
+                         "\ntap Importieren\nwait 10\nshow\nquit\nstore\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   EXPECT_EQ(shown(out, c.says).size(), 1u);
   // The file as it was, even after an orderly end that saves whatever is in memory.
-  auto stores = out.with("\"store\""), rows = out.with("\"session\"");
+  auto stores = out.with("\"store\"");
   ASSERT_EQ(stores.size(), 2u);
   EXPECT_EQ(stores[0], stores[1]);
-  ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
-            std::vector<std::string>(rows.begin() + 4, rows.end()));
+  EXPECT_EQ(field(stores[1], "gesamtMinuten"), "100");
+  EXPECT_EQ(sqlText(db.path(), "SELECT * FROM journal_sessions"), sessionsBefore);
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "4\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, ImportRule, ::testing::ValuesIn(ruleCases),
@@ -488,38 +503,6 @@ TEST(JournalFiles, ABackupsSettingsAreReadAsStartUpReadsThemAndTheTotalOnlyGrows
   EXPECT_EQ(field(out.last("\"state\""), "maxArchiv"), "64");
   EXPECT_EQ(field(out.last("\"state\""), "mediTag"), "7");
   EXPECT_EQ(field(stores[1], "gesamtMinuten"), "250");
-}
-
-// An import into a journal this version cannot write changes nothing, not even the settings.
-TEST(JournalFiles, AJournalTheAppCannotWriteRefusesTheWholeImport) {
-  struct Case {
-    const char* name;
-    const char* change;
-    const char* says;
-  } cases[] = {
-      {"Foreign", "ALTER TABLE journal_sessions ADD COLUMN mood TEXT",
-       "Dieses Journal hat eine Form, die die App nicht kennt; nichts wurde importiert."},
-      {"Newer", "UPDATE journal_schema SET version = 2",
-       "Eine neuere Version der App hat dieses Journal geschrieben; nichts wurde importiert."},
-  };
-  for (const Case& c : cases) {
-    lvtest::TempStore db;
-    seedJournal(db);
-    sql(db.path(), c.change);
-    const std::string path =
-        tempFile(db, "b.json",
-                 backup("\"gesamtMinuten\":500,\"tag\":9,\"dauer\":20,\"gong\":4",
-                        session("2026-03-01T07:00:00+01:00")));
-    auto out = run(db, std::string(kToJournal) + "store\noffer " + path +
-                           "\ntap Importieren\nwait 10\nshow\nquit\nstore\n");
-    ASSERT_EQ(out.status, 0) << out.lines.back();
-    EXPECT_EQ(shown(out, c.says).size(), 1u) << c.name;
-    auto stores = out.with("\"store\"");
-    ASSERT_EQ(stores.size(), 2u);
-    EXPECT_EQ(stores[0], stores[1]) << c.name;
-    EXPECT_EQ(field(stores[1], "gesamtMinuten"), "100") << c.name;
-    EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "4\n") << c.name;
-  }
 }
 
 // The import's save fails between its steps (the settings written, the journal's rows

@@ -61,7 +61,7 @@ int main() {
   lv::web::WebSystem system(info, resources);
 
   int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50},
-                                 {"", "This page needs an internet connection."});
+                                 {"", "This page needs an internet connection.", ""});
   system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10}, {});
   lv::sdl::Letterbox box;
   box.scale = 2;
@@ -77,9 +77,11 @@ int main() {
   system.setIdleTimerEnabled(true);
   step("asleep");
   // An Android phone's browser: Google Play's page; an address of the request's own, never.
-  system.openStorePage({{"androidPackageName", "org.example.calm"}});
-  system.openStorePage({{"url", "javascript:alert(1)"}});
-  step("store");
+  // The test's window.open lets no tab open, and the app is told so.
+  const bool opened = system.openStorePage({{"androidPackageName", "org.example.calm"}});
+  const bool ownAddress = system.openStorePage({{"url", "javascript:alert(1)"}});
+  step("store",
+       std::string(opened ? "opened" : "not opened") + (ownAddress ? ", own address" : ""));
 
   auto path = resources.resolve("gong5.mp3");
   std::error_code ec;

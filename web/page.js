@@ -283,7 +283,6 @@ shared.lvEdgeColours = (top, bottom) => {
   const coming = {};
   packages.forEach((p) => (files[p + ".data"].names || []).forEach((n) => { coming[n] = true; }));
   shared.lvComing = (name) => !!shared.lvRest && coming[name] === true;
-  /** @param {string} name */
   /** @param {string} key */
   const fetchFile = (key) => fetch(files[key].url).then((r) => {
     // Neither the site nor a cache has it: a new build has replaced this one.

@@ -378,14 +378,22 @@ shared.lvA11yMirror = (json, scale, left, top) => {
   if (stats) stats.jsMs += performance.now() - t0;
 };
 
-// Only the newest announcement stays: a screen reader coming to the region later reads what
-// is true now, not what went before. Each is a new element, so that the same words said again
-// (a second "saved") are said again.
+// Only the newest announcements stay: a screen reader coming to the region later reads what
+// is true now, not what went before. Those the app makes in one turn of its loop (gongs a
+// stalled output skipped together) are all said, each a new element, so that the same words
+// said again (a second "saved") are said again.
+let sameTurn = false;
 shared.lvA11yAnnounce = (text) => {
   const region = live || setUp().live;
   const p = document.createElement("p");
   p.textContent = text;
+  if (sameTurn) {
+    region.appendChild(p);
+    return;
+  }
   region.replaceChildren(p);
+  sameTurn = true;
+  queueMicrotask(() => { sameTurn = false; });
 };
 
 shared.lvA11yLanguage = (tag) => {

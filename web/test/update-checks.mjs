@@ -198,7 +198,7 @@ try {
   // journal, round and round.
   let rounds = 0, stuck = "";
   const musicOn = await go(page, "Options", "einstellungen") && await go(page, "Music", "musik") &&
-                  await tapLabel(page, "If you like, quiet music can accompany your meditation. Switch it on here and choose a piece.");
+                  await tapLabel(page, "Music during the meditation");
   await sleep(1000);
   check(musicOn, "music is switched on", await screen(page));
   // A piece plays a few seconds before the next step.

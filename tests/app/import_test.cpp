@@ -6,10 +6,14 @@
 // two good ones, a CSV and a backup as the app writes them.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -806,6 +810,30 @@ TEST(ImportFiles, AreReadUpToEightMegabytesAndNotAByteMore) {
   EXPECT_FALSE(lv::app::parseImport(csvOfSize(kEightMegabytes + 1)(), now, reason));
   EXPECT_TRUE(lv::app::parseImport(backupOfSize(kEightMegabytes)(), now, reason)) << reason;
   EXPECT_FALSE(lv::app::parseImport(backupOfSize(kEightMegabytes + 1)(), now, reason));
+}
+
+// Reads a file with `room` bytes of address space beyond what the process holds, and ends the
+// process: 0 when it is refused, 1 when taken (a failed allocation ends it otherwise).
+[[noreturn]] void importWithin(const std::string& file, rlim_t room) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  room += static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlimit limit{room, room};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  std::string reason;
+  std::_Exit(lv::app::parseImport(file, lv::civilSeconds({2026, 3, 5, 7, 0, 0}), reason) ? 1 : 0);
+}
+
+// 8 MB of nesting are refused at the ninth level, before anything deeper is built: the reading
+// fits in a quarter of a gigabyte beyond what the process holds, where building the four
+// million levels would take several times that (a phone's browser tab would not survive it).
+TEST(ImportFiles, EightMegabytesOfNestingAreRefusedWithoutBeingBuilt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator holds its address space from the start";
+#endif
+  const std::string deep =
+      std::string(kEightMegabytes / 2, '[') + std::string(kEightMegabytes / 2, ']');
+  EXPECT_EXIT(importWithin(deep, rlim_t{256} << 20), testing::ExitedWithCode(0), "");
 }
 
 // Texts a spreadsheet would run, in rows of the journal that another program wrote: the export

@@ -297,9 +297,9 @@ bool WebRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
   SDL_RenderPresent(renderer_);
-  // The store's code first, ahead of the background packages the first frame starts.
-  if (firstFrame_ && !store_.open()) loadSqlite();
   frameShown();
+  // The store's code, once the first frame is shown (with the background packages).
+  if (firstFrame_ && !store_.open()) loadSqlite();
   // What the first frame did not take of the page's decoded pictures is not needed.
   if (std::exchange(firstFrame_, false)) releasePageImages();
   if (engine_.scenes().currentName() != shownScreen_) {

@@ -43,7 +43,7 @@ class KeyValueBox {
   // that no other writer's addition is lost; the sum is held within minimum..maximum.
   virtual void add(const std::string& key, double delta, double minimum, double maximum) = 0;
   // Persists every write atomically; false when the location cannot be written.
-  virtual bool save() = 0;
+  [[nodiscard]] virtual bool save() = 0;
   virtual std::map<std::string, StoreValue> all() const = 0;
 };
 
@@ -62,7 +62,11 @@ class KeyValueStore {
   virtual KeyValueBox& box(const std::string& name) = 0;
   // Persists every box's writes and the attached tables' changes in one transaction; false
   // when the location cannot be written.
-  virtual bool save() = 0;
+  [[nodiscard]] virtual bool save() = 0;
+  // Drops every write and table change made since the last save that reached the file (or
+  // since the file was read): memory holds what the file held then. For a change that must
+  // reach the file whole or not at all, after its save failed.
+  virtual void revert() = 0;
   // Tables of the app's own in the same file (see StoreTables); a store without a database
   // file never opens them. Detached before they go.
   virtual void attach(StoreTables& /*tables*/) {}
@@ -121,6 +125,10 @@ class AudioDevice {
   // Cancels a scheduled play that has not begun: it never sounds, and no callback of it comes
   // (not even the news of a skip not yet delivered); nothing for one that has begun, or for 0.
   virtual void cancelScheduled(Scheduled id) = 0;
+  // While a screen is shown whose tap may start a sound at once (the lesson's Start): a device
+  // whose output takes a while to start (a browser's audio context) keeps it started, so that
+  // the sound begins with the tap. Nothing for a device that is always ready.
+  virtual void keepOutputReady(bool /*ready*/) {}
 };
 
 struct SystemInfo {
@@ -145,10 +153,25 @@ class Clock {
 };
 
 // What a web view says where it cannot show the page: the desktop, which opens pages in the
-// system browser, and a page that cannot load without a connection (its address follows).
+// system browser (or could not), and a page that cannot load without a connection (its
+// address follows).
 struct WebViewNotes {
   std::string openedInBrowser;
   std::string needsConnection;
+  std::string notOpened;
+};
+
+// What came of asking the user for a file to import.
+struct PickedDocument {
+  enum class Outcome {
+    Read,        // text holds the file
+    Cancelled,   // the user closed the picker without a file: nothing to say
+    NotFound,    // there was no file to pick (no picker, and none in the usual place)
+    Unreadable,  // picked, but it could not be read (a folder, a permission, a device)
+    TooLarge,    // picked, but larger than asked for: not read
+  };
+  Outcome outcome = Outcome::Cancelled;
+  std::string text;
 };
 
 // Requests that leave the app: display, idle timer, web view, store, quit.
@@ -162,8 +185,10 @@ class SystemServices {
   // says, in the app's language, where it cannot show the page itself.
   virtual int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) = 0;
   virtual void removeWebView(int id) = 0;
-  // The store's page of this app for rating; fields describe the request per store.
-  virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;
+  // A store's page: this app's for rating, or another app's; fields describe the request per
+  // store. False when nothing could be opened: the request names no page in this platform's
+  // store, or the system would not open it.
+  virtual bool openStorePage(const std::map<std::string, std::string>& request) = 0;
   virtual void requestQuit() = 0;
   // Writes a file the user keeps (an export): through the system's save dialog where there is
   // one, otherwise into the documents folder. Returns where it went, in words the screen can
@@ -172,10 +197,10 @@ class SystemServices {
                                    const std::string& /*content*/) {
     return "";
   }
-  // Lets the user pick a file to import; done receives its text, or nothing when none was
-  // picked or it could not be read. Called on the main thread, possibly later.
-  virtual void openDocument(std::function<void(std::optional<std::string>)> done) {
-    done(std::nullopt);
+  // Lets the user pick a file to import, of at most maxBytes; done is told what came of it, on
+  // the main thread, possibly later.
+  virtual void openDocument(std::size_t /*maxBytes*/, std::function<void(PickedDocument)> done) {
+    done({PickedDocument::Outcome::NotFound, ""});
   }
 };
 

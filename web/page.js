@@ -199,6 +199,16 @@ shared.lvFrameShown = () => {
 shared.lvScreenShown = (name) => {
   if (testHooks) document.body.dataset.screen = name;
 };
+// The page around the canvas continues the shown screen's edges, as the bands beside its
+// content do: its own background (seen where the canvas does not reach yet, while a phone's
+// browser bars move) and the browser's theme colour (its bar above the page).
+const themeColour = document.querySelector('meta[name="theme-color"]');
+shared.lvEdgeColours = (top, bottom) => {
+  const root = document.documentElement.style;
+  root.setProperty("--edge-top", top);
+  root.setProperty("--edge-bottom", bottom);
+  if (themeColour) themeColour.setAttribute("content", top);
+};
 
 // --- Delivery ---------------------------------------------------------------------------------
 // The files the page fetched for the first screen go into the file system before the app
@@ -226,7 +236,7 @@ shared.lvScreenShown = (name) => {
     firstFiles.then((list) => {
       list.forEach((f) => put(f[0], f[1]));
       runtime().removeRunDependency("lv-first");
-    });
+    }, () => { /* the loading screen says so (web/loader.js) */ });
   });
   const packages = ["rest"];
   if (density > 1 && files["rest-" + density + "x.data"]) packages.push("rest-" + density + "x");

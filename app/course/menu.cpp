@@ -90,6 +90,8 @@ class Menu : public Screen {
     auto& line = addText(view(), text, 12, Color{1, 1, 1, 1}, false, kScreenWidth - 40);
     line.x = 20;
     line.y = 180;
+    // As tall as its text, a path of any length included.
+    panel.h = line.measuredHeight() + 16;
     panel.onRelease = [this, trouble, &panel, &line] {
       ctx.noticeDismissed = trouble;
       panel.visible = false;

@@ -5,20 +5,29 @@
 #include "engine/calendar.h"
 #include "engine/textlayout.h"
 #include "platform/audio/decoder.h"
+#include "platform/common/store_page.h"
 
 namespace lv::sim {
 
-// The simulated local time is a plain calendar time, counted on without a time zone.
-LocalTime SimClock::localTime() const { return civilTime(wallSeconds()); }
+LocalTime SimClock::localTime() const {
+  return civilTime(wallSeconds() + static_cast<std::int64_t>(utcOffset_) * 60);
+}
 
-std::int64_t SimClock::wallSeconds() const { return civilSeconds(base_) + (now_ - baseAt_) / 1000; }
+std::int64_t SimClock::wallSeconds() const { return base_ + (now_ - baseAt_) / 1000; }
+
+void SimClock::setUtcOffsetMinutes(int minutes, bool travelling) {
+  const LocalTime local = localTime();
+  utcOffset_ = minutes;
+  if (!travelling) setLocalTime(local);
+}
 
 void SimClock::advanceTo(Millis t) {
   if (t > now_) now_ = t;
 }
 
 void SimClock::setLocalTime(const LocalTime& t) {
-  base_ = t;
+  // The whole seconds already counted since baseAt_ start again from t.
+  base_ = civilSeconds(t) - static_cast<std::int64_t>(utcOffset_) * 60;
   baseAt_ = now_;
 }
 
@@ -185,6 +194,12 @@ void SimAudio::cancelScheduled(Scheduled id) {
   drop(p.sound);
 }
 
+void SimAudio::keepOutputReady(bool ready) {
+  if (ready == ready_) return;
+  ready_ = ready;
+  record({clock_.now(), ready ? "ready" : "unready", 0, ""});
+}
+
 void SimAudio::setVolume(int channel, float v) {
   if (channel == allChannels) {
     for (auto& x : volumes_) x = v;
@@ -286,6 +301,7 @@ void SimAudio::reset() {
   pending_.clear();
   queued_.clear();
   stalledUntil_.reset();
+  ready_ = false;
   for (auto& p : playing_) p = Playing{};
   for (auto& v : volumes_) v = 1.f;
 }
@@ -318,10 +334,16 @@ void SimSystem::removeWebView(int id) {
   records_.push_back(PlatformRecord{"removewebview"});
 }
 
-void SimSystem::openStorePage(const std::map<std::string, std::string>& request) {
+#ifndef LUMIVARA_APP_ID
+#error "LUMIVARA_APP_ID must name the app"
+#endif
+
+bool SimSystem::openStorePage(const std::map<std::string, std::string>& request) {
   PlatformRecord r{"storepage"};
   r.fields = request;
+  r.opens = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
   records_.push_back(r);
+  return !r.opens->empty();
 }
 
 std::string SimSystem::saveDocument(const std::string& name, const std::string& mimeType,
@@ -331,10 +353,12 @@ std::string SimSystem::saveDocument(const std::string& name, const std::string& 
   return "documents/" + name;
 }
 
-void SimSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  auto text = std::move(offered_);
+void SimSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  PickedDocument picked = std::move(offered_).value_or(PickedDocument{});
   offered_.reset();
-  done(std::move(text));
+  if (picked.outcome == PickedDocument::Outcome::Read && picked.text.size() > maxBytes)
+    picked = {PickedDocument::Outcome::TooLarge, ""};
+  done(std::move(picked));
 }
 
 void SimSystem::requestQuit() {

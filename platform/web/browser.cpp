@@ -106,28 +106,25 @@ EM_JS(void, lv_download, (const char* nameText, const char* typeText, const char
   link.remove();
   setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
 });
-// The app waits while the picker is open; a picker closed without a file gives nothing (the
-// focus coming back is the sign where a browser sends no "cancel").
+// The app waits while the picker is open. What came of it is the first character of the text
+// returned: "0" and the file's text, "1" the picker closed without a file (the input's
+// "cancel" event), "2" a file that could not be read, "3" one larger than maxBytes (not read).
 EM_ASYNC_JS(char*, lv_pick_file, (int maxBytes), {
-  var file = await new Promise(function(resolve) {
+  var picked = await new Promise(function(resolve) {
     var input = document.createElement("input");
     input.type = "file";
     input.accept = ".json,.csv,application/json,text/csv";
-    var done = false;
-    function finish(f) { if (!done) { done = true; resolve(f); } }
-    input.addEventListener("change", function() { finish(input.files && input.files[0]); });
-    input.addEventListener("cancel", function() { finish(null); });
-    window.addEventListener("focus", function() {
-      setTimeout(function() { finish(input.files && input.files[0]); }, 1000);
-    }, {once: true});
+    input.addEventListener("change", function() { resolve(input.files && input.files[0]); },
+                           {once: true});
+    input.addEventListener("cancel", function() { resolve(null); }, {once: true});
     input.click();
   });
-  if (!file) return 0;
-  if (file.size > maxBytes) return stringToNewUTF8("x".repeat(maxBytes + 1));
+  if (!picked) return stringToNewUTF8("1");
+  if (picked.size > maxBytes) return stringToNewUTF8("3");
   try {
-    return stringToNewUTF8(await file.text());
+    return stringToNewUTF8("0" + await picked.text());
   } catch (e) {
-    return 0;
+    return stringToNewUTF8("2");
   }
 });
 
@@ -170,8 +167,13 @@ EM_JS(void, lv_remove_frame, (int id), {
   var frame = document.getElementById("lumivara-view-" + id);
   if (frame) frame.remove();
 });
-EM_JS(void, lv_open_tab, (const char* urlText), {
-  window.open(UTF8ToString(urlText), "_blank", "noopener");
+EM_JS(int, lv_open_tab, (const char* urlText), {
+  // Without "noopener", which makes open() answer null even when the tab opened; the new tab
+  // loses its way back to this page before its own page can run.
+  var tab = window.open(UTF8ToString(urlText), "_blank");
+  if (!tab) return 0;
+  try { tab.opener = null; } catch (e) {}
+  return 1;
 });
 
 EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
@@ -186,6 +188,9 @@ EM_JS(int, lv_resource_coming, (const char* name), {
 });
 EM_JS(void, lv_screen_shown, (const char* name), {
   if (Module.lvScreenShown) Module.lvScreenShown(UTF8ToString(name));
+});
+EM_JS(void, lv_edge_colours, (const char* top, const char* bottom), {
+  if (Module.lvEdgeColours) Module.lvEdgeColours(UTF8ToString(top), UTF8ToString(bottom));
 });
 // A page without the loader (a build whose SQLite is not apart) has SQLite's code at once.
 EM_JS(int, lv_sqlite_ready, (), { return !Module.lvSqliteLoad || Module.lvSqliteReady ? 1 : 0; });
@@ -233,17 +238,29 @@ void showFrame(int id, const std::string& url, const std::string& unreachableNot
 }
 void placeFrame(int id, float x, float y, float w, float h) { lv_place_frame(id, x, y, w, h); }
 void removeFrame(int id) { lv_remove_frame(id); }
-void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
+bool openTab(const std::string& url) { return lv_open_tab(url.c_str()) != 0; }
 void download(const std::string& name, const std::string& type, const std::string& content) {
   lv_download(name.c_str(), type.c_str(), content.data(), static_cast<int>(content.size()));
 }
-std::optional<std::string> pickFile(std::size_t maxBytes) {
-  char* text = lv_pick_file(static_cast<int>(maxBytes));
-  if (!text) return std::nullopt;
-  return take(text);
+PickedDocument pickFile(std::size_t maxBytes) {
+  const std::string got = take(lv_pick_file(static_cast<int>(maxBytes)));
+  using Outcome = PickedDocument::Outcome;
+  switch (got.empty() ? '2' : got[0]) {
+    case '0':
+      return {Outcome::Read, got.substr(1)};
+    case '1':
+      return {Outcome::Cancelled, ""};
+    case '3':
+      return {Outcome::TooLarge, ""};
+    default:
+      return {Outcome::Unreadable, ""};
+  }
 }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
+void edgeColoursShown(const std::string& top, const std::string& bottom) {
+  lv_edge_colours(top.c_str(), bottom.c_str());
+}
 bool pageHidden() { return lv_page_hidden() != 0; }
 void waitForResource(const std::string& name) {
   if (lv_resource_coming(name.c_str())) lv_wait_for_resources();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/common/store_page.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
@@ -39,10 +40,11 @@ void WebSystem::removeWebView(int id) {
 #error "LUMIVARA_APP_ID must name the app"
 #endif
 
-void WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
-  // The store of the platform the browser runs on, in a tab of its own; none elsewhere.
-  std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
-  if (allowedInView(url)) openTab(url);
+bool WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
+  // The store of the platform the browser runs on, in a tab of its own; Google Play's page
+  // where the browser's platform has no store. False when the tab was not let open.
+  const std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
+  return allowedInView(url) && openTab(url);
 }
 
 bool WebSystem::takeQuitRequest() {
@@ -98,8 +100,8 @@ std::string WebSystem::saveDocument(const std::string& name, const std::string& 
   return name;
 }
 
-void WebSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  done(pickFile(8 * 1024 * 1024));
+void WebSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  done(pickFile(maxBytes));
 }
 
 StoreTrouble WebStore::trouble() const {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/calendar.h"
 #include "engine/services.h"
+#include "platform/sdl/desktop_renderer.h"
 
 namespace lvtest {
 
@@ -30,13 +32,18 @@ class HeadlessSdl : public ::testing::Environment {
   static inline bool video_ = false;
 };
 
-// A software renderer of a given output size, on an offscreen window when there is one.
+// A renderer of a given output size, on an offscreen window when there is one, made as the
+// desktop app makes its own (SDL's software renderer unless GL is asked for).
 class RenderTarget {
  public:
-  RenderTarget(int w, int h) {
+  RenderTarget(int w, int h, lv::sdl::RendererMode mode = lv::sdl::RendererMode::Software) {
     if (HeadlessSdl::video()) {
       window_ = SDL_CreateWindow("render test", 0, 0, w, h, 0);
-      if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (window_) {
+        const lv::sdl::ChosenRenderer chosen = lv::sdl::createRenderer(window_, mode);
+        renderer_ = chosen.renderer;
+        gl_ = renderer_ && !chosen.software;
+      }
     }
     if (!renderer_) {
       surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -52,6 +59,8 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // Whether GL draws, not SDL's software renderer.
+  bool gl() const { return gl_; }
   int width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -67,6 +76,7 @@ class RenderTarget {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  bool gl_ = false;
 };
 
 struct Rgba {
@@ -93,7 +103,8 @@ class Pixels {
 class ManualClock : public lv::Clock {
  public:
   lv::Millis now() const override { return now_; }
-  lv::LocalTime localTime() const override { return {2026, 3, 5, 8, 0, 0}; }
+  // At UTC, so that the local time is the instant's calendar time.
+  lv::LocalTime localTime() const override { return lv::civilTime(wallSeconds()); }
   std::int64_t wallSeconds() const override { return 1772697600 + now_ / 1000; }
   void advance(lv::Millis ms) { now_ += ms; }
 

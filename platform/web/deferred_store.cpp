@@ -58,8 +58,7 @@ class DeferredStore::Box : public KeyValueBox {
   }
   bool save() override {
     if (real_) return real_->save();
-    store_.save();
-    return true;
+    return store_.save();
   }
   std::map<std::string, StoreValue> all() const override { return real_ ? real_->all() : values_; }
 
@@ -73,6 +72,14 @@ class DeferredStore::Box : public KeyValueBox {
     }
     unsaved_.clear();
     additions_.clear();
+    savedWrites_ = writes_.size();
+  }
+  // Back to what the last save left: the writes since are not handed over either.
+  void revert() {
+    values_ = saved_;
+    unsaved_.clear();
+    additions_.clear();
+    writes_.resize(savedWrites_);
   }
 
   // The real store's box takes this run's writes.
@@ -85,6 +92,7 @@ class DeferredStore::Box : public KeyValueBox {
         real_->set(w.key, w.value);
     }
     writes_.clear();
+    savedWrites_ = 0;
     values_.clear();
     saved_.clear();
   }
@@ -106,6 +114,7 @@ class DeferredStore::Box : public KeyValueBox {
   std::set<std::string> unsaved_;
   std::map<std::string, Addition> additions_;
   std::vector<Write> writes_;
+  std::size_t savedWrites_ = 0;  // how many of writes_ the last save took
 };
 
 DeferredStore::DeferredStore(std::function<KeyValueStore&()> open, std::function<bool()> ready,
@@ -120,7 +129,8 @@ void DeferredStore::makeStore() {
   store_ = &open_();
   for (StoreTables* t : tables_) store_->attach(*t);
   for (Box* b : order_) b->handOver(*store_);
-  if (std::exchange(saveWanted_, false)) store_->save();
+  // A save that fails here is the real store's to tell (its trouble()), as any later one.
+  if (std::exchange(saveWanted_, false)) (void)store_->save();
 }
 
 bool DeferredStore::poll() {
@@ -143,6 +153,14 @@ bool DeferredStore::save() {
   saveWanted_ = true;
   for (Box* b : order_) b->saved();
   return true;
+}
+
+void DeferredStore::revert() {
+  if (store_) return store_->revert();
+  // The boxes go back to their last save. The tables keep what they hold for the real store's
+  // first save: they only know the saves that reached a file, and a save before it is here
+  // never fails, so nothing since one of them is asked to be dropped.
+  for (Box* b : order_) b->revert();
 }
 
 void DeferredStore::attach(StoreTables& tables) {

@@ -28,6 +28,9 @@ class DeferredStore : public KeyValueStore {
   // meanwhile that the browser would have kept (the file lives in the page's memory until the
   // page copies it to IndexedDB, after a save).
   bool save() override;
+  // Before the real store is there: back to what the last save left (what the real store will
+  // be handed), as a store would go back to its file.
+  void revert() override;
   void attach(StoreTables& tables) override;
   void detach(StoreTables& tables) override;
   bool unread() const override { return store_ ? store_->unread() : false; }

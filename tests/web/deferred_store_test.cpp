@@ -35,7 +35,7 @@ struct TempDir {
 struct Write {
   const char* box;
   const char* key;
-  enum { Set, Add, Save } kind;
+  enum { Set, Add, Save, Revert } kind;
   StoreValue value;
   double delta = 0, minimum = 0, maximum = 0;
 };
@@ -46,6 +46,7 @@ Write add(const char* box, const char* key, double delta, double minimum, double
   return {box, key, Write::Add, StoreValue{0.0}, delta, minimum, maximum};
 }
 Write save() { return {"", "", Write::Save, StoreValue{0.0}}; }
+Write revert() { return {"", "", Write::Revert, StoreValue{0.0}}; }
 
 void writeAll(KeyValueStore& store, const std::vector<Write>& writes) {
   for (const Write& w : writes) {
@@ -58,6 +59,9 @@ void writeAll(KeyValueStore& store, const std::vector<Write>& writes) {
         break;
       case Write::Save:
         EXPECT_TRUE(store.save());
+        break;
+      case Write::Revert:
+        store.revert();
         break;
     }
   }
@@ -85,6 +89,12 @@ TEST(DeferredStore, WritesMadeBeforeSqliteComesReachTheFileAsMadeAtOnce) {
         set("session", "plan", std::string("10 1")), save()}},
       {"writes after the last save",
        {set("lumivara", "dauer", 20.0), save(), set("lumivara", "anzahl", 2.0)}},
+      {"writes dropped since the last save, then others saved",
+       {set("lumivara", "dauer", 20.0), add("lumivara", "gesamtMinuten", 10, 0, 100), save(),
+        set("lumivara", "dauer", 30.0), add("lumivara", "gesamtMinuten", 5, 0, 100),
+        set("session", "start", 1.5e12), revert(), add("lumivara", "gesamtMinuten", 1, 0, 100),
+        set("lumivara", "gong", std::string("2")), save()}},
+      {"writes dropped before any save", {set("lumivara", "dauer", 20.0), revert()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,8 +120,8 @@ TEST(DeferredStore, WritesMadeBeforeSqliteComesReachTheFileAsMadeAtOnce) {
       EXPECT_EQ(held.box(box).all(), direct.box(box).all()) << box;
     ready = true;
     EXPECT_TRUE(held.poll());
-    held.save();
-    direct.save();
+    EXPECT_TRUE(held.save());
+    EXPECT_TRUE(direct.save());
     for (const char* box : {"lumivara", "session"}) {
       EXPECT_EQ(SqliteStore::readSaved(dir.file("held.sqlite"), box),
                 SqliteStore::readSaved(dir.file("direct.sqlite"), box))
@@ -151,7 +161,7 @@ TEST(DeferredStore, SettingsToReadOpenTheFileAtOnce) {
   {
     SqliteStore earlier(dir.file("s.sqlite"));
     earlier.box("lumivara").set("tag", 9.0);
-    earlier.save();
+    EXPECT_TRUE(earlier.save());
   }
   std::unique_ptr<SqliteStore> real;
   DeferredStore store(
@@ -176,6 +186,7 @@ class Rows : public lv::StoreTables {
            db.run("INSERT INTO rows_list VALUES (7)");
   }
   void committed() override { written = true; }
+  void reverted() override {}
   std::vector<bool> seen;
   bool written = false;
 };
@@ -193,7 +204,7 @@ TEST(DeferredStore, TablesAttachedMeanwhileJoinTheFirstSave) {
   Rows rows;
   store.attach(rows);
   store.box("lumivara").set("dauer", 5.0);
-  store.save();
+  EXPECT_TRUE(store.save());
   EXPECT_EQ(rows.seen, std::vector<bool>{false});
   ready = true;
   store.poll();

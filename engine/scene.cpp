@@ -148,7 +148,8 @@ void SceneManager::draw(Canvas& canvas, Millis now, float width) const {
 
 void SceneManager::quit() {
   pending_.reset();
-  if (transition_) finishTransition(std::min(*transitionEnd(), clock_ ? clock_->now() : *transitionEnd()));
+  if (transition_)
+    finishTransition(std::min(*transitionEnd(), clock_ ? clock_->now() : *transitionEnd()));
   if (!current_) return;
   current_->quitting();
   current_->willHide();

@@ -80,7 +80,8 @@ class Meditationstart : public Screen {
       return translateWith("ring-minuten", *ctx.state.language,
                            {std::to_string(done / 60000), std::to_string(minutes_)});
     };
-    endTimer_ = after(std::max<Millis>(0, start + length - ctx.engine.now()), [this] { naturalEnd(); });
+    endTimer_ =
+        after(std::max<Millis>(0, start + length - ctx.engine.now()), [this] { naturalEnd(); });
     AudioDevice& audio = ctx.services.audio;
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.

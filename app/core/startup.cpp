@@ -121,7 +121,9 @@ void startUp(AppContext& ctx) {
   ctx.services.system.setTexts(
       {translate("Der Klang konnte nicht geladen werden.", *s.language),
        translate("Lumivara ist in einem anderen Tab geöffnet.", *s.language),
-       translate("Hier öffnen", *s.language)});
+       translate("Hier öffnen", *s.language),
+       translate("Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.", *s.language),
+       translate("Erneut versuchen", *s.language)});
   // The stored settings into the state, with defaults, the course day and the archive bound.
   readSettings(ctx);
   // Once a file that could not be read is read, its values replace the defaults, with what

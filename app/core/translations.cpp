@@ -157,6 +157,11 @@ std::span<const Entry> entries() {
        {"Lumivara ist in einem anderen Tab geöffnet.", "Lumivara is open in another tab.",
         "Lumivara está abierta en otra pestaña."}},
       {"Hier öffnen", {"Hier öffnen", "Open it here", "Abrir aquí"}},
+      {"Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.",
+       {"Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.",
+        "Lumivara could not be loaded. Please check the connection.",
+        "No se pudo cargar Lumivara. Comprueba la conexión."}},
+      {"Erneut versuchen", {"Erneut versuchen", "Retry", "Reintentar"}},
 
       // What a web view says where it cannot show its page
       {"Die Seite ist im Browser geöffnet.",

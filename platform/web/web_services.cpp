@@ -20,7 +20,7 @@ WebSystem::~WebSystem() {
 void WebSystem::setIdleTimerEnabled(bool enabled) { setScreenWakeLock(!enabled); }
 
 void WebSystem::setTexts(const PlatformTexts& texts) {
-  pageTexts(texts.openInOtherTab, texts.openHere);
+  pageTexts(texts);
   if (texts_) texts_(texts);
 }
 

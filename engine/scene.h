@@ -50,6 +50,10 @@ class Scene {
   // The system's media Stop while this scene is shown: true when the scene ended what it
   // plays as its own way out; false lets it act as the back key.
   virtual bool mediaStop() { return false; }
+  // The finest pixel density its drawing is worth (pixels per logical point on a device at
+  // 1x); 0: the device's own. A screen nobody looks at closely may be drawn coarser, which
+  // costs a phone less power.
+  virtual float densityLimit() const { return 0; }
 
   // Timers of the scene's own, on the engine clock: those still pending are cancelled when
   // the scene is torn down, so none can fire into a screen that is gone.

@@ -43,6 +43,9 @@ class Meditationstart : public Screen {
     releaseSounds();
   }
 
+  // The eyes are closed and the screen dimmed: a 3x phone draws the rings at 2x.
+  float densityLimit() const override { return 2; }
+
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
     ctx.services.system.sessionRunning(true);

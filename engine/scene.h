@@ -32,6 +32,10 @@ class Scene {
   Group& view() { return *view_; }
   const Group& view() const { return *view_; }
   const std::string& name() const { return name_; }
+  // When the scene's entry ended as planned, on the engine clock: a frame that comes late
+  // under load calls didShow() late, but what runs from the entry (a session's gongs) keeps
+  // this instant.
+  Millis shownAt() const { return shownAt_; }
 
   virtual void create() {}
   virtual void willShow() {}
@@ -74,6 +78,7 @@ class Scene {
   std::unique_ptr<Group> view_ = std::make_unique<Group>();
   TimerQueue* timers_ = nullptr;
   const Clock* clock_ = nullptr;
+  Millis shownAt_ = 0;
   std::vector<TimerQueue::Id> ownTimers_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -126,7 +131,7 @@ class SceneManager {
 
  private:
   void startSwitch(const std::string& name, Transition t, Millis now);
-  void finishTransition();
+  void finishTransition(Millis shownAt);
   struct Pending {
     std::string name;
     Transition t;

@@ -71,23 +71,24 @@ class Meditationstart : public Screen {
     session_ = beginSession(ctx, minutes_, gongs_);
     aliveTimer_ = every(kAliveIntervalMs, 0, [this](int) { keepAlive(ctx); });
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
+    // The session runs from the end of its entry as planned, also where the frame that ends it
+    // comes late: the gongs keep their spacing from the start gong.
+    const Millis start = shownAt();
     Animator& anim = ctx.engine.animator();
     auto& big = addRing(res::bigRing, {160, 160});
-    anim.rotate(big, 0, 360, ctx.engine.now(), length);
+    anim.rotate(big, 0, 360, start, length);
     // The rings say how far the session has come and what is still to come: the minutes gone
     // and the time left, the gongs rung and the time to the next.
-    const Millis shownAt = ctx.engine.now();
-    big.semantics.describe = [this, shownAt] {
-      const Millis length = minutes_ * 60000LL;
-      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, length);
+    big.semantics.describe = [this, start, length] {
+      const Millis done = std::clamp<Millis>(ctx.engine.now() - start, 0, length);
       const std::string& lang = *ctx.state.language;
       return translateWith("ring-minuten", lang,
                            {std::to_string(done / 60000), std::to_string(minutes_),
                             timeInWords(length - done, lang)});
     };
-    endTimer_ = after(length, [this] { naturalEnd(); });
+    endTimer_ =
+        after(std::max<Millis>(0, start + length - ctx.engine.now()), [this] { naturalEnd(); });
     AudioDevice& audio = ctx.services.audio;
-    const Millis start = ctx.engine.now();
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));

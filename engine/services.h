@@ -74,6 +74,10 @@ class KeyValueStore {
   // run's writes on top, and true is returned.
   virtual bool retryRead() { return true; }
   virtual StoreTrouble trouble() const { return {}; }
+  // Told, on the main thread between events, when trouble() has changed after the save that
+  // caused it returned: a store kept elsewhere (the browser's IndexedDB) learns only then how
+  // its copy went.
+  virtual void onTroubleChanged(std::function<void()> /*listener*/) {}
 };
 
 // Numbered audio channels. Completion callbacks are always delivered on the main thread.

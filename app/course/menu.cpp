@@ -1,7 +1,6 @@
 // menu: the start screen with its photo, the app's name and three entries.
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
-#include "app/core/storenotice.h"
 #include "app/core/translations.h"
 #include "app/course/course.h"
 
@@ -59,33 +58,14 @@ class Menu : public Screen {
     entry("Einführung", 50, [this] { ctx.nav.gotoScreen("help", moves::deeper()); });
     entry("Ich will meditieren!", 80, [this] { meditate(); });
     entry("Optionen", 50, [this] { ctx.nav.gotoScreen("einstellungen", moves::deeper()); });
-    addStoreNotice();
+    sayStoreTrouble();
   }
+
+  // Between the app's name and the entries, out of the practice's way.
+  bool sayStoreTrouble() override { return addStoreNotice(172, 100); }
 
  private:
   static constexpr float kEntriesTop = kScreenHeight - 180;
-
-  // Between the app's name and the entries, out of the practice's way; a tap takes it away.
-  void addStoreNotice() {
-    const StoreTrouble trouble = ctx.box.trouble();
-    const std::string text = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
-    if (text.empty()) return;
-    ButtonLook look;
-    look.fill = {0.10f, 0.08f, 0.05f, 0.70f};
-    look.pressedFill = look.fill;
-    look.cornerRadius = 6;
-    auto& panel = addRectButton(view(), kScreenWidth - 20, 100, "", look);
-    panel.x = 10;
-    panel.y = 172;
-    auto& line = addText(view(), text, 12, Color{1, 1, 1, 1}, false, kScreenWidth - 40);
-    line.x = 20;
-    line.y = 180;
-    panel.onRelease = [this, trouble, &panel, &line] {
-      ctx.noticeDismissed = trouble;
-      panel.visible = false;
-      line.visible = false;
-    };
-  }
 
   void meditate() {
     ctx.state.kommtVonArchiv = 0;

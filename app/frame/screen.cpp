@@ -1,5 +1,8 @@
 #include "app/frame/screen.h"
 
+#include <algorithm>
+
+#include "app/core/storenotice.h"
 #include "app/core/translations.h"
 
 namespace lv::app {
@@ -31,6 +34,44 @@ WebViewNode& Screen::addWebView(Group& into, const std::string& url, Box where) 
 Button& Screen::addRectButton(Group& into, float w, float h, const std::string& label,
                               const ButtonLook& look) {
   return into.make<Button>(ctx.services.text, w, h, label, look);
+}
+
+void Screen::storeTroubleChanged() {
+  if (sayStoreTrouble())
+    ctx.engine.announce(
+        storeNoticeText(ctx.box.trouble(), ctx.noticeDismissed, *ctx.state.language));
+}
+
+bool Screen::addStoreNotice(float top, float height) {
+  const StoreTrouble trouble = ctx.box.trouble();
+  const std::string text = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
+  // Said already, and still shown: nothing new.
+  if (text.empty() || (noticePanel_ && noticePanel_->visible && text == noticeText_)) return false;
+  if (noticePanel_) noticePanel_->visible = false;
+  if (noticeLine_) noticeLine_->visible = false;
+  noticeText_ = text;
+  ButtonLook look;
+  look.fill = {0.10f, 0.08f, 0.05f, 0.70f};
+  look.pressedFill = look.fill;
+  look.cornerRadius = 6;
+  constexpr float kWidth = kScreenWidth - 20, kPadding = 8;
+  auto line = std::make_unique<TextNode>(ctx.services.text, text, 12, Color{1, 1, 1, 1}, false,
+                                         kWidth - 2 * (kPadding + 2));
+  if (height <= 0) height = std::max(44.f, line->measuredHeight() + 2 * kPadding);
+  auto& panel = addRectButton(view(), kWidth, height, "", look);
+  panel.x = 10;
+  panel.y = top;
+  line->x = 10 + kPadding + 2;
+  line->y = top + kPadding;
+  TextNode& shown = view().add(std::move(line));
+  panel.onRelease = [this, trouble, &panel, &shown] {
+    ctx.noticeDismissed = trouble;
+    panel.visible = false;
+    shown.visible = false;
+  };
+  noticePanel_ = &panel;
+  noticeLine_ = &shown;
+  return true;
 }
 
 }  // namespace lv::app

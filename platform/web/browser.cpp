@@ -52,27 +52,17 @@ EM_JS(int, lv_take_move_request, (), {
   return asked ? 1 : 0;
 });
 EM_JS(void, lv_handed_over, (), { if (Module.lvHandedOver) Module.lvHandedOver(); });
-EM_ASYNC_JS(void, lv_mount_preferences, (const char* pathText), {
+// The page reads the kept copy (web/keptcopy.js) as long as IndexedDB takes to answer.
+EM_ASYNC_JS(int, lv_read_kept, (const char* pathText), {
   var path = UTF8ToString(pathText);
   try {
-    FS.mkdirTree(path);
-    FS.mount(IDBFS, {}, path);
-    Module.lvPreferencePath = path;
-    // A read that fails or never answers leaves the kept copy unread: it is then never
-    // written over in this run.
-    var loaded = await new Promise(function(resolve) {
-      var timer = setTimeout(function() { resolve(false); }, 10000);
-      FS.syncfs(true, function(error) { clearTimeout(timer); resolve(!error); });
-    });
-    if (!loaded) {
-      Module.lvPreferencesUnread = true;
-      Module.lvPersistFailed = true;
-      console.warn("the settings kept in IndexedDB could not be read; they are left as they are");
-    }
+    return (await Module.lvReadKept(path)) ? 1 : 0;
   } catch (e) {
     console.warn("preferences stay in memory only:", e);
+    return 0;
   }
 });
+EM_JS(int, lv_read_kept_again, (), { return Module.lvReadKeptAgain && Module.lvReadKeptAgain() ? 1 : 0; });
 
 EM_ASYNC_JS(int, lv_fetch_into, (const char* urlText, const char* pathText), {
   var url = UTF8ToString(urlText), path = UTF8ToString(pathText);
@@ -206,7 +196,8 @@ void persistPreferences() { lv_persist_preferences(); }
 bool preferencesCopyFailed() { return lv_preferences_copy_failed() != 0; }
 bool takeMoveRequest() { return lv_take_move_request() != 0; }
 void handedOver() { lv_handed_over(); }
-void mountPreferences(const std::string& path) { lv_mount_preferences(path.c_str()); }
+bool readKeptPreferences(const std::string& path) { return lv_read_kept(path.c_str()) != 0; }
+bool keptPreferencesArrived() { return lv_read_kept_again() != 0; }
 bool fetchInto(const std::string& url, const std::string& path) {
   return lv_fetch_into(url.c_str(), path.c_str()) != 0;
 }

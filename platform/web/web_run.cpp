@@ -43,7 +43,7 @@ std::string preferenceFolder() {
 class WebRun : LoopPlatform {
  public:
   WebRun(const sdl::AppFactory& startApp, SDL_Window* window, SDL_Renderer* renderer,
-         const std::string& storePath)
+         const std::string& storePath, bool keptRead)
       : startApp_(startApp),
         window_(window),
         renderer_(renderer),
@@ -52,7 +52,7 @@ class WebRun : LoopPlatform {
         // making the app wait.
         sqlite_(
             storePath, [this] { return clock_.localTime(); }, 2000, false),
-        store_(sqlite_),
+        store_(sqlite_, keptRead),
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
@@ -190,6 +190,8 @@ bool WebRun::afterUpdate() {
   if (!running_) return false;
   // The ends of sounds, as the page's audio graph reported them (they wake the wait).
   for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
+  // A copy to IndexedDB has ended otherwise than the one before: said on the screen shown.
+  if (store_.copyOutcomeChanged()) engine_.dispatch([this] { store_.tellTroubleChanged(); });
 
   // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
   int vw = 1, vh = 1, ww = 1, wh = 1;
@@ -258,7 +260,7 @@ int runWeb(const sdl::AppFactory& startApp) {
     return 1;
   }
   std::string prefs = preferenceFolder();
-  mountPreferences(prefs);
+  const bool keptRead = readKeptPreferences(prefs);
 
   int vw = 320, vh = 480;
   viewportSize(vw, vh);
@@ -273,7 +275,8 @@ int runWeb(const sdl::AppFactory& startApp) {
   if (!window || !renderer) {
     std::fprintf(stderr, "lumivara: cannot draw in the page: %s\n", SDL_GetError());
   } else {
-    auto run = std::make_unique<WebRun>(startApp, window, renderer, prefs + "settings.sqlite");
+    auto run =
+        std::make_unique<WebRun>(startApp, window, renderer, prefs + "settings.sqlite", keptRead);
     code = run->run();
     moved = run->movedAway();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
@@ -100,6 +101,17 @@ std::string WebSystem::saveDocument(const std::string& name, const std::string& 
 
 void WebSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
   done(pickFile(8 * 1024 * 1024));
+}
+
+WebStore::WebStore(SqliteStore& store, bool keptRead) : store_(store), copy_(store) {
+  if (!keptRead)
+    store_.awaitContents("the settings kept in the browser could not be read",
+                         keptPreferencesArrived);
+}
+
+bool WebStore::copyOutcomeChanged() {
+  const bool failed = preferencesCopyFailed();
+  return std::exchange(copyFailed_, failed) != failed;
 }
 
 StoreTrouble WebStore::trouble() const {

@@ -4,12 +4,13 @@
 
 # Packages the build, the package and the tests need (the asset tools are not among them: the
 # generated images and sounds are committed). dpkg-dev and file serve CPack's dependency
-# search; the validators and lintian check the installed tree and the package.
+# search; the validators and lintian check the installed tree and the package; faketime lets
+# a test run the desktop program through minutes of a session in seconds.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
             libglib2.0-dev \
             libsqlite3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth clang-format tzdata \
-            dpkg-dev file desktop-file-utils appstream lintian
+            dpkg-dev file desktop-file-utils appstream lintian faketime
 BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;

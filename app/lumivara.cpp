@@ -4,6 +4,7 @@
 
 #include "app/core/context.h"
 #include "app/core/startup.h"
+#include "app/course/sessionrecord.h"
 #include "app/frame/screen.h"
 #include "app/frame/screennavigator.h"
 #include "app/journal/journalstore.h"
@@ -33,6 +34,17 @@ Lumivara::~Lumivara() {
 
 void Lumivara::start() {
   startUp(*ctx_);
+  // A session whose process ended before the session did is credited now, up to its last
+  // instant alive, in one save with the end of its record. Only one app runs on a settings
+  // file at a time (a lock beside it on the desktop, a lock of the browser's for the page's
+  // tabs), so a record found here is no live session's. While the file cannot be read, its
+  // record is not known: it waits for the next start.
+  if (!ctx_->box.unread()) {
+    if (auto minutes = creditInterruptedSession(*ctx_)) {
+      ctx_->interruptedMinutes = *minutes;
+      ctx_->box.save();
+    }
+  }
   if (ctx_->box.unread()) {
     // Another process holds the file: try again every second; the first save that gets to
     // read it merges what the user did meanwhile into its values.

@@ -360,6 +360,12 @@ void Engine::quit() {
     scenes_.quit();
 }
 
+void Engine::suspend() {
+  RemovalBlock block;
+  if (Scene* s = scenes_.current()) s->suspending();
+  settle();
+}
+
 void Engine::reset() {
   quitHandler_ = nullptr;
   frameDue_.reset();

@@ -17,7 +17,8 @@
 
 namespace lv {
 
-enum class Key { Back, Other };
+// Stop: the system's media Stop (a phone's lock screen, a keyboard's stop key).
+enum class Key { Back, Stop, Other };
 
 struct KeyEvent {
   Key key = Key::Other;
@@ -77,6 +78,9 @@ class Engine {
   // process to end.
   void setQuitHandler(std::function<void()> h) { quitHandler_ = std::move(h); }
   void quit();
+  // The process may be ended without warning from now on (its page hidden or being left, the
+  // app sent to the background): the current scene keeps what must outlive it.
+  void suspend();
 
   // Runs everything that is due at the current clock time: timers in deadline order, then
   // transition ends and animations; pending scene switches are carried out afterwards.

@@ -41,6 +41,11 @@ class Scene {
   virtual void destroy() {}
   // The process is asked to end while this scene is shown: called before its leaving moments.
   virtual void quitting() {}
+  // The process may be ended without warning from now on (Engine::suspend).
+  virtual void suspending() {}
+  // The system's media Stop while this scene is shown: true when the scene ended what it
+  // plays as its own way out; false lets it act as the back key.
+  virtual bool mediaStop() { return false; }
 
   // Timers of the scene's own, on the engine clock: those still pending are cancelled when
   // the scene is torn down, so none can fire into a screen that is gone.

@@ -270,6 +270,17 @@ bool back(Call& c) {
   return true;
 }
 
+bool stop(Call& c) {
+  c.world.engine->key({Key::Stop, true, "Stop"});
+  c.world.engine->key({Key::Stop, false, "Stop"});
+  return true;
+}
+
+bool background(Call& c) {
+  c.world.engine->suspend();
+  return true;
+}
+
 bool key(Call& c) {
   if (c.rest.empty()) return c.fail("key needs a key name");
   std::string name = c.rest;
@@ -389,7 +400,8 @@ bool audio(Call& c) {
 
 bool store(Call& c) {
   World& w = c.world;
-  auto saved = SqliteStore::readSaved(w.storePath, app::SettingsBox::boxName);
+  auto saved =
+      SqliteStore::readSaved(w.storePath, c.rest.empty() ? app::SettingsBox::boxName : c.rest);
   std::string s = "{\"store\":{";
   bool first = true;
   for (const auto& [k, v] : saved) {
@@ -517,6 +529,12 @@ const Command kCommands[] = {
     {"hold", "MS TARGET", "touch down on TARGET, wait MS, touch up", kApp, hold},
     {"slide", "VALUE", "moves the screen's slider as a drag would, to VALUE (0..100)", kApp, slide},
     {"back", "", "the hardware back key: press, then release", kApp, back},
+    {"stop", "", "the system's media Stop (a phone's lock screen): press, then release", kApp,
+     stop},
+    {"background", "",
+     "the page is hidden or the app goes to the background (another app, a locked\n"
+     "screen): it keeps what a kill that may follow must not lose, and runs on",
+     kApp, background},
     {"key", "NAME",
      "another key: press, then release (\"key Tab\", \"key Shift+Tab\", \"key Return\",\n"
      "\"key Space\", \"key Up\", \"key PageDown\", ...; SDL's key names)",
@@ -565,10 +583,11 @@ const Command kCommands[] = {
      "virtual ms since the script began; \"at\" is the instant a schedule, cancel or skip\n"
      "was for",
      kAnyTime, audio},
-    {"store", "",
+    {"store", "[BOX]",
      "prints {\"store\":{KEY:VALUE,...}} as saved in the file: numbers as JSON numbers, texts\n"
      "as JSON strings; {\"store\":{...},\"saveFailed\":true} when the running app's latest save\n"
-     "did not reach the file",
+     "did not reach the file. The box \"settings\" unless BOX names another (\"session\": the\n"
+     "running session's record, \"journal\": the journal's settings)",
      kAnyTime, store},
     {"state", "", "prints {\"state\":{FIELD:VALUE,...}} of the appState fields that are set", kApp,
      state},

@@ -6,7 +6,7 @@
 // clock, so they sound on time whatever the page's main thread is doing. Each voice that
 // stops, however it stops, is reported once as an event {token, kind} (kind: "end" for a
 // natural end, "faded", "stopped"); the device takes them in its main loop.
-import {askBack, shared, testHooks, wakeApp} from "./bridge.js";
+import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
 
 /**
  * A loaded sound: a decoded buffer, or a media element that streams it.
@@ -496,7 +496,7 @@ function takeEvents() {
 /**
  * The context keeps running, with a silent source in it, so that the browser counts the page
  * as playing: it neither suspends the context nor throttles the page as a silent one. The
- * lock screen shows what plays, and its stop button is the screen's way out (the back key).
+ * lock screen shows what plays, and its stop button ends it (a session as by its cancel button).
  * @param {boolean} on
  */
 function setKeep(on) {
@@ -521,7 +521,7 @@ function setKeep(on) {
         artwork: [{src: "icons/icon-192.png", sizes: "192x192", type: "image/png"},
                   {src: "icons/icon-512.png", sizes: "512x512", type: "image/png"}]}) : null;
       navigator.mediaSession.playbackState = on ? "playing" : "none";
-      navigator.mediaSession.setActionHandler("stop", on ? askBack : null);
+      navigator.mediaSession.setActionHandler("stop", on ? askStop : null);
     } catch (e) { /* the browser lacks a part of it */ }
   }
   settle();

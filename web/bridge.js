@@ -50,6 +50,8 @@
  * @property {() => void} [lvDecoderEnd] ends the page's decoder (loader; app)
  * @property {(() => void) | null} [lvWake] ends the app's wait for the page (app; page)
  * @property {number} [lvBackRequests] back key presses asked for, taken by the app (page: askBack; app)
+ * @property {number} [lvStopRequests] the lock screen's stop presses, taken by the app (page: askStop; app)
+ * @property {(persisted: boolean) => void} [lvPageLeaving] the page is being left; persisted: the browser keeps it to show it again (app; page)
  * @property {boolean} [lvLeaving] the app is leaving the page by going back (app; page)
  * @property {boolean} [lvWakeWanted] the app wants the screen kept on (app; page)
  * @property {() => void} [lvApplyWakeLock] takes or lets go of the screen wake lock as wanted (page; app)
@@ -141,11 +143,18 @@ export function wakeAppSoon() {
 }
 
 /**
- * The back key, as the back gesture, the lock screen's stop button or Escape on the mirror
- * ask for it.
+ * The back key, as the back gesture or Escape on the mirror ask for it.
  */
 export function askBack() {
   shared.lvBackRequests = (shared.lvBackRequests || 0) + 1;
+  wakeApp();
+}
+
+/**
+ * The lock screen's stop button (Media Session): a session ends as by its cancel button.
+ */
+export function askStop() {
+  shared.lvStopRequests = (shared.lvStopRequests || 0) + 1;
   wakeApp();
 }
 

@@ -62,7 +62,12 @@ document.addEventListener("visibilitychange", () => { if (shared.lvApplyWakeLock
 document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "hidden") copyKept();
 });
-window.addEventListener("pagehide", () => copyKept());
+// The app leaves first (a session credits what has elapsed, as on a quit) or, for a page the
+// browser keeps to show again, keeps what it has run so far; nothing of the app runs later.
+window.addEventListener("pagehide", (e) => {
+  if (shared.lvPageLeaving) shared.lvPageLeaving(e.persisted);
+  copyKept();
+});
 
 // --- One tab at a time ------------------------------------------------------------------------
 // Each tab keeps a copy of the settings of its own, and the last one copied to IndexedDB

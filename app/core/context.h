@@ -25,6 +25,9 @@ struct AppContext {
   Color bodyText() const { return {cd1, cd2, cd3, 1}; }
   // The store's troubles the user has tapped away on the start screen.
   StoreTrouble noticeDismissed;
+  // Minutes start-up credited for a session whose process ended before it did; the start
+  // screen says so once, then sets it to 0.
+  int interruptedMinutes = 0;
   // Books data in place of the shipped books, for a fixture; null: the shipped books.
   const Buecher* buecher = nullptr;
 };

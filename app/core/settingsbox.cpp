@@ -73,7 +73,7 @@ void SettingsBox::addMinutes(int minutes) { box_.add(keys::gesamtMinuten, minute
 
 bool SettingsBox::save() {
   if (store_.unread() && store_.retryRead() && onRead_) onRead_();
-  return box_.save();
+  return store_.save();
 }
 
 int SettingsBox::gesamtMinuten() const {

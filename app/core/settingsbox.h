@@ -34,8 +34,10 @@ class SettingsBox {
   // save, held at 0..2147483647: the one way the total changes, so that another process's
   // minutes are never lost and no sum overflows.
   void addMinutes(int minutes);
-  // Saves; while the file could not be read yet, it is read first (onRead then takes its
-  // values) and nothing is saved until that succeeds.
+  // Saves, and with the settings every other box's writes and the journal's, in one
+  // transaction (a session's minutes and the end of its running record go together); while
+  // the file could not be read yet, it is read first (onRead then takes its values) and
+  // nothing is saved until that succeeds.
   bool save();
   // True while the stored values could not be read yet.
   bool unread() const { return store_.unread(); }

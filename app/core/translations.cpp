@@ -63,6 +63,14 @@ std::span<const Entry> entries() {
         "trying.",
         "Tus ajustes no se pueden leer ahora. No se guarda nada hasta que se puedan leer; se "
         "sigue intentando."}},
+      // ... and about a session that was credited at this start, its app having ended first
+      {"hinweis-unterbrochen",
+       {"Deine letzte Meditation wurde unterbrochen. %1 %1[Minute wurde|Minuten wurden] deiner "
+        "Gesamtzeit hinzugefügt.",
+        "Your last meditation was interrupted. %1 %1[minute was|minutes were] added to your "
+        "total.",
+        "Tu última meditación se interrumpió. Se %1[ha|han] sumado %1 %1[minuto|minutos] a tu "
+        "tiempo total."}},
       {"hinweis-nicht-gespeichert",
        {"Deine Einstellungen konnten nicht gespeichert werden. Beim nächsten Speichern wird es "
         "erneut versucht.",
@@ -177,6 +185,7 @@ std::span<const Entry> entries() {
       {"Diese Woche: ", {"Diese Woche: ", "This week: ", "Esta semana: "}},
       {"; davor: ", {"; davor: ", "; before: ", "; antes: "}},
       {"von Hand", {"von Hand", "by hand", "a mano"}},
+      {"unterbrochen", {"unterbrochen", "interrupted", "interrumpida"}},
       {"Exportieren", {"Exportieren", "Export", "Exportar"}},
       {"Importieren", {"Importieren", "Import", "Importar"}},
       {"Erinnerung", {"Erinnerung", "Reminder", "Aviso"}},

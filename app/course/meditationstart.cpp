@@ -2,7 +2,8 @@
 // session into equal parts, two turning rings, optional looping music, the brightness slider,
 // and at the end the end gong and the minutes added to the total. The gongs are handed to the
 // audio device at the start, each at its instant, so they ring on time even while the process
-// or page is not woken; the app's own timers credit the minutes and leave the screen.
+// or page is not woken; the app's own timers credit the minutes and leave the screen. While it
+// runs, the store keeps its record, so that a session whose process dies is credited later.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "app/core/translations.h"
 #include "app/course/course.h"
 #include "app/course/sessionframe.h"
-#include "app/journal/journalmodel.h"
+#include "app/course/sessionrecord.h"
 
 namespace lv::app {
 
@@ -63,8 +64,8 @@ class Meditationstart : public Screen {
 
   void didShow() override {
     frame_.addPicture();
-    startSeconds_ = ctx.services.clock.wallSeconds();
-    journalStart_ = sessionStart(ctx.services.clock);
+    session_ = beginSession(ctx, minutes_, gongs_);
+    aliveTimer_ = every(kAliveIntervalMs, 0, [this](int) { keepAlive(ctx); });
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
     Animator& anim = ctx.engine.animator();
     auto& big = addRing(res::bigRing, {160, 160});
@@ -115,7 +116,19 @@ class Meditationstart : public Screen {
 
   // Closing the app during a session credits it as the cancel button would.
   void quitting() override {
-    if (timerPending(endTimer_)) creditElapsed();
+    if (running()) creditElapsed();
+  }
+
+  // The page hidden or being left: what has run so far is kept, in case nothing more runs.
+  void suspending() override {
+    if (running()) keepAlive(ctx);
+  }
+
+  // The lock screen's Stop ends the session as the cancel button does.
+  bool mediaStop() override {
+    if (!running()) return false;
+    cancel();
+    return true;
   }
 
   void destroy() override {
@@ -128,6 +141,8 @@ class Meditationstart : public Screen {
     musicSound_ = 0;
     // A gong still sounding rings on: the device lets its sound go when it has rung.
     releaseSounds();
+    // The back key ends a session without crediting it; the record goes with this save.
+    endSession(ctx);
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
   }
@@ -144,6 +159,8 @@ class Meditationstart : public Screen {
   }
 
   bool current() const { return ctx.nav.current() == kName; }
+  // Between the end of the fade-in and the session's crediting.
+  bool running() const { return timerPending(endTimer_); }
 
   // What has not sounded yet never will; a gong that has begun rings on.
   void cancelGongs() {
@@ -179,22 +196,18 @@ class Meditationstart : public Screen {
                }));
   }
 
-  // Added to the total as the file holds it, so another writer's minutes stay; the journal's
-  // row is saved with it, in one transaction.
+  // The total, the journal's row and the end of the record are saved together, in one
+  // transaction.
   void credit(int minutes, const char* ending) {
-    ctx.box.addMinutes(minutes);
-    recordSession(ctx, journalStart_, minutes_, minutes, ending);
+    cancelTimer(aliveTimer_);
+    creditSession(ctx, session_, minutes, ending);
     say("ansage-ende", {std::to_string(minutes), std::to_string(ctx.box.gesamtMinuten())});
   }
 
   void creditElapsed() {
     cancelTimer(endTimer_);
     cancelGongs();
-    // The wall clock may have been set back or forward meanwhile: never credit less than
-    // nothing nor more than the session.
-    const double elapsed = static_cast<double>(ctx.services.clock.wallSeconds() - startSeconds_);
-    const long long rounded = std::llround(elapsed / 60.0);
-    credit(static_cast<int>(std::clamp<long long>(rounded, 0, minutes_)), "cancel");
+    credit(elapsedCredit(ctx.services.clock.wallSeconds() - session_.startUtc, minutes_), "cancel");
   }
 
   void cancel() {
@@ -219,9 +232,9 @@ class Meditationstart : public Screen {
   int minutes_ = 5, gongs_ = 1, gongsRung_ = 0;
   bool music_ = false;
   std::string musicFile_;
-  std::int64_t startSeconds_ = 0;
-  SessionStart journalStart_;
-  TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;    // the gong timer only announces
+  RunningSession session_;
+  TimerQueue::Id endTimer_ = 0, gongTimer_ = 0;  // the gong timer only announces
+  TimerQueue::Id aliveTimer_ = 0;
   std::vector<AudioDevice::Scheduled> scheduled_;  // the intermediate gongs
   AudioDevice::Scheduled endGong_ = 0;
   AudioDevice::Handle gongSound_ = 0, endSound_ = 0, musicSound_ = 0;

@@ -1,4 +1,6 @@
 // menu: the start screen with its photo, the app's name and three entries.
+#include <utility>
+
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
 #include "app/core/translations.h"
@@ -58,7 +60,7 @@ class Menu : public Screen {
     entry("Einführung", 50, [this] { ctx.nav.gotoScreen("help", moves::deeper()); });
     entry("Ich will meditieren!", 80, [this] { meditate(); });
     entry("Optionen", 50, [this] { ctx.nav.gotoScreen("einstellungen", moves::deeper()); });
-    sayStoreTrouble();
+    addNotice();
   }
 
   // Between the app's name and the entries, out of the practice's way.
@@ -66,6 +68,17 @@ class Menu : public Screen {
 
  private:
   static constexpr float kEntriesTop = kScreenHeight - 180;
+
+  // The start screen's notice: an interrupted session credited at this start, told once,
+  // also to a screen reader, above what is wrong with the settings file.
+  void addNotice() {
+    std::string said;
+    if (const int minutes = std::exchange(ctx.interruptedMinutes, 0); minutes > 0) {
+      said = translateWith("hinweis-unterbrochen", *ctx.state.language, {std::to_string(minutes)});
+      ctx.engine.announce(said);
+    }
+    addStoreNotice(172, 100, said);
+  }
 
   void meditate() {
     ctx.state.kommtVonArchiv = 0;

@@ -37,19 +37,24 @@ Button& Screen::addRectButton(Group& into, float w, float h, const std::string& 
 }
 
 void Screen::storeTroubleChanged() {
-  if (sayStoreTrouble())
-    ctx.engine.announce(
-        storeNoticeText(ctx.box.trouble(), ctx.noticeDismissed, *ctx.state.language));
+  // What the store has to say, before the notice takes it as said.
+  const std::string said =
+      storeNoticeText(ctx.box.trouble(), ctx.noticeDismissed, *ctx.state.language);
+  if (sayStoreTrouble()) ctx.engine.announce(said);
 }
 
-bool Screen::addStoreNotice(float top, float height) {
+bool Screen::addStoreNotice(float top, float height, const std::string& lead) {
   const StoreTrouble trouble = ctx.box.trouble();
-  const std::string text = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
-  // Said already, and still shown: nothing new.
-  if (text.empty() || (noticePanel_ && noticePanel_->visible && text == noticeText_)) return false;
+  const bool shown = noticePanel_ && noticePanel_->visible;
+  const std::string above = !lead.empty() ? lead : shown ? noticeLead_ : "";
+  const std::string store = storeNoticeText(trouble, ctx.noticeDismissed, *ctx.state.language);
+  const std::string text = above.empty() || store.empty() ? above + store : above + "\n" + store;
+  // Nothing to say, or said already and still shown.
+  if (text.empty() || (shown && text == noticeText_)) return false;
   if (noticePanel_) noticePanel_->visible = false;
   if (noticeLine_) noticeLine_->visible = false;
   noticeText_ = text;
+  noticeLead_ = above;
   ButtonLook look;
   look.fill = {0.10f, 0.08f, 0.05f, 0.70f};
   look.pressedFill = look.fill;
@@ -63,14 +68,14 @@ bool Screen::addStoreNotice(float top, float height) {
   panel.y = top;
   line->x = 10 + kPadding + 2;
   line->y = top + kPadding;
-  TextNode& shown = view().add(std::move(line));
-  panel.onRelease = [this, trouble, &panel, &shown] {
+  TextNode& said = view().add(std::move(line));
+  panel.onRelease = [this, trouble, &panel, &said] {
     ctx.noticeDismissed = trouble;
     panel.visible = false;
-    shown.visible = false;
+    said.visible = false;
   };
   noticePanel_ = &panel;
-  noticeLine_ = &shown;
+  noticeLine_ = &said;
   return true;
 }
 

@@ -39,15 +39,16 @@ class Screen : public Scene {
   WebViewNode& addWebView(Group& into, const std::string& url, Box where);
 
   // The store's notice at `top`, `height` high (0: as high as its text), when there is one
-  // to give; a tap takes it away for the rest of the run. A notice this screen shows already
-  // gives way to it. Returns whether one was added.
-  bool addStoreNotice(float top, float height);
+  // to give, below `lead` (another notice of the screen's, said in the same place); a tap
+  // takes both away, the store's for the rest of the run. A notice this screen shows already
+  // gives way to it, keeping its lead. Returns whether one was added.
+  bool addStoreNotice(float top, float height, const std::string& lead = "");
 
  private:
   static constexpr float kStoreNoticeTop = 92;  // below the tall header
   Node* noticePanel_ = nullptr;
   Node* noticeLine_ = nullptr;
-  std::string noticeText_;
+  std::string noticeText_, noticeLead_;
 };
 
 // Size of a resource image, or a placeholder size when it cannot be read.

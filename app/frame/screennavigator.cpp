@@ -35,7 +35,9 @@ void ScreenNavigator::installBackKeyHandler() {
 }
 
 bool ScreenNavigator::handleKey(const KeyEvent& e) {
-  if (e.key != Key::Back || e.pressed) return false;
+  if (e.key == Key::Other || e.pressed) return false;
+  // A screen that plays something may end it its own way; elsewhere Stop is the back key.
+  if (Scene* s = engine_.scenes().current(); e.key == Key::Stop && s && s->mediaStop()) return true;
   if (backTarget_)
     gotoScreen(*backTarget_, Transition::none());
   else

@@ -244,7 +244,9 @@ class Journal : public Screen {
     std::snprintf(time, sizeof time, "%02d:%02d", s.hour, s.minute);
     return t(kWeekdays[weekday(s.year, s.month, s.day)]) + " " + std::to_string(s.day) + ". " +
            time + "   " + std::to_string(e.creditedMinutes) + t(" Min.") +
-           (e.ending == "manual" ? " (" + t("von Hand") + ")" : "");
+           (e.ending == "manual"        ? " (" + t("von Hand") + ")"
+            : e.ending == "interrupted" ? " (" + t("unterbrochen") + ")"
+                                        : "");
   }
 
   void say(const std::string& message) {

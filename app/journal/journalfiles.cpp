@@ -208,7 +208,7 @@ bool validEntry(const JournalEntry& e, std::int64_t nowUtc) {
   if (e.creditedMinutes < 1 || e.creditedMinutes > e.plannedMinutes) return false;
   if (e.gongs < 0 || e.gongs > 120) return false;
   if (!choice(e.gong, 8) || (!e.music.empty() && !choice(e.music, 5))) return false;
-  if (e.ending != "end" && e.ending != "cancel" && e.ending != "manual") return false;
+  if (!knownEnding(e.ending)) return false;
   // Not before the app could exist, not in the future.
   return e.start.year >= 2000 && e.startUtc() <= nowUtc + 60;
 }

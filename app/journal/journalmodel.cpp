@@ -9,6 +9,12 @@
 
 namespace lv::app {
 
+bool knownEnding(const std::string& ending) {
+  for (const char* known : kEndings)
+    if (ending == known) return true;
+  return false;
+}
+
 std::int64_t JournalEntry::startUtc() const {
   return civilSeconds(start) - static_cast<std::int64_t>(utcOffsetMinutes) * 60;
 }
@@ -31,25 +37,6 @@ std::vector<JournalEntry>::iterator journalSlot(std::vector<JournalEntry>& rows,
 
 SessionStart sessionStart(const Clock& clock) {
   return {clock.localTime(), clock.utcOffsetMinutes()};
-}
-
-void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
-                   const char* ending) {
-  if (credited <= 0) return;
-  const AppState& st = ctx.state;
-  JournalEntry e;
-  e.start = start.local;
-  e.utcOffsetMinutes = start.utcOffsetMinutes;
-  e.plannedMinutes = planned;
-  e.creditedMinutes = credited;
-  e.gongs = st.gongAnzahl.value_or(1);
-  e.gong = decimalText(st.gong.value_or(StoreValue(1.0)));
-  if (st.spielMusik.value_or(0) == 1) e.music = decimalText(st.musik.value_or(StoreValue(1.0)));
-  // The lesson screen's rule for whether the introduction came first.
-  e.introduction = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
-  e.ending = ending;
-  // A row with the same start (a clock set back onto an earlier session) is not kept twice.
-  ctx.journal.add(e);
 }
 
 namespace {

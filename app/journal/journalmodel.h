@@ -23,7 +23,7 @@ struct JournalEntry {
   std::string gong;           // the gong's number, "1".."8"
   std::string music;          // the piece's number, or empty without music
   bool introduction = false;  // the spoken introduction ran before it
-  std::string ending;         // "end", "cancel" or "manual" (added by hand)
+  std::string ending;         // one of kEndings
 
   // The instant the session began, seconds since 1970 UTC: the row's identity, so that the
   // same session is never kept twice, whatever zone it was recorded in.
@@ -45,16 +45,16 @@ inline constexpr int kDefaultDayStart = 3 * 60;
 inline constexpr int kDefaultReminder = 7 * 60;
 inline constexpr int kLatestDayStart = 6 * 60;
 
+// How a session ended, as its row says: at its end, by the cancel button (or a quit), by its
+// app ending first (credited at the next start up to its last instant alive), or added by hand.
+inline constexpr std::array<const char*, 4> kEndings = {"end", "cancel", "interrupted", "manual"};
+bool knownEnding(const std::string& ending);
+
 struct SessionStart {
   LocalTime local;
   int utcOffsetMinutes = 0;
 };
 SessionStart sessionStart(const Clock& clock);
-
-// A session ended with `credited` minutes added to the total: it gets a row, unless it
-// credited nothing. ending: "end" or "cancel". The row is saved by the total's save.
-void recordSession(AppContext& ctx, const SessionStart& start, int planned, int credited,
-                   const char* ending);
 
 int dayStartMinutes(KeyValueStore& store);
 int reminderMinutes(KeyValueStore& store);

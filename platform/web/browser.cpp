@@ -33,6 +33,16 @@ EM_JS(int, lv_take_back_request, (), {
   Module.lvBackRequests = 0;
   return asked;
 });
+EM_JS(int, lv_take_stop_request, (), {
+  var asked = Module.lvStopRequests || 0;
+  Module.lvStopRequests = 0;
+  return asked;
+});
+// The page calls back into the app while it is being left, before the app's loop would run
+// again (it never does when the page goes).
+EM_JS(void, lv_on_page_leaving, (), {
+  Module.lvPageLeaving = function(persisted) { _lv_page_leaving(persisted ? 1 : 0); };
+});
 EM_JS(void, lv_rearm_back, (), {
   Module.lvLeaving = false;
   history.pushState({lumivara: "app"}, "");
@@ -188,6 +198,8 @@ void viewportSize(int& width, int& height) {
 }
 void setCanvasCssSize(int width, int height) { lv_set_canvas_css_size(width, height); }
 void waitForPage(int timeoutMs) { lv_wait_for_page(timeoutMs); }
+bool takeStopRequest() { return lv_take_stop_request() > 0; }
+void onPageLeaving() { lv_on_page_leaving(); }
 bool takeBackRequest() { return lv_take_back_request() != 0; }
 void rearmBack() { lv_rearm_back(); }
 void leavePage() { lv_leave_page(); }

@@ -20,6 +20,11 @@ void setCanvasCssSize(int width, int height);
 void waitForPage(int timeoutMs);
 // Whether the back gesture or button was used since the last call.
 bool takeBackRequest();
+// Whether the lock screen's stop button was used since the last call.
+bool takeStopRequest();
+// From now on the page calls lv_page_leaving (web_run.cpp) while it is being left: with 1 when
+// the browser keeps it to show it again (its back-forward cache), else 0.
+void onPageLeaving();
 // Puts the app's history entry back: after a back request the app did not quit on, or when
 // the app is used again after quitting did not leave the page.
 void rearmBack();

@@ -1,6 +1,7 @@
 #include "platform/web/web_run.h"
 
 #include <SDL2/SDL.h>
+#include <emscripten.h>
 
 #include <cstdio>
 #include <memory>
@@ -70,6 +71,9 @@ class WebRun : LoopPlatform {
 
   int run();
   bool movedAway() const { return movedAway_; }
+  // The page is being left (closed, reloaded, navigated away from); persisted: the browser
+  // keeps it to show it again. Called by the page while it goes, between the loop's events.
+  void pageLeaving(bool persisted);
 
  private:
   bool afterUpdate() override;
@@ -80,6 +84,7 @@ class WebRun : LoopPlatform {
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
   void back();
+  void key(Key k);
   void leave();
   float pixelRatio() const;
 
@@ -109,7 +114,11 @@ class WebRun : LoopPlatform {
   bool movedAway_ = false;
   bool hidden_ = false;
   bool firstFrame_ = true;
+  bool waiting_ = false;  // the loop waits for the page: no event is being handled
 };
+
+// The run whose page calls lv_page_leaving.
+WebRun* pageRun = nullptr;
 
 float WebRun::pixelRatio() const {
   int ww = 1, wh = 1, pw = 1, ph = 1;
@@ -125,13 +134,31 @@ Point WebRun::toLogical(float windowX, float windowY) const {
   return sdl::fitContent(pw, ph).toLogical(windowX * ratio, windowY * ratio);
 }
 
-void WebRun::back() {
+void WebRun::back() { key(Key::Back); }
+
+void WebRun::key(Key which) {
   KeyEvent k;
-  k.key = Key::Back;
+  k.key = which;
   k.pressed = true;
   engine_.key(k);
   k.pressed = false;
   engine_.key(k);
+}
+
+void WebRun::pageLeaving(bool persisted) {
+  // Only between events: while the app waits for a file or a picker it is in the middle of
+  // one, and its record's last save stands for it.
+  if (!waiting_ || !running_) return;
+  if (persisted) {
+    // Kept to be shown again, or dropped later without a word: what runs is kept so far.
+    engine_.suspend();
+    return;
+  }
+  // Closed, reloaded or left: the current screen leaves and saves, as on a quit (a session
+  // credits what has elapsed, as its cancel button would). The page then copies the settings
+  // to IndexedDB; the loop does not run again.
+  engine_.quit();
+  running_ = false;
 }
 
 void WebRun::leave() {
@@ -181,6 +208,11 @@ bool WebRun::afterUpdate() {
       leave();
   }
   if (system_.takeQuitRequest()) leave();
+  // The lock screen's stop button: a session ends as by its cancel button.
+  if (takeStopRequest()) {
+    key(Key::Stop);
+    engine_.update();
+  }
   if (takeMoveRequest()) {
     // The app moves to another tab: the current screen leaves and saves, as on a quit.
     engine_.quit();
@@ -207,7 +239,11 @@ bool WebRun::afterUpdate() {
   // A hidden page draws nothing (the loop sees to that); when it shows again the next frame is
   // drawn at once, at the moment it shows (the rings turn with the clock, not by the frames
   // drawn).
+  const bool wasHidden = hidden_;
   hidden_ = pageHidden();
+  // A hidden page may be frozen or killed without another word: a running session keeps
+  // what it has run so far.
+  if (hidden_ && !wasHidden) engine_.suspend();
   if (hidden_ && engine_.scenes().currentName() != shownScreen_) {
     // Told to the page also while nothing is drawn.
     shownScreen_ = engine_.scenes().currentName();
@@ -236,7 +272,9 @@ void WebRun::wait(std::optional<Millis> until) {
   SDL_Event e;
   if (!SDL_PollEvent(&e)) {
     // The page runs its own events meanwhile; SDL's listeners queue what concerns the app.
+    waiting_ = true;
     waitForPage(waitMillis(until, clock_.now()));
+    waiting_ = false;
     if (!SDL_PollEvent(&e)) return;
   }
   handle(e);
@@ -245,11 +283,18 @@ void WebRun::wait(std::optional<Millis> until) {
 
 int WebRun::run() {
   app_ = startApp_(engine_);
+  pageRun = this;
+  onPageLeaving();
   loop_.run(*this);
+  pageRun = nullptr;
   return 0;
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lv_page_leaving(int persisted) {
+  if (pageRun) pageRun->pageLeaving(persisted != 0);
+}
 
 int runWeb(const sdl::AppFactory& startApp) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");

@@ -458,6 +458,34 @@ TEST(Store, SaveIsOneTransaction) {
   EXPECT_EQ(saved.at("b"), StoreValue(2.0));
 }
 
+TEST(Store, ASaveSavesEveryBoxInOneTransaction) {
+  // A session's minutes (settings) and the end of its running record (session) are saved
+  // together or not at all, so that no start-up can credit the session a second time.
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  SqliteStore store(db.path(), {}, 10);
+  auto& settings = store.box("settings");
+  auto& session = store.box("session");
+  settings.add("gesamtMinuten", 2, 0, 1e9);
+  session.set("start", 0.0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(store.save());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(100.0));
+  EXPECT_TRUE(SqliteStore::readSaved(db.path(), "session").empty());
+  const auto commits = store.commits();
+  EXPECT_TRUE(store.save());
+  EXPECT_EQ(store.commits(), commits + 1);
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(102.0));
+  EXPECT_EQ(SqliteStore::readSaved(db.path(), "session").at("start"), StoreValue(0.0));
+  // Nothing is left for a box's own save.
+  EXPECT_TRUE(session.save());
+  EXPECT_EQ(store.commits(), commits + 1);
+}
+
 TEST(Store, ContentsFetchedElsewhereAreAwaitedThenTakenWithThisRunsWritesOnTop) {
   // The browser's kept copy could not be read at the start: the store lets go of the file it
   // opened (a stand-in), saves nothing while the contents are away, and once they are in

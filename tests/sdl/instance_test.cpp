@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/journal/journalstore.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sqlite/sqlite_store.h"
 
@@ -35,18 +36,23 @@ class Instances : public ::testing::Test {
 
   // Starts the desktop app on the store, running for ms unless ended before.
   pid_t start(int ms) { return start({"--idle-report", std::to_string(ms)}); }
-  pid_t start(std::vector<std::string> more) {
+  // extraEnvironment: NAME=VALUE entries added to this process's environment.
+  pid_t start(std::vector<std::string> more, std::vector<std::string> extraEnvironment = {}) {
     std::vector<std::string> args = {LUMIVARA_DESKTOP, "--store", store()};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (auto& e : extraEnvironment) env.push_back(e.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), env.data()), 0);
     posix_spawn_file_actions_destroy(&quiet);
     return pid;
   }
@@ -113,6 +119,70 @@ TEST_F(Instances, SigtermEndsASessionAsItsLeavingWould) {
     else
       EXPECT_EQ(saved.at("gamma"), lv::StoreValue(std::string("0.5")));
   }
+}
+
+// The number a box holds under a key, as saved in the file; -1 when it holds none.
+double savedNumber(const std::string& path, const char* box, const char* key) {
+  auto saved = lv::SqliteStore::readSaved(path, box);
+  auto it = saved.find(key);
+  if (it == saved.end() || !std::holds_alternative<double>(it->second)) return -1;
+  return std::get<double>(it->second);
+}
+
+TEST_F(Instances, ASessionKilledAfter130sIsCreditedTwoMinutesAtTheNextStartOnce) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the desktop program is not run under the sanitizers";
+#endif
+#ifndef LUMIVARA_FAKETIME
+  GTEST_SKIP() << "libfaketime (Debian's faketime) is not installed";
+#else
+  {
+    lv::SqliteStore seed(store());
+    auto& box = seed.box("settings");
+    box.set("gesamtMinuten", 100.0);
+    box.set("einleitungen", 0.0);
+    ASSERT_TRUE(box.save());
+  }
+  // The real program in a 5-minute session with one gong, its clocks running 15 times as fast
+  // as the real one: the session's 130 s pass in under 9 s.
+  pid_t app = start({"--bench-session", "5,1,0"},
+                    {std::string("LD_PRELOAD=") + LUMIVARA_FAKETIME, "FAKETIME=+0 x15"});
+  // Its record says it is alive at every 30 s of the session: once it has said so at 120 s,
+  // 130 s is 10 s of the session (2/3 s) later.
+  double began = -1, alive = -1;
+  for (int i = 0; i < 1500 && !(began > 0 && alive - began >= 120); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    began = savedNumber(store(), "session", "start");
+    alive = savedNumber(store(), "session", "alive");
+  }
+  ASSERT_GT(began, 0) << "no session record";
+  // A busy machine may wake the app a little late: sped up, that is a second or two.
+  ASSERT_GE(alive - began, 120) << "the session's record was not kept alive every 30 s";
+  ASSERT_LT(alive - began, 125) << "the session's record was not kept alive every 30 s";
+  std::this_thread::sleep_for(std::chrono::milliseconds(667));
+  ASSERT_EQ(kill(app, SIGKILL), 0);
+  ASSERT_EQ(wait(app, 10000), -2);  // ended by the signal
+  // Nothing was saved at the kill: the total as it was, the record still there.
+  EXPECT_EQ(savedNumber(store(), "settings", "gesamtMinuten"), 100);
+  EXPECT_EQ(savedNumber(store(), "session", "alive"), alive);
+
+  // The next start credits the two minutes and journals the session once; the one after adds
+  // nothing more.
+  for (int run = 0; run < 2; ++run) {
+    pid_t next = start(300);
+    ASSERT_EQ(wait(next, 20000), 0) << "run " << run;
+    EXPECT_EQ(savedNumber(store(), "settings", "gesamtMinuten"), 102) << "run " << run;
+    EXPECT_EQ(savedNumber(store(), "session", "start"), 0) << "run " << run;
+    auto rows = lv::app::savedJournal(
+        [this](lv::StoreTables& t) { lv::SqliteStore::readSavedTables(store(), t); });
+    ASSERT_EQ(rows.size(), 1u) << "run " << run;
+    EXPECT_EQ(rows[0].startUtc(), static_cast<std::int64_t>(began));
+    EXPECT_EQ(rows[0].plannedMinutes, 5);
+    EXPECT_EQ(rows[0].creditedMinutes, 2);
+    EXPECT_EQ(rows[0].gongs, 1);
+    EXPECT_EQ(rows[0].ending, "interrupted");
+  }
+#endif
 }
 
 }  // namespace

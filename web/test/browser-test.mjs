@@ -394,6 +394,7 @@ try {
   await (await import(join(here, "delivery-checks.mjs"))).deliveryChecks(
     {puppeteer, chromium, origin, site, resources: join(here, "..", "..", "resources"), work, check});
   await (await import(join(here, "images-checks.mjs"))).imagesChecks({puppeteer, chromium, origin, work, check});
+  await (await import(join(here, "session-checks.mjs"))).killedSessionChecks({puppeteer, chromium, origin, work, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
 } catch (e) {

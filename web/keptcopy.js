@@ -265,50 +265,63 @@ function failed(why) {
 
 /**
  * One copy: what changed since the kept copy this tab knows, in one transaction that writes
- * nothing when the kept copy is no longer that one.
- * @returns {Promise<"kept" | "overtaken">}
+ * nothing when the kept copy is no longer that one. Every request is made at once, the check's
+ * reads first: a page being closed has its copy under way before it goes, and a check that
+ * fails aborts the transaction, which undoes the writes made after it.
+ * @returns {Promise<"kept" | "unchanged" | "overtaken">}
  */
 async function copyOnce() {
   const db = await database();
   const fs = runtime().FS;
+  const base = /** @type {Map<string, number>} */ (known);
+  /** @type {Map<string, number>} */
+  const now = new Map();
+  /** @type {Array<[string, Entry]>} */
+  const changed = [];
+  localEntries().forEach((local, path) => {
+    now.set(path, local.time);
+    if (base.get(path) === local.time) return;
+    /** @type {Entry} */
+    const entry = {timestamp: new Date(local.time), mode: local.mode};
+    if (!fs.isDir(local.mode)) entry.contents = fs.readFile(path);
+    changed.push([path, entry]);
+  });
+  const gone = [...base.keys()].filter((path) => !now.has(path));
+  if (!changed.length && !gone.length) return "unchanged";
   return new Promise((resolve, reject) => {
     const t = db.transaction([STORE], "readwrite");
     const store = t.objectStore(STORE);
-    /** @type {Map<string, number>} */
-    const kept = new Map();
-    /** @type {Map<string, number>} */
-    const now = new Map();
     let conflict = false;
-    const cursor = store.index("timestamp").openKeyCursor();
-    cursor.onsuccess = () => {
-      const c = cursor.result;
-      if (c) {
-        kept.set(String(c.primaryKey), /** @type {Date} */ (c.key).getTime());
-        c.continue();
-        return;
-      }
-      if (!known || !same(kept, known)) {
+    const keys = store.getAllKeys(), values = store.getAll();
+    values.onsuccess = () => {
+      /** @type {Map<string, number>} */
+      const kept = new Map();
+      keys.result.forEach((key, i) => {
+        const entry = /** @type {Entry} */ (values.result[i]);
+        if (entry && entry.timestamp instanceof Date) kept.set(String(key), entry.timestamp.getTime());
+      });
+      if (!same(kept, base)) {
         conflict = true;
         t.abort();
-        return;
       }
-      localEntries().forEach((local, path) => {
-        now.set(path, local.time);
-        if (kept.get(path) === local.time) return;
-        /** @type {Entry} */
-        const entry = {timestamp: new Date(local.time), mode: local.mode};
-        if (!fs.isDir(local.mode)) entry.contents = fs.readFile(path);
-        store.put(entry, path);
-      });
-      kept.forEach((_, path) => { if (!now.has(path)) store.delete(path); });
     };
+    /** @type {unknown} */
+    let refused = null;
+    try {
+      changed.forEach(([path, entry]) => store.put(entry, path));
+      gone.forEach((path) => store.delete(path));
+    } catch (e) {
+      // A write refused at once (or the transaction ended already): nothing of it is kept.
+      refused = e;
+      try { t.abort(); } catch (ended) { /* aborted already */ }
+    }
     t.oncomplete = () => {
       known = now;
       resolve("kept");
     };
     t.onabort = () => {
       if (conflict) resolve("overtaken");
-      else reject(t.error || new Error("the copy was aborted"));
+      else reject(t.error || refused || new Error("the copy was aborted"));
     };
   });
 }

@@ -81,8 +81,9 @@ function electedLock(channel) {
   let onGranted = () => {};
   /** @type {() => void} */
   let onBusy = () => {};
+  // (No object spread: the optimizer of the app's script cannot read it.)
   /** @param {string} lock @param {object} [more] */
-  const say = (lock, more) => channel.postMessage({lock, from: me, ...more});
+  const say = (lock, more) => channel.postMessage(Object.assign({lock, from: me}, more));
 
   const ask = () => {
     if (state !== "asking") return;

@@ -119,6 +119,36 @@ async function twoTabs(browser, origin, check, withoutLocks) {
   }
 }
 
+// Two tabs that cannot tell of each other (the second has neither Web Locks nor
+// BroadcastChannel): both run the app, and the one whose kept copy is no longer the one it
+// read writes nothing over it, leaves, and says the app is open elsewhere.
+async function unseenTabs(browser, origin, check) {
+  const context = await browser.createBrowserContext();
+  try {
+    const a = await openTab(context, {withoutLocks: true});
+    await a.goto(`${origin}/`);
+    await holding(a);
+    const b = await openTab(context, {withoutLocks: true,
+                                      before: () => { delete window.BroadcastChannel; }});
+    await b.goto(`${origin}/`);
+    check(await holding(b), "a tab that cannot ask the others runs the app too");
+    check(await meditate(b), "its session is copied");
+    await a.bringToFront();
+    const before = await a.evaluate(() => Module.lvLastPersist || 0);
+    await meditate(a);
+    const left = await a.waitForSelector("#lumivara-tab-notice", {timeout: 10000}).then(() => true, () => false);
+    check(left && await a.evaluate((t) => Module.lvTabState === "handed over" && Module.lvLastPersist > t, before),
+          "the other, whose kept copy has changed since, writes nothing over it and leaves",
+          await a.evaluate(() => Module.lvTabState));
+    await a.close();
+    await b.close();
+    const total = await totalFoundNext(context, {origin});
+    check(total === 1, "the kept total is the writer's", `total ${total}`);
+  } finally {
+    await context.close();
+  }
+}
+
 // The first IndexedDB request of the page answers 12 s late (the database opened, as the
 // page's read begins with it).
 function lateRead() {
@@ -220,7 +250,7 @@ async function quotaFull(browser, origin, check) {
 }
 
 export async function keptCopyChecks({puppeteer, chromium, origin, check}) {
-  const browser = await puppeteer.launch({
+  const launch = () => puppeteer.launch({
     executablePath: chromium,
     headless: true,
     env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
@@ -228,12 +258,22 @@ export async function keptCopyChecks({puppeteer, chromium, origin, check}) {
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--autoplay-policy=user-gesture-required", "--no-first-run"],
   });
+  // Two browsers side by side: the tabs' cases in one, the slow read (mostly waiting) and the
+  // full storage in the other.
+  const [tabs, store] = await Promise.all([launch(), launch()]);
   try {
-    await twoTabs(browser, origin, check, false);
-    await twoTabs(browser, origin, check, true);
-    await slowRead(browser, origin, check);
-    await quotaFull(browser, origin, check);
+    await Promise.all([
+      (async () => {
+        await twoTabs(tabs, origin, check, false);
+        await twoTabs(tabs, origin, check, true);
+        await unseenTabs(tabs, origin, check);
+      })(),
+      (async () => {
+        await slowRead(store, origin, check);
+        await quotaFull(store, origin, check);
+      })(),
+    ]);
   } finally {
-    await browser.close().catch(() => {});
+    await Promise.all([tabs.close().catch(() => {}), store.close().catch(() => {})]);
   }
 }

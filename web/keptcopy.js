@@ -39,7 +39,7 @@ let opened = null;
  */
 let known = null;
 let writer = false;
-let copying = false, again = false, warned = false;
+let copying = false, again = false, warned = false, readWarned = false;
 /** @type {Promise<boolean> | null} */
 let reading = null;
 /** @type {() => void} */
@@ -167,7 +167,8 @@ async function readOnce() {
     known = putEntries(await readEntries());
     return true;
   } catch (e) {
-    console.warn("the settings kept in IndexedDB could not be read:", e);
+    if (!readWarned) console.warn("the settings kept in IndexedDB could not be read:", e);
+    readWarned = true;
     return false;
   }
 }

@@ -9,15 +9,17 @@
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
             libglib2.0-dev \
-            libsqlite3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth clang-format tzdata \
-            dpkg-dev file desktop-file-utils appstream lintian faketime
+            libsqlite3-dev nlohmann-json3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth \
+            clang-format tzdata dpkg-dev file desktop-file-utils appstream lintian faketime \
+            python3-icalendar
 BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;
 # brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows, esbuild
-# bundles the page's scripts (ES modules) into the page and the app's script.
-WEB_PACKAGES := emscripten dpkg-dev xz-utils bzip2 tcl chromium nodejs fonts-dejavu-core \
-                brotli gzip fonttools esbuild
+# bundles the page's scripts (ES modules) into the page and the app's script; the app's JSON
+# reader stands on nlohmann-json, which is header-only.
+WEB_PACKAGES := emscripten nlohmann-json3-dev dpkg-dev xz-utils bzip2 tcl chromium nodejs \
+                fonts-dejavu-core brotli gzip fonttools esbuild
 ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 

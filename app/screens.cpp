@@ -37,6 +37,8 @@ const std::vector<ScreenEntry>& screenTable() {
       {"bewerten", "asks for a rating in the store", makeBewerten, to("einstellungen")},
       {"journal", "the practice journal: sessions by month", makeJournal, to("statistik")},
       {"journalnachtrag", "adds a session to the journal", makeJournalnachtrag, to("journal")},
+      {"journaleinstellungen", "the day start and the reminder", makeJournaleinstellungen,
+       to("journal")},
       {"help", "the help menu", makeHelp, to("menu")},
       {"helpscreens", "one help text", makeHelpscreens, to("help")},
       {"autor", "about the author", makeAutor, to("help")},

@@ -29,6 +29,16 @@ lv_web_import(web_sdl2_image libSDL2_image.a web_sdl2)
 lv_web_import(web_sdl2_ttf libSDL2_ttf.a web_sdl2 web_freetype)
 
 lv_library(lv_engine engine)
+# nlohmann-json is header-only: Debian's headers, seen through a folder of their own so that
+# nothing else of the system's include folder comes into the build.
+find_path(LV_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT LV_NLOHMANN_DIR)
+  message(FATAL_ERROR "nlohmann/json.hpp not found (Debian package nlohmann-json3-dev)")
+endif()
+set(lv_nlohmann_include "${CMAKE_BINARY_DIR}/nlohmann-include")
+file(MAKE_DIRECTORY "${lv_nlohmann_include}")
+file(CREATE_LINK "${LV_NLOHMANN_DIR}/nlohmann" "${lv_nlohmann_include}/nlohmann" SYMBOLIC)
+target_include_directories(lv_engine SYSTEM PUBLIC "${lv_nlohmann_include}")
 lv_library(lv_common platform/common)
 target_link_libraries(lv_common PUBLIC lv_engine)
 lv_library(lv_sqlite platform/sqlite)

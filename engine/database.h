@@ -26,7 +26,7 @@ class Database {
 
 // Tables of an app's own in the store's file. Their names begin with a group name and '_',
 // and the group has a table GROUP_schema, so the store knows them for the app's own
-// ("journal_schema", "journal_sessions"). Attached to a store, they are told when its file
+// ("notes_schema", "notes_pages"). Attached to a store, they are told when its file
 // opens and closes, and their changes are written inside every save's transaction.
 class StoreTables {
  public:
@@ -39,6 +39,9 @@ class StoreTables {
   virtual bool writePending(Database& db) = 0;
   // The save committed: what was pending is the file's now.
   virtual void committed() = 0;
+  // The store dropped every change since the last save that reached the file (see
+  // KeyValueStore::revert): so do the tables.
+  virtual void reverted() = 0;
 };
 
 }  // namespace lv

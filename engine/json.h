@@ -1,5 +1,5 @@
-// JSON text quoting, shared by everything that writes JSON: the runner's listings, the
-// journal's backup and the browser's accessibility mirror.
+// JSON text quoting for the writers that build their text themselves: the runner's listings
+// and the browser's accessibility mirror (files from outside are read by engine/jsonreader.h).
 #pragma once
 #include <string>
 

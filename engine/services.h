@@ -43,7 +43,7 @@ class KeyValueBox {
   // that no other writer's addition is lost; the sum is held within minimum..maximum.
   virtual void add(const std::string& key, double delta, double minimum, double maximum) = 0;
   // Persists every write atomically; false when the location cannot be written.
-  virtual bool save() = 0;
+  [[nodiscard]] virtual bool save() = 0;
   virtual std::map<std::string, StoreValue> all() const = 0;
 };
 
@@ -62,7 +62,11 @@ class KeyValueStore {
   virtual KeyValueBox& box(const std::string& name) = 0;
   // Persists every box's writes and the attached tables' changes in one transaction; false
   // when the location cannot be written.
-  virtual bool save() = 0;
+  [[nodiscard]] virtual bool save() = 0;
+  // Drops every write and table change made since the last save that reached the file (or
+  // since the file was read): memory holds what the file held then. For a change that must
+  // reach the file whole or not at all, after its save failed.
+  virtual void revert() = 0;
   // Tables of the app's own in the same file (see StoreTables); a store without a database
   // file never opens them. Detached before they go.
   virtual void attach(StoreTables& /*tables*/) {}
@@ -155,6 +159,19 @@ struct WebViewNotes {
   std::string needsConnection;
 };
 
+// What came of asking the user for a file to import.
+struct PickedDocument {
+  enum class Outcome {
+    Read,        // text holds the file
+    Cancelled,   // the user closed the picker without a file: nothing to say
+    NotFound,    // there was no file to pick (no picker, and none in the usual place)
+    Unreadable,  // picked, but it could not be read (a folder, a permission, a device)
+    TooLarge,    // picked, but larger than asked for: not read
+  };
+  Outcome outcome = Outcome::Cancelled;
+  std::string text;
+};
+
 // Requests that leave the app: display, idle timer, web view, store, quit.
 class SystemServices {
  public:
@@ -176,10 +193,10 @@ class SystemServices {
                                    const std::string& /*content*/) {
     return "";
   }
-  // Lets the user pick a file to import; done receives its text, or nothing when none was
-  // picked or it could not be read. Called on the main thread, possibly later.
-  virtual void openDocument(std::function<void(std::optional<std::string>)> done) {
-    done(std::nullopt);
+  // Lets the user pick a file to import, of at most maxBytes; done is told what came of it, on
+  // the main thread, possibly later.
+  virtual void openDocument(std::size_t /*maxBytes*/, std::function<void(PickedDocument)> done) {
+    done({PickedDocument::Outcome::NotFound, ""});
   }
 };
 

@@ -168,16 +168,21 @@ bool stallAudio(Call& c) {
 }
 
 bool zone(Call& c) {
-  // +H:M to +HH:MM (or -), digits only.
-  const std::string& r = c.rest;
+  // +H:M to +HH:MM (or -), digits only, within the zones the world has (UTC-14 to UTC+14);
+  // "travel" after it keeps the instant instead of the local time.
+  auto [offset, form] = firstWord(c.rest);
+  const std::string& r = offset;
   const auto colon = r.find(':');
   int h = 0, m = 0;
   if (r.size() < 4 || (r[0] != '+' && r[0] != '-') || colon == std::string::npos || colon < 2 ||
       colon > 3 || r.size() - colon - 1 < 1 || r.size() - colon - 1 > 2 ||
       !lv::parseWholeIn(std::string_view(r).substr(1, colon - 1), 0, 14, h) ||
-      !lv::parseWholeIn(std::string_view(r).substr(colon + 1), 0, 59, m))
-    return c.fail("zone wants the offset from UTC as +HH:MM or -HH:MM");
-  c.world.clock.setUtcOffsetMinutes((r[0] == '-' ? -1 : 1) * (h * 60 + m));
+      !lv::parseWholeIn(std::string_view(r).substr(colon + 1), 0, 59, m) || h * 60 + m > 14 * 60 ||
+      (!form.empty() && form != "travel"))
+    return c.fail(
+        "zone wants the offset from UTC as +HH:MM or -HH:MM (at most 14:00), then "
+        "optionally travel");
+  c.world.clock.setUtcOffsetMinutes((r[0] == '-' ? -1 : 1) * (h * 60 + m), form == "travel");
   return true;
 }
 
@@ -442,16 +447,22 @@ bool document(Call& c) {
 }
 
 bool offer(Call& c) {
-  // The next import picks an exported document by name, or a file by its path.
+  // The next import picks an exported document by name, or a file by its path; "unreadable"
+  // is a file picked that cannot be read.
   SimSystem& system = c.world.system;
+  if (c.rest == "unreadable") {
+    system.offerDocument({PickedDocument::Outcome::Unreadable, ""});
+    return true;
+  }
   auto it = system.documents().find(c.rest);
   if (it != system.documents().end()) {
-    system.offerDocument(it->second);
+    system.offerDocument({PickedDocument::Outcome::Read, it->second});
     return true;
   }
   std::ifstream f(c.rest, std::ios::binary);
   if (!f) return c.fail("offer wants an exported document's name or a readable file");
-  system.offerDocument(std::string((std::istreambuf_iterator<char>(f)), {}));
+  system.offerDocument(
+      {PickedDocument::Outcome::Read, std::string((std::istreambuf_iterator<char>(f)), {})});
   return true;
 }
 
@@ -599,12 +610,17 @@ const Command kCommands[] = {
      "newer\n"
      "version of the app wrote it",
      kAnyTime, journal},
-    {"zone", "+HH:MM",
-     "sets the simulated clock's offset from UTC (default +01:00); the local time stays", kAnyTime,
-     zone},
+    {"zone", "+HH:MM [travel]",
+     "sets the simulated clock's offset from UTC (default +01:00, at most 14:00 either\n"
+     "way); the local time stays and the UTC instant moves, as a clock set to another zone\n"
+     "by hand; with travel the UTC instant stays and the local time moves by the change, as\n"
+     "a traveller's phone does",
+     kAnyTime, zone},
     {"document", "NAME", "prints {\"document\":NAME,\"text\":...}, the last export of that name",
      kAnyTime, document},
-    {"offer", "NAME|PATH", "the next import picks that exported document, or the file at PATH",
+    {"offer", "NAME|PATH|unreadable",
+     "the next import picks that exported document, or the file at PATH, or a file that\n"
+     "cannot be read; without an offer the import's picker is closed without a file",
      kAnyTime, offer},
     {"set", "FIELD TEXT",
      "sets the hand-over text helpUeberschrift or helpDatei, as a screen does\n"

@@ -45,7 +45,10 @@ World::~World() {
 }
 
 void World::start() {
-  store = std::make_unique<SqliteStore>(storePath, [this] { return clock.localTime(); });
+  // Another process's lock is waited out in no real time: the simulated world stands still
+  // meanwhile, as nothing else of it runs while the store waits.
+  store = std::make_unique<SqliteStore>(
+      storePath, [this] { return clock.localTime(); }, 2000, true, [](int) {});
   services = std::make_unique<Services>(Services{clock, metrics, resources, *store, audio, system});
   engine = std::make_unique<Engine>(*services);
   engine->scenes().setReducedMotion(reducedMotion);

@@ -1,6 +1,5 @@
 #include "app/core/startup.h"
 
-#include <climits>
 #include <type_traits>
 
 #include "app/core/content.h"
@@ -24,21 +23,23 @@ struct Recorder {
   }
 };
 
-// Puts a default into the state field and the box when the key was unset.
-template <class T, class V>
-void fillDefault(Recorder& box, std::optional<T>& field, const char* key, V value) {
+// Puts the table's default into the state field and the box when the key was unset.
+template <class T>
+void fillDefault(Recorder& box, std::optional<T>& field, const char* key,
+                 std::optional<double> value = std::nullopt) {
   if (field) return;
+  const double v = value.value_or(setting(key).fallback);
   if constexpr (std::is_same_v<T, StoreValue>)
-    field = StoreValue{static_cast<double>(value)};
+    field = StoreValue{v};
   else
-    field = static_cast<T>(value);
-  box.write(key, StoreValue{static_cast<double>(value)});
+    field = static_cast<T>(v);
+  box.write(key, StoreValue{v});
 }
 
 // A count as the box holds it; one that had to be brought into range is stored corrected, so
 // that the file says what the app works with.
-std::optional<int> readCount(Recorder& box, const char* key, int minimum, int maximum) {
-  std::optional<int> n = box.box.count(key, minimum, maximum);
+std::optional<int> readCount(Recorder& box, const char* key) {
+  std::optional<int> n = box.box.whole(key);
   if (n && numericValue(*box.box.read(key)) != static_cast<double>(*n)) box.write(key, *n);
   return n;
 }
@@ -52,31 +53,30 @@ void readSettings(AppContext& ctx) {
   // Today's day of the month: the course moves on when it differs from the stored one.
   const int today = ctx.services.clock.localTime().day;
 
-  // The stored values into the state. Counts keep any usable number, brought into range; a
-  // switch or choice of the wrong kind or outside its range counts as unset.
-  s.gong = ctx.box.choice(keys::gong, 1, 8);
-  s.spielMusik = ctx.box.wholeNumber(keys::spielMusik, 0, 1);
-  s.musik = ctx.box.choice(keys::musik, 1, 5);
-  s.medDauer = readCount(box, keys::dauer, 1, 120);
-  s.gongAnzahl = readCount(box, keys::anzahl, 0, 120);
-  s.mediTag = readCount(box, keys::tag, 1, INT_MAX - 1);
-  s.meinGamma = ctx.box.number(keys::gamma, 0, 1);
-  s.maxArchiv = readCount(box, keys::maxArchiv, 0, INT_MAX);
-  s.einleitungen = ctx.box.wholeNumber(keys::einleitungen, 0, 1);
+  // The stored values into the state, each as its kind in the settings table reads it.
+  s.gong = ctx.box.choice(keys::gong);
+  s.spielMusik = ctx.box.whole(keys::spielMusik);
+  s.musik = ctx.box.choice(keys::musik);
+  s.medDauer = readCount(box, keys::dauer);
+  s.gongAnzahl = readCount(box, keys::anzahl);
+  s.mediTag = readCount(box, keys::tag);
+  s.meinGamma = ctx.box.number(keys::gamma);
+  s.maxArchiv = readCount(box, keys::maxArchiv);
+  s.einleitungen = ctx.box.whole(keys::einleitungen);
   s.kommtVonArchiv = 0;
-  std::optional<int> tagImMonat = readCount(box, keys::tagImMonat, 1, 31);
-  std::optional<int> gesamtMinuten = readCount(box, keys::gesamtMinuten, 0, INT_MAX);
+  std::optional<int> tagImMonat = readCount(box, keys::tagImMonat);
+  std::optional<int> gesamtMinuten = readCount(box, keys::gesamtMinuten);
   const bool maxArchivWasUnset = !s.maxArchiv;
 
   // Defaults for what the box did not hold, each into its field and the box, in this order.
-  fillDefault(box, s.einleitungen, keys::einleitungen, 1);
-  fillDefault(box, s.gong, keys::gong, 1);
-  fillDefault(box, s.musik, keys::musik, 1);
-  fillDefault(box, s.spielMusik, keys::spielMusik, 0);
-  fillDefault(box, s.mediTag, keys::tag, 1);
-  fillDefault(box, s.medDauer, keys::dauer, 5);
-  fillDefault(box, s.gongAnzahl, keys::anzahl, 1);
-  fillDefault(box, gesamtMinuten, keys::gesamtMinuten, 0);
+  fillDefault(box, s.einleitungen, keys::einleitungen);
+  fillDefault(box, s.gong, keys::gong);
+  fillDefault(box, s.musik, keys::musik);
+  fillDefault(box, s.spielMusik, keys::spielMusik);
+  fillDefault(box, s.mediTag, keys::tag);
+  fillDefault(box, s.medDauer, keys::dauer);
+  fillDefault(box, s.gongAnzahl, keys::anzahl);
+  fillDefault(box, gesamtMinuten, keys::gesamtMinuten);
   fillDefault(box, tagImMonat, keys::tagImMonat, today);
 
   // The course moves on by one whenever the day of the month differs.
@@ -87,16 +87,12 @@ void readSettings(AppContext& ctx) {
   }
 
   // The brightness a first session starts with.
-  if (!s.meinGamma) {
-    s.meinGamma = 0.7;
-    box.write(keys::gamma, StoreValue{0.7});
-  }
+  fillDefault(box, s.meinGamma, keys::gamma);
 
   // The archive lists the days reached, none on the very first run, never more than the
   // language's lessons.
   if (maxArchivWasUnset) {
-    s.maxArchiv = 0;
-    box.write(keys::maxArchiv, 0);
+    fillDefault(box, s.maxArchiv, keys::maxArchiv);
   } else if (*s.maxArchiv < *s.mediTag) {
     s.maxArchiv = *s.mediTag;
     box.write(keys::maxArchiv, *s.maxArchiv);

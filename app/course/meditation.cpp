@@ -156,7 +156,8 @@ class Meditation : public Screen {
     ctx.box.write(keys::dauer, st.medDauer.value_or(5));
     ctx.box.write(keys::anzahl, st.gongAnzahl.value_or(1));
     ctx.box.save();
-    bool intro = st.einleitungen.value_or(0) == 1 && st.language == "de_DE";
+    bool intro =
+        st.einleitungen.value_or(defaultWhole(keys::einleitungen)) == 1 && st.language == "de_DE";
     ctx.nav.gotoScreen(intro ? "einleitungstart" : "meditationstart", moves::toMeditation());
   }
 

@@ -1,7 +1,6 @@
 // journal: the practice journal as a month calendar, with the month's days and minutes, this
 // week beside the four before it, and the month's sessions. No streak: a gentle count.
 #include <algorithm>
-#include <cstdio>
 
 #include "app/core/resources.h"
 #include "app/core/translations.h"
@@ -10,18 +9,21 @@
 #include "app/journal/journalmodel.h"
 #include "app/journal/journalscreens.h"
 #include "app/journal/journalstore.h"
+#include "app/journal/journaltexts.h"
 
 namespace lv::app {
 
 namespace {
 
-const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                               "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-const char* const kWeekdays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-
-constexpr float kCellW = 44, kCellH = 29;
-constexpr float kGridLeft = 6, kGridTop = 118;
+// The screen's margins, as the other screens keep them.
+constexpr float kMargin = 15;
+constexpr float kWidth = kScreenWidth - 2 * kMargin;
+constexpr float kCellW = kWidth / 7, kCellH = 28;
+constexpr float kGridTop = 114;
 constexpr float kSwipeDistance = 50;
+// Two rows of actions at the bottom; what the screen says stands just above them.
+constexpr float kButtonH = 28, kButtonGap = 6;
+constexpr float kActionsTop = kScreenHeight - 6 - 2 * kButtonH - kButtonGap;
 
 // The calendar's surface: a horizontal swipe turns the month, as the arrow buttons do.
 class SwipeArea : public RectNode {
@@ -49,7 +51,7 @@ class Journal : public Screen {
   void create() override {
     lang_ = *ctx.state.language;
     addImage(view(), res::background);
-    headerBar(ctx, view(), translate("Journal", lang_), "statistik");
+    headerBar(ctx, view(), t("Journal"), "statistik");
     dayStart_ = dayStartMinutes(ctx.services.store);
     const Date today = practiceToday(ctx.services.clock.localTime(), dayStart_);
     year_ = today.year;
@@ -63,12 +65,14 @@ class Journal : public Screen {
     arrow.labelSize = 20;
     arrow.cornerRadius = 6;
     auto& prev = addRectButton(view(), 40, 28, "<", arrow);
-    prev.x = 8;
+    prev.x = kMargin;
     prev.y = 64;
+    prev.semantics.label = t("Voriger Monat");
     prev.onRelease = [this] { turn(-1); };
     auto& next = addRectButton(view(), 40, 28, ">", arrow);
-    next.x = kScreenWidth - 48;
+    next.x = kScreenWidth - kMargin - 40;
     next.y = 64;
+    next.semantics.label = t("Nächster Monat");
     next.onRelease = [this] { turn(1); };
 
     content_ = &view().make<Group>();
@@ -92,27 +96,36 @@ class Journal : public Screen {
     look.fill = {accent::warm.r, accent::warm.g, accent::warm.b, 0.7f};
     look.labelSize = 12;
     look.cornerRadius = 6;
-    auto button = [&](float x, float w, const std::string& label, std::function<void()> act) {
-      auto& b = addRectButton(g, w, 28, label, look);
-      b.x = x;
-      b.y = 446;
+    const float half = (kWidth - kButtonGap) / 2;
+    auto button = [&](int row, int column, float w, const std::string& label,
+                      std::function<void()> act) {
+      auto& b = addRectButton(g, w, kButtonH, label, look);
+      b.x = kMargin + static_cast<float>(column) * (half + kButtonGap);
+      b.y = kActionsTop + static_cast<float>(row) * (kButtonH + kButtonGap);
       b.onRelease = std::move(act);
     };
     if (selected_) {
-      button(4, 116, t("Nur im Journal"), [this] { removeSelected(false); });
-      button(124, 116, t("Auch Gesamtzeit"), [this] { removeSelected(true); });
-      button(244, 72, t("Abbrechen"), [this] {
+      // The longer choice takes more of the row: German's "Auch von der Gesamtzeit".
+      constexpr float kShorter = 128;
+      button(0, 0, kShorter, t("Nur aus dem Journal"), [this] { removeSelected(false); });
+      auto& fromTotal = addRectButton(g, kWidth - kShorter - kButtonGap, kButtonH,
+                                      t("Auch von der Gesamtzeit"), look);
+      fromTotal.x = kMargin + kShorter + kButtonGap;
+      fromTotal.y = kActionsTop;
+      fromTotal.onRelease = [this] { removeSelected(true); };
+      button(1, 0, kWidth, t("Abbrechen"), [this] {
         selected_.reset();
         message_.clear();
         build();
       });
       return;
     }
-    button(4, 76, t("Exportieren"), [this] { exportFiles(); });
-    button(84, 76, t("Importieren"), [this] { importFile(); });
-    button(164, 76, t("Nachtragen"),
+    button(0, 0, half, t("Exportieren"), [this] { exportFiles(); });
+    button(0, 1, half, t("Importieren"), [this] { importFile(); });
+    button(1, 0, half, t("Nachtragen"),
            [this] { ctx.nav.gotoScreen("journalnachtrag", moves::deeper()); });
-    button(244, 72, t("Erinnerung"), [this] { exportReminder(); });
+    button(1, 1, half, t("Einstellungen"),
+           [this] { ctx.nav.gotoScreen("journaleinstellungen", moves::deeper()); });
   }
 
   void removeSelected(bool fromTotal) {
@@ -137,23 +150,24 @@ class Journal : public Screen {
     std::vector<JournalEntry> rows = ctx.journal.entries();
     MonthView v = monthView(rows, year_, month_, dayStart_);
 
-    auto& title = addText(g, t(kMonths[month_ - 1]) + " " + std::to_string(year_), 18, body, true,
+    auto& title = addText(g, monthName(month_, lang_) + " " + std::to_string(year_), 18, body, true,
                           200, TextAlign::Center);
     title.x = 60;
     title.y = 66;
+    title.semantics.heading = true;
     for (int i = 0; i < 7; ++i) {
-      auto& wd = addText(g, t(kWeekdays[i]), 11, body, true, kCellW, TextAlign::Center);
-      wd.x = kGridLeft + kCellW * static_cast<float>(i);
+      auto& wd = addText(g, weekdayShort(i, lang_), 11, body, true, kCellW, TextAlign::Center);
+      wd.x = kMargin + kCellW * static_cast<float>(i);
       wd.y = kGridTop - 16;
     }
     const int first = weekday(year_, month_, 1);
     for (int day = 1; day <= daysInMonth(year_, month_); ++day) {
       const int cell = first + day - 1;
-      const float cx = kGridLeft + kCellW * static_cast<float>(cell % 7);
+      const float cx = kMargin + kCellW * static_cast<float>(cell % 7);
       const float cy = kGridTop + kCellH * static_cast<float>(cell / 7);
       const int minutes = v.minutesByDay[static_cast<std::size_t>(day)];
       if (minutes > 0) {
-        auto& mark = g.make<RectNode>(kCellW - 4, kCellH - 3, Color{0.38f, 0.47f, 0.30f, 0.75f}, 6);
+        auto& mark = g.make<RectNode>(kCellW - 4, kCellH - 2, Color{0.38f, 0.47f, 0.30f, 0.75f}, 6);
         mark.x = cx + 2;
         mark.y = cy + 1;
       }
@@ -170,34 +184,39 @@ class Journal : public Screen {
       }
     }
     float y = kGridTop + kCellH * 6 + 4;
-    if (ctx.journal.newerVersion()) {
-      auto& note = addText(
-          g,
-          t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert."),
-          13, body, false, 300);
-      note.x = 10;
+    const JournalStore::Layout layout = ctx.journal.layout();
+    if (layout != JournalStore::Layout::Ours) {
+      auto& note = addText(g, t(layout == JournalStore::Layout::Newer ? kNewerNote : kForeignNote),
+                           13, body, false, kWidth);
+      note.x = kMargin;
       note.y = y;
       y += note.measuredHeight() + 4;
     } else {
-      auto& monthLine = addText(g, monthSummary(v), 14, body, true, 300);
-      monthLine.x = 10;
-      monthLine.y = y;
-      y += monthLine.measuredHeight() + 2;
-      auto& weeks = addText(g, weeksLine(rows), 12, body, false, 300);
-      weeks.x = 10;
-      weeks.y = y;
-      y += weeks.measuredHeight() + 4;
+      auto& monthText = addText(g, monthLine(v, lang_), 14, body, true, kWidth);
+      monthText.x = kMargin;
+      monthText.y = y;
+      y += monthText.measuredHeight() + 2;
+      auto w =
+          weekMinutes(rows, practiceToday(ctx.services.clock.localTime(), dayStart_), dayStart_);
+      for (const std::string& line : {thisWeekLine(w, lang_), weeksBeforeLine(w, lang_)}) {
+        auto& week = addText(g, line, 12, body, false, kWidth);
+        week.x = kMargin;
+        week.y = y;
+        y += week.measuredHeight();
+      }
+      y += 4;
     }
     // A message (where an export went, what an import did) stands over the actions, and the
     // list gives way to it however many lines it takes.
     float messageHeight = 0;
     if (!message_.empty()) {
-      auto& msg = addText(g, message_, 11, body, false, 300);
+      auto& msg = addText(g, message_, 11, body, false, kWidth);
       messageHeight = msg.measuredHeight() + 4;
-      msg.x = 10;
-      msg.y = 444 - messageHeight;
+      msg.x = kMargin;
+      msg.y = kActionsTop - messageHeight;
     }
-    auto& list = g.make<ScrollArea>(kScreenWidth, std::max(0.f, 444 - y - messageHeight));
+    auto& list =
+        g.make<ScrollArea>(kScreenWidth, std::max(0.f, kActionsTop - 2 - y - messageHeight));
     list.y = y;
     float ly = 0;
     ButtonLook rowLook;
@@ -210,43 +229,18 @@ class Journal : public Screen {
     for (const JournalEntry& e : v.sessions) {
       const bool chosen = selected_ && *selected_ == e.startUtc();
       if (chosen) rowLook.fill = {accent::sage.r, accent::sage.g, accent::sage.b, 0.35f};
-      auto& row = addRectButton(list, 300, 20, sessionLine(e), rowLook);
+      auto& row = addRectButton(list, kWidth, 20, sessionLine(e, month_, lang_), rowLook);
       rowLook.fill = {1, 1, 1, 0};
-      row.x = 10;
+      row.x = kMargin;
       row.y = ly;
       row.onRelease = [this, start = e.startUtc()] {
         selected_ = start;
-        message_ = t("Diese Sitzung löschen: nur im Journal oder auch von der Gesamtzeit?");
+        message_ = t("Diese Sitzung löschen: nur aus dem Journal oder auch von der Gesamtzeit?");
         build();
       };
       ly += 21;
     }
     addActions(g);
-  }
-
-  std::string monthSummary(const MonthView& v) const {
-    if (v.daysMeditated == 0) return t("Noch keine Sitzung in diesem Monat.");
-    return std::to_string(v.daysMeditated) +
-           t(v.daysMeditated == 1 ? " Tag in diesem Monat, " : " Tage in diesem Monat, ") +
-           std::to_string(v.minutes) + t(" Min.");
-  }
-
-  std::string weeksLine(const std::vector<JournalEntry>& rows) const {
-    auto w = weekMinutes(rows, practiceToday(ctx.services.clock.localTime(), dayStart_), dayStart_);
-    std::string s = t("Diese Woche: ") + std::to_string(w[0]) + t(" Min.") + t("; davor: ");
-    for (std::size_t i = 1; i < w.size(); ++i) s += (i > 1 ? " · " : "") + std::to_string(w[i]);
-    return s;
-  }
-
-  std::string sessionLine(const JournalEntry& e) const {
-    const LocalTime& s = e.start;
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d", s.hour, s.minute);
-    return t(kWeekdays[weekday(s.year, s.month, s.day)]) + " " + std::to_string(s.day) + ". " +
-           time + "   " + std::to_string(e.creditedMinutes) + t(" Min.") +
-           (e.ending == "manual"        ? " (" + t("von Hand") + ")"
-            : e.ending == "interrupted" ? " (" + t("unterbrochen") + ")"
-                                        : "");
   }
 
   void say(const std::string& message) {
@@ -255,32 +249,45 @@ class Journal : public Screen {
   }
 
   void exportFiles() {
-    // A backup without the sessions that a newer version keeps would mislead.
-    if (ctx.journal.newerVersion())
-      return say(
-          t("Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert."));
+    // A backup without the sessions that another version keeps would mislead.
+    const JournalStore::Layout layout = ctx.journal.layout();
+    if (layout != JournalStore::Layout::Ours)
+      return say(t(layout == JournalStore::Layout::Newer ? kNewerNote : kForeignNote));
     auto rows = ctx.journal.entries();
     const std::string csv =
         ctx.services.system.saveDocument("lumivara-journal.csv", "text/csv", journalCsv(rows));
     const std::string json = ctx.services.system.saveDocument(
         "lumivara-backup.json", "application/json", backupJson(ctx, rows));
-    say(csv.empty() || json.empty() ? t("Export nicht möglich.")
-                                    : t("Gespeichert: ") + csv + ", " + json);
-  }
-
-  void exportReminder() {
-    const std::string where = ctx.services.system.saveDocument(
-        "lumivara-reminder.ics", "text/calendar",
-        reminderCalendar(reminderMinutes(ctx.services.store), ctx.services.clock.localTime(),
-                         t("Zeit zu meditieren")));
-    say(where.empty() ? t("Export nicht möglich.") : t("Gespeichert: ") + where);
+    say(csv.empty() || json.empty()
+            ? t("Export nicht möglich.")
+            : translateWith("journal-gespeichert", lang_, {"2", csv + ", " + json}));
   }
 
   void importFile() {
-    ctx.services.system.openDocument(guard([this](std::optional<std::string> text) {
-      say(text ? importText(ctx, *text, lang_) : t("Keine Datei zum Importieren gefunden."));
-    }));
+    ctx.services.system.openDocument(
+        kLargestImport, guard([this](PickedDocument picked) {
+          using Outcome = PickedDocument::Outcome;
+          switch (picked.outcome) {
+            case Outcome::Cancelled:
+              return;  // the user changed their mind: nothing to say
+            case Outcome::NotFound:
+              return say(t("Keine Datei zum Importieren gefunden."));
+            case Outcome::Unreadable:
+              return say(t("Die Datei konnte nicht gelesen werden; nichts wurde geändert."));
+            case Outcome::TooLarge:
+              return say(t("Die Datei ist größer als 8 MB; nichts wurde geändert."));
+            case Outcome::Read:
+              break;
+          }
+          ImportResult result = importJournal(ctx, picked.text);
+          say(result.message);
+        }));
   }
+
+  static constexpr const char* kNewerNote =
+      "Eine neuere Version der App hat dieses Journal geschrieben. Es bleibt unverändert.";
+  static constexpr const char* kForeignNote =
+      "Dieses Journal hat eine Form, die die App nicht kennt. Es bleibt unverändert.";
 
   std::string lang_;
   int dayStart_ = kDefaultDayStart;

@@ -41,23 +41,21 @@ SessionStart sessionStart(const Clock& clock) {
 
 namespace {
 
-int minutesSetting(KeyValueStore& store, const char* key, int fallback, int latest) {
-  auto v = store.box(journalKeys::box).get(key);
-  if (!v || !std::holds_alternative<double>(*v)) return fallback;
-  const double d = std::get<double>(*v);
-  if (d < 0 || d > latest || static_cast<int>(d) != d) return fallback;
-  return static_cast<int>(d);
+int minutesSetting(KeyValueStore& store, const Setting& s) {
+  return static_cast<int>(
+      readSetting(s, store.box(journalKeys::box).get(s.key)).value_or(s.fallback));
 }
 
 }  // namespace
 
-int dayStartMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::dayStart, kDefaultDayStart, kLatestDayStart);
+bool endsInTheFuture(const JournalEntry& e, std::int64_t nowUtc) {
+  return e.startUtc() + static_cast<std::int64_t>(e.creditedMinutes) * 60 >
+         nowUtc + kCreditRoundingSeconds;
 }
 
-int reminderMinutes(KeyValueStore& store) {
-  return minutesSetting(store, journalKeys::reminder, kDefaultReminder, 24 * 60 - 1);
-}
+int dayStartMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[0]); }
+
+int reminderMinutes(KeyValueStore& store) { return minutesSetting(store, kJournalSettings[1]); }
 
 Date practiceDay(const LocalTime& start, int dayStartMinutes) {
   const Date d{start.year, start.month, start.day};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/settingsbox.h"
 #include "engine/calendar.h"
 #include "engine/services.h"
 
@@ -35,15 +36,32 @@ struct JournalEntry {
 std::vector<JournalEntry>::iterator journalSlot(std::vector<JournalEntry>& rows,
                                                 std::int64_t startUtc);
 
+// A cancelled session credits its elapsed minutes rounded to the nearest, so its row may end up
+// to half a minute after the moment it really ended.
+inline constexpr int kCreditRoundingSeconds = 30;
+// True when the session would end after now (UTC seconds), beyond that rounding: no such row
+// is added by hand or imported.
+bool endsInTheFuture(const JournalEntry& e, std::int64_t nowUtc);
+
 // The journal's own settings live in a box of their own, so the settings box keeps its keys.
 namespace journalKeys {
 inline constexpr const char* box = "journal";
-inline constexpr const char* dayStart = "dayStart";  // minutes after midnight, 0..359
+inline constexpr const char* dayStart = "dayStart";  // minutes after midnight, 0..360
 inline constexpr const char* reminder = "reminder";  // minutes after midnight, 0..1439
+// The reminder's calendar identity, made once per install, so that a calendar replaces the
+// reminder it has when the file is imported again.
+inline constexpr const char* reminderUid = "reminderUid";
 }  // namespace journalKeys
 inline constexpr int kDefaultDayStart = 3 * 60;
 inline constexpr int kDefaultReminder = 7 * 60;
 inline constexpr int kLatestDayStart = 6 * 60;
+inline constexpr int kDayStartStep = 30, kReminderStep = 15;
+
+// The journal box's settings, read as the settings box's are; a backup brings both back.
+inline constexpr Setting kJournalSettings[] = {
+    {journalKeys::dayStart, SettingKind::Whole, 0, kLatestDayStart, kDefaultDayStart, true},
+    {journalKeys::reminder, SettingKind::Whole, 0, 24 * 60 - 1, kDefaultReminder, true},
+};
 
 // How a session ended, as its row says: at its end, by the cancel button (or a quit), by its
 // app ending first (credited at the next start up to its last instant alive), or added by hand.

@@ -1,4 +1,5 @@
-// The journal's screens: the month calendar and the session added by hand.
+// The journal's screens: the month calendar, the session added by hand and the journal's
+// settings.
 #pragma once
 #include <memory>
 
@@ -8,5 +9,6 @@ namespace lv::app {
 
 std::unique_ptr<Scene> makeJournal(AppContext& ctx);
 std::unique_ptr<Scene> makeJournalnachtrag(AppContext& ctx);
+std::unique_ptr<Scene> makeJournaleinstellungen(AppContext& ctx);
 
 }  // namespace lv::app

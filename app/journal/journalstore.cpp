@@ -68,43 +68,30 @@ JournalStore::~JournalStore() {
 bool JournalStore::save() { return store_ && store_->save(); }
 
 void JournalStore::examine(Database& db) const {
-  if (state_ == State::Unknown) {
-    if (!tableExists(db, "journal_schema") && !tableExists(db, "journal_sessions")) {
-      // A store from before the journal gains it; on a file that cannot take it yet, the
-      // journal is created with the next save that succeeds.
-      // Inside a save's transaction the tables join it; otherwise they get one of their own.
-      const bool own = !db.inTransaction();
-      auto create = [&db] {
-        for (const char* sql : kCreate)
-          if (!db.run(sql)) return false;
-        return true;
-      };
-      if (!own || db.run("BEGIN IMMEDIATE")) {
-        if (create() && (!own || db.run("COMMIT")))
-          state_ = State::Ours;
-        else if (own)
-          db.run("ROLLBACK");
+  if (!tableExists(db, "journal_schema") && !tableExists(db, "journal_sessions")) {
+    // A store from before the journal, or one without a row yet: its first row's save makes
+    // the tables. What was recorded meanwhile stays pending in memory.
+    state_ = State::Absent;
+    return;
+  }
+  if (state_ == State::Unknown || state_ == State::Absent) {
+    std::vector<DbRow> v;
+    db.run("SELECT max(version) FROM journal_schema", {}, &v);
+    const int version = !v.empty() && !v[0].empty() ? small(v[0][0]).value_or(0) : 0;
+    state_ = version > kJournalSchemaVersion ? State::Newer : State::Foreign;
+    if (version == kJournalSchemaVersion) {
+      std::vector<DbRow> info;
+      db.run("PRAGMA table_info(journal_sessions)", {}, &info);
+      bool same = info.size() == std::size(kColumns);
+      for (std::size_t n = 0; same && n < info.size(); ++n) {
+        const std::string* name = info[n].size() > 1 ? text(info[n][1]) : nullptr;
+        same = name && *name == kColumns[n];
       }
-      if (state_ == State::Unknown) return;
-    } else {
-      std::vector<DbRow> v;
-      db.run("SELECT max(version) FROM journal_schema", {}, &v);
-      const int version = !v.empty() && !v[0].empty() ? small(v[0][0]).value_or(0) : 0;
-      state_ = version > kJournalSchemaVersion ? State::Newer : State::Foreign;
-      if (version == kJournalSchemaVersion) {
-        std::vector<DbRow> info;
-        db.run("PRAGMA table_info(journal_sessions)", {}, &info);
-        bool same = info.size() == std::size(kColumns);
-        for (std::size_t n = 0; same && n < info.size(); ++n) {
-          const std::string* name = info[n].size() > 1 ? text(info[n][1]) : nullptr;
-          same = name && *name == kColumns[n];
-        }
-        if (same) state_ = State::Ours;
-      }
-      if (state_ == State::Foreign)
-        std::fprintf(stderr,
-                     "lumivara: the journal in the settings file is not readable; kept as it is\n");
+      if (same) state_ = State::Ours;
     }
+    if (state_ == State::Foreign)
+      std::fprintf(stderr,
+                   "lumivara: the journal in the settings file is not readable; kept as it is\n");
   }
   if (state_ != State::Ours || loaded_) return;
   loaded_ = true;
@@ -133,9 +120,11 @@ void JournalStore::examine(Database& db) const {
     e.music = *music;
     e.introduction = *introduction != 0;
     e.ending = *ending;
+    // A row whose key is not its own start is not this app's: skipped, never shown wrong.
     if (e.startUtc() != *startUtc) continue;
     read.push_back(std::move(e));
   }
+  savedRows_ = read;
   // Rows recorded while the file could not be opened stay pending and join the file's.
   for (auto& e : rows_) {
     auto at = journalSlot(read, e.startUtc());
@@ -144,20 +133,25 @@ void JournalStore::examine(Database& db) const {
   rows_ = std::move(read);
 }
 
-bool JournalStore::newerVersion() const {
+JournalStore::Layout JournalStore::layout() const {
   ready();
-  return state_ == State::Newer;
+  switch (state_) {
+    case State::Newer:
+      return Layout::Newer;
+    case State::Foreign:
+      return Layout::Foreign;
+    default:
+      return Layout::Ours;
+  }
 }
 
 std::vector<JournalEntry> JournalStore::entries() const {
-  ready();
-  if (state_ == State::Newer || state_ == State::Foreign) return {};
+  if (!writable()) return {};
   return rows_;
 }
 
 bool JournalStore::add(const JournalEntry& e) {
-  ready();
-  if (state_ == State::Newer || state_ == State::Foreign) return false;
+  if (!writable()) return false;
   auto at = journalSlot(rows_, e.startUtc());
   if (at != rows_.end() && at->startUtc() == e.startUtc()) return false;
   rows_.insert(at, e);
@@ -166,8 +160,7 @@ bool JournalStore::add(const JournalEntry& e) {
 }
 
 bool JournalStore::remove(std::int64_t startUtc) {
-  ready();
-  if (state_ == State::Newer || state_ == State::Foreign) return false;
+  if (!writable()) return false;
   auto at = journalSlot(rows_, startUtc);
   if (at == rows_.end() || at->startUtc() != startUtc) return false;
   rows_.erase(at);
@@ -182,9 +175,18 @@ bool JournalStore::remove(std::int64_t startUtc) {
 
 bool JournalStore::writePending(Database& db) {
   if (!pending()) return true;
-  // Tables made inside a save that was then rolled back are gone again.
-  if (state_ == State::Ours && !tableExists(db, "journal_sessions")) state_ = State::Unknown;
-  if (state_ == State::Unknown) examine(db);
+  // Looked at again inside the save: another process may have made the tables meanwhile,
+  // or a save that made them may have been rolled back.
+  if (state_ == State::Ours && !tableExists(db, "journal_sessions")) state_ = State::Absent;
+  examine(db);
+  looked_ = db_ != nullptr;
+  if (state_ == State::Absent) {
+    // Inside the save's transaction: gone again with it if it fails.
+    for (const char* sql : kCreate)
+      if (!db.run(sql)) return false;
+    state_ = State::Ours;
+    loaded_ = true;
+  }
   if (state_ != State::Ours) return true;  // never touch a journal this version cannot read
   for (std::int64_t t : removed_)
     if (!db.run("DELETE FROM journal_sessions WHERE start_utc = ?1", {t})) return false;
@@ -212,6 +214,13 @@ void JournalStore::committed() {
   if (state_ != State::Ours) return;
   added_.clear();
   removed_.clear();
+  savedRows_ = rows_;
+}
+
+void JournalStore::reverted() {
+  rows_ = savedRows_;
+  added_.clear();
+  removed_.clear();
 }
 
 std::vector<JournalEntry> savedJournal(const std::function<void(StoreTables&)>& read,
@@ -234,6 +243,7 @@ std::vector<JournalEntry> savedJournal(const std::function<void(StoreTables&)>& 
     bool pending() const override { return false; }
     bool writePending(Database&) override { return true; }
     void committed() override {}
+    void reverted() override {}
   } reader(journal, rows, newer);
   read(reader);
   if (newerVersion) *newerVersion = newer;

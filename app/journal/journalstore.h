@@ -22,7 +22,7 @@ class JournalStore : public StoreTables {
   // Attached to the store: its rows are the file's, saved with the store. A store without a
   // file keeps them in memory.
   explicit JournalStore(KeyValueStore& store);
-  // Not attached to any store: for reading a saved file (SqliteStore::readSavedTables).
+  // Not attached to any store: for reading a saved file (see savedJournal).
   JournalStore() = default;
   ~JournalStore() override;
   JournalStore(const JournalStore&) = delete;
@@ -36,14 +36,23 @@ class JournalStore : public StoreTables {
   bool remove(std::int64_t startUtc);
   // Persists the store's changes, the journal's among them; false when the file cannot be
   // written.
-  bool save();
-  // True when the journal was written by a newer version of the app: it is kept as it is,
-  // neither read nor written.
-  bool newerVersion() const;
+  [[nodiscard]] bool save();
+
+  // What the file's journal is to this version of the app.
+  enum class Layout {
+    Ours,     // this version's schema, or none yet (it makes the tables with its first row)
+    Newer,    // written by a newer version of the app
+    Foreign,  // the version this app writes, in a form it did not write (another column)
+  };
+  // Looking needs no write: the tables are made only by a save that writes a row.
+  Layout layout() const;
+  // Rows can be added and removed: only in a journal of this version's layout. Any other is
+  // kept as it is, neither read nor written.
+  bool writable() const { return layout() == Layout::Ours; }
+  bool newerVersion() const { return layout() == Layout::Newer; }
 
   // The file's journal is looked at on its first use, not when the file opens: a start that
-  // never shows the journal does not wait for it. Then the tables are created when the file
-  // has none, and its rows are read once, when this version knows their schema.
+  // never shows the journal does not wait for it.
   void opened(Database* db) override {
     db_ = db;
     looked_ = false;
@@ -51,15 +60,15 @@ class JournalStore : public StoreTables {
   bool pending() const override { return !added_.empty() || !removed_.empty(); }
   bool writePending(Database& db) override;
   void committed() override;
+  void reverted() override;
 
  private:
-  enum class State { Unknown, Ours, Newer, Foreign };
-  // Looks at the file's journal, once it is known to be this version's, its rows read.
+  enum class State { Unknown, Absent, Ours, Newer, Foreign };
+  // Reads what the file's journal is, and its rows when this version knows their schema;
+  // writes nothing.
   void examine(Database& db) const;
-  // The file's journal, looked at on the journal's first use while the file is open (once:
-  // a file that cannot take the tables yet gets them with the next save that succeeds).
   void ready() const {
-    if (state_ != State::Unknown || !db_ || looked_) return;
+    if (!db_ || looked_) return;
     looked_ = true;
     examine(*db_);
   }
@@ -70,6 +79,8 @@ class JournalStore : public StoreTables {
   mutable State state_ = State::Unknown;
   mutable bool loaded_ = false;
   mutable std::vector<JournalEntry> rows_;
+  // The rows as the file held them at the last read or save, for a revert.
+  mutable std::vector<JournalEntry> savedRows_;
   std::vector<JournalEntry> added_;
   std::set<std::int64_t> removed_;
 };

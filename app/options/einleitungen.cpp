@@ -20,7 +20,8 @@ class Einleitungen : public Screen {
 
     const float top = picture.y + picture.h + 15;
     auto& box =
-        view().make<Switch>(Switch::Style::Checkbox, ctx.state.einleitungen.value_or(1) == 1);
+        view().make<Switch>(Switch::Style::Checkbox,
+                            ctx.state.einleitungen.value_or(defaultWhole(keys::einleitungen)) == 1);
     box.id = "einleitungen";  // named after the choice it keeps, for scripts and tests
     box.x = 20;
     box.y = top;
@@ -33,7 +34,8 @@ class Einleitungen : public Screen {
   }
 
   void destroy() override {
-    ctx.box.write(keys::einleitungen, ctx.state.einleitungen.value_or(1));
+    ctx.box.write(keys::einleitungen,
+                  ctx.state.einleitungen.value_or(defaultWhole(keys::einleitungen)));
     ctx.box.save();
   }
 };

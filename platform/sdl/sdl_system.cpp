@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/common/documents.h"
 #include "platform/common/local_time.h"
@@ -48,7 +49,9 @@ LocalTime SdlClock::localTime() const {
 // UTC, not local time: elapsed time must not count a change of daylight saving time.
 std::int64_t SdlClock::wallSeconds() const { return systemSeconds(); }
 
-int SdlClock::utcOffsetMinutes() const { return systemUtcOffsetMinutes(std::time(nullptr)); }
+int SdlClock::utcOffsetMinutes() const {
+  return systemUtcOffsetMinutes(static_cast<std::time_t>(systemSeconds()));
+}
 
 std::string platformName(const std::string& sdlPlatform) {
   if (sdlPlatform == "Mac OS X") return "macOS";
@@ -182,18 +185,30 @@ std::string SdlSystem::saveDocument(const std::string& name, const std::string&,
   return writeDocument(documentsFolder(), name, content);
 }
 
-void SdlSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  // 8 MB and a byte: the import refuses what is larger.
-  constexpr std::size_t kMost = 8 * 1024 * 1024;
+void SdlSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  using Outcome = PickedDocument::Outcome;
+  // Read up to a byte more than asked for, so that a larger file shows as one.
+  auto picked = [maxBytes](std::optional<std::string> text) -> PickedDocument {
+    if (!text) return {Outcome::Unreadable, ""};
+    if (text->size() > maxBytes) return {Outcome::TooLarge, ""};
+    return {Outcome::Read, std::move(*text)};
+  };
   if (portalAvailable()) {
     auto path = portalOpenPath("Lumivara");
-    const auto slash = path ? path->rfind('/') : std::string::npos;
-    if (slash == std::string::npos) return done(std::nullopt);
-    return done(readDocument(path->substr(0, slash), path->substr(slash + 1), kMost));
+    // Closed without a choice.
+    if (!path) return done({Outcome::Cancelled, ""});
+    const auto slash = path->rfind('/');
+    if (slash == std::string::npos) return done({Outcome::Unreadable, ""});
+    return done(picked(readDocument(path->substr(0, slash), path->substr(slash + 1), maxBytes)));
   }
-  auto text = readDocument(documentsFolder(), "lumivara-backup.json", kMost);
-  if (!text) text = readDocument(documentsFolder(), "lumivara-journal.csv", kMost);
-  done(std::move(text));
+  // Without a picker: the backup in the documents folder, else the CSV, under the names the
+  // export gives them.
+  for (const char* name : {"lumivara-backup.json", "lumivara-journal.csv"}) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(documentsFolder()) / name, ec)) continue;
+    return done(picked(readDocument(documentsFolder(), name, maxBytes)));
+  }
+  done({Outcome::NotFound, ""});
 }
 
 }  // namespace lv::sdl

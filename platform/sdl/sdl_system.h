@@ -56,7 +56,7 @@ class SdlSystem : public SystemServices {
   // (else the CSV), under the names the export gives them.
   std::string saveDocument(const std::string& name, const std::string& mimeType,
                            const std::string& content) override;
-  void openDocument(std::function<void(std::optional<std::string>)> done) override;
+  void openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) override;
 
   bool quitRequested() const { return quit_; }
   // SDL has no web view: each one shows as a panel with its address, over the scene.

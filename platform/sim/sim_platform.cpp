@@ -8,17 +8,25 @@
 
 namespace lv::sim {
 
-// The simulated local time is a plain calendar time, counted on without a time zone.
-LocalTime SimClock::localTime() const { return civilTime(wallSeconds()); }
+LocalTime SimClock::localTime() const {
+  return civilTime(wallSeconds() + static_cast<std::int64_t>(utcOffset_) * 60);
+}
 
-std::int64_t SimClock::wallSeconds() const { return civilSeconds(base_) + (now_ - baseAt_) / 1000; }
+std::int64_t SimClock::wallSeconds() const { return base_ + (now_ - baseAt_) / 1000; }
+
+void SimClock::setUtcOffsetMinutes(int minutes, bool travelling) {
+  const LocalTime local = localTime();
+  utcOffset_ = minutes;
+  if (!travelling) setLocalTime(local);
+}
 
 void SimClock::advanceTo(Millis t) {
   if (t > now_) now_ = t;
 }
 
 void SimClock::setLocalTime(const LocalTime& t) {
-  base_ = t;
+  // The whole seconds already counted since baseAt_ start again from t.
+  base_ = civilSeconds(t) - static_cast<std::int64_t>(utcOffset_) * 60;
   baseAt_ = now_;
 }
 
@@ -331,10 +339,12 @@ std::string SimSystem::saveDocument(const std::string& name, const std::string& 
   return "documents/" + name;
 }
 
-void SimSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  auto text = std::move(offered_);
+void SimSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  PickedDocument picked = std::move(offered_).value_or(PickedDocument{});
   offered_.reset();
-  done(std::move(text));
+  if (picked.outcome == PickedDocument::Outcome::Read && picked.text.size() > maxBytes)
+    picked = {PickedDocument::Outcome::TooLarge, ""};
+  done(std::move(picked));
 }
 
 void SimSystem::requestQuit() {

@@ -13,21 +13,25 @@
 
 namespace lv::sim {
 
-// Virtual engine clock (ms from 0) and a wall clock that follows it.
+// Virtual engine clock (ms from 0) and a wall clock that follows it: an instant in UTC, as
+// every clock keeps it, and the local time that a zone's offset makes of it.
 class SimClock : public Clock {
  public:
   Millis now() const override { return now_; }
   LocalTime localTime() const override;
   std::int64_t wallSeconds() const override;
   int utcOffsetMinutes() const override { return utcOffset_; }
-  void setUtcOffsetMinutes(int minutes) { utcOffset_ = minutes; }
+  // Another zone with the local time kept (the UTC instant moves), as a phone set to another
+  // zone by hand says the same time; travelling: the UTC instant kept (the local time moves),
+  // as a traveller's phone does.
+  void setUtcOffsetMinutes(int minutes, bool travelling = false);
   void advanceTo(Millis t);
-  // Sets the wall clock; virtual time does not move.
+  // Sets the wall clock to a local time in the current zone; virtual time does not move.
   void setLocalTime(const LocalTime& t);
 
  private:
   Millis now_ = 0;
-  LocalTime base_{2026, 3, 5, 8, 0, 0};
+  std::int64_t base_ = 1772694000;  // UTC seconds at baseAt_: 2026-03-05 07:00:00 UTC
   Millis baseAt_ = 0;
   int utcOffset_ = 60;  // Central European winter time, the default clock's
 };
@@ -166,12 +170,13 @@ class SimSystem : public SystemServices {
   void removeWebView(int id) override;
   void openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;
-  // Exports are kept by name ("documents/NAME" is where they went); an import gets the text
-  // set by offerDocument, once.
+  // Exports are kept by name ("documents/NAME" is where they went); an import gets what
+  // offerDocument set, once (a text longer than asked for is too large); without an offer
+  // the picker is closed without a file.
   std::string saveDocument(const std::string& name, const std::string& mimeType,
                            const std::string& content) override;
-  void openDocument(std::function<void(std::optional<std::string>)> done) override;
-  void offerDocument(std::optional<std::string> text) { offered_ = std::move(text); }
+  void openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) override;
+  void offerDocument(PickedDocument offer) { offered_ = std::move(offer); }
   const std::map<std::string, std::string>& documents() const { return documents_; }
 
   bool quitRequested() const { return quit_; }
@@ -189,7 +194,7 @@ class SimSystem : public SystemServices {
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
   std::map<std::string, std::string> documents_;
-  std::optional<std::string> offered_;
+  std::optional<PickedDocument> offered_;
 };
 
 }  // namespace lv::sim

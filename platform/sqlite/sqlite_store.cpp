@@ -10,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "engine/numbers.h"
 #include "platform/common/file_bytes.h"
 #include "platform/common/local_time.h"
 #include "platform/sqlite/stmt.h"
@@ -66,10 +68,7 @@ void bindValue(sqlite3_stmt* s, int col, const StoreValue& v) {
 // A stored number, or the number a decimal text spells; 0 for anything else.
 double numberOf(const StoreValue& v) {
   if (auto* d = std::get_if<double>(&v)) return std::isfinite(*d) ? *d : 0;
-  const std::string& t = std::get<std::string>(v);
-  char* end = nullptr;
-  double d = std::strtod(t.c_str(), &end);
-  return end && end != t.c_str() && *end == '\0' && std::isfinite(d) ? d : 0;
+  return decimalNumber(std::get<std::string>(v)).value_or(0);
 }
 
 // SQLite's message for the last failure on a connection, with the system's where it has one.
@@ -207,8 +206,8 @@ bool createdFresh(sqlite3* db, const std::string& path) {
 // Opens a file and proves it is a sound database with our table; null otherwise, with `state`
 // telling a bad file (damaged or not ours) from one that cannot be opened at all.
 // commits: counts every transaction the connection commits, from the table's creation on.
-sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, FileState& state,
-                     std::string& reason, std::uint64_t& commits) {
+sqlite3* openChecked(const std::string& path, const std::function<void(sqlite3*)>& patience,
+                     bool durable, FileState& state, std::string& reason, std::uint64_t& commits) {
   state = FileState::Unavailable;
   const bool wasEmpty = emptyOrMissing(path);
   if (!wasEmpty && unsupportedFormat(path)) {
@@ -222,7 +221,7 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs);
+  patience(db);
   sqlite3_commit_hook(
       db,
       [](void* count) {
@@ -272,12 +271,13 @@ sqlite3* openChecked(const std::string& path, int busyTimeoutMs, bool durable, F
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime, int busyTimeoutMs,
-                         bool durable)
+                         bool durable, std::function<void(int ms)> busyWait)
     : path_(std::move(path)),
       localTime_(localTime ? std::move(localTime)
                            : [] { return systemLocalTime(std::time(nullptr)); }),
       busyTimeoutMs_(busyTimeoutMs),
-      durable_(durable) {
+      durable_(durable),
+      busyWait_(std::move(busyWait)) {
   openDatabase();
   std::error_code ec;
   if (!db_ && std::filesystem::exists(path_, ec)) {
@@ -287,6 +287,24 @@ SqliteStore::SqliteStore(std::string path, std::function<LocalTime()> localTime,
     reportOnce("settings file " + path_ + " cannot be read yet (" + openFailure_ +
                "); nothing is saved until it can be read");
   }
+}
+
+void SqliteStore::bePatient(sqlite3* db) {
+  if (!busyWait_) {
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
+    return;
+  }
+  // The same patience, spent through the wait the owner gave.
+  sqlite3_busy_handler(
+      db,
+      [](void* self, int tries) {
+        constexpr int kStepMs = 10;
+        auto* store = static_cast<SqliteStore*>(self);
+        if (tries * kStepMs >= store->busyTimeoutMs_) return 0;
+        store->busyWait_(kStepMs);
+        return 1;
+      },
+      this);
 }
 
 void SqliteStore::reportOnce(const std::string& what) {
@@ -319,7 +337,7 @@ bool SqliteStore::retryRead() {
   openDatabase();
   busyTimeoutMs_ = patient;
   if (!db_) return false;
-  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  bePatient(db_);
   unread_ = false;
   for (auto& [name, box] : boxes_) merge(*box);
   return true;
@@ -332,6 +350,7 @@ void SqliteStore::merge(SqliteBox& box) {
   for (const auto& key : box.unsaved_) written[key] = box.values_.at(key);
   box.values_.clear();
   load(box);
+  box.saved_ = box.values_;
   for (auto& [key, v] : written) box.values_[key] = v;
   for (const auto& [key, a] : box.additions_) {
     auto it = box.values_.find(key);
@@ -365,7 +384,8 @@ void SqliteStore::closeDatabase() {
 
 bool SqliteStore::openDatabase() {
   FileState state;
-  db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
+  db_ = openChecked(
+      path_, [this](sqlite3* db) { bePatient(db); }, durable_, state, openFailure_, commits_);
   if (!db_ && state == FileState::Bad) {
     // Keep the bad file for whoever wants to look at it, and start afresh. Its journal goes
     // with it: left behind, it would be played back into the fresh file.
@@ -388,7 +408,8 @@ bool SqliteStore::openDatabase() {
         fs::rename(path_ + suffix, aside + suffix, gone);
         if (gone) fs::remove(path_ + suffix, gone);
       }
-      db_ = openChecked(path_, busyTimeoutMs_, durable_, state, openFailure_, commits_);
+      db_ = openChecked(
+          path_, [this](sqlite3* db) { bePatient(db); }, durable_, state, openFailure_, commits_);
     } else {
       openFailure_ = "damaged or not a settings file, and it cannot be set aside: " + ec.message();
     }
@@ -405,6 +426,7 @@ KeyValueBox& SqliteStore::box(const std::string& name) {
   if (it != boxes_.end()) return *it->second;
   auto b = std::unique_ptr<SqliteBox>(new SqliteBox(*this, name));
   load(*b);
+  b->saved_ = b->values_;
   return *boxes_.emplace(name, std::move(b)).first->second;
 }
 
@@ -425,6 +447,15 @@ bool SqliteStore::hasChanges(const std::vector<SqliteBox*>& boxes) const {
     if (!box->unsaved_.empty() || !box->additions_.empty()) return true;
   return std::any_of(tables_.begin(), tables_.end(),
                      [](const StoreTables* t) { return t->pending(); });
+}
+
+void SqliteStore::revert() {
+  for (auto& [name, box] : boxes_) {
+    box->values_ = box->saved_;
+    box->unsaved_.clear();
+    box->additions_.clear();
+  }
+  for (StoreTables* t : tables_) t->reverted();
 }
 
 bool SqliteStore::save() {
@@ -480,40 +511,41 @@ bool SqliteStore::commit(const std::vector<SqliteBox*>& boxes, std::string& reas
   }
   for (SqliteBox* box : boxes) {
     if (!ok || box->additions_.empty()) continue;
-    // Added to what the file holds now, which another process may have changed since.
-    Stmt add(db_,
-             "INSERT INTO box_values (box, key, value) VALUES (?1, ?2, MIN(MAX(?3, ?4), ?5))"
-             " ON CONFLICT (box, key) DO UPDATE SET"
-             " value = MIN(MAX(COALESCE(value + 0, 0) + ?3, ?4), ?5)");
+    // Added to what the file holds now, which another process may have changed since; read
+    // and written under this transaction's lock, so nothing comes in between.
     Stmt now(db_, "SELECT value FROM box_values WHERE box = ?1 AND key = ?2");
-    ok = add && now;
+    Stmt put(db_, "INSERT OR REPLACE INTO box_values (box, key, value) VALUES (?1, ?2, ?3)");
+    ok = now && put;
     for (const auto& [key, a] : box->additions_) {
       if (!ok) break;
-      sqlite3_reset(add.s);
-      sqlite3_bind_text(add.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(add.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      bindValue(add.s, 3, StoreValue{a.delta});
-      bindValue(add.s, 4, StoreValue{a.minimum});
-      bindValue(add.s, 5, StoreValue{a.maximum});
-      ok = sqlite3_step(add.s) == SQLITE_DONE;
       sqlite3_reset(now.s);
       sqlite3_bind_text(now.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(now.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (ok && sqlite3_step(now.s) == SQLITE_ROW) {
-        if (auto v = columnValue(now.s, 0)) added[{box->name_, key}] = *v;
-      }
+      const int step = sqlite3_step(now.s);
+      ok = step == SQLITE_ROW || step == SQLITE_DONE;
+      std::optional<StoreValue> held;
+      if (step == SQLITE_ROW) held = columnValue(now.s, 0);
+      const StoreValue sum{
+          std::clamp((held ? numberOf(*held) : 0) + a.delta, a.minimum, a.maximum)};
+      sqlite3_reset(put.s);
+      sqlite3_bind_text(put.s, 1, box->name_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(put.s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      bindValue(put.s, 3, sum);
+      ok = ok && sqlite3_step(put.s) == SQLITE_DONE;
+      if (ok) added[{box->name_, key}] = sum;
     }
   }
   // The app's tables join the same transaction: a crash keeps both or neither.
   for (StoreTables* t : tables_)
     if (ok && t->pending()) ok = t->writePending(*database_);
   if (ok && exec(db_, "COMMIT")) {
+    // Memory holds what the file holds, other writers' additions included.
+    for (auto& [at, v] : added) boxes_.at(at.first)->values_[at.second] = v;
     for (SqliteBox* box : boxes) {
       box->unsaved_.clear();
       box->additions_.clear();
+      box->saved_ = box->values_;
     }
-    // Memory holds what the file holds, other writers' additions included.
-    for (auto& [at, v] : added) boxes_.at(at.first)->values_[at.second] = v;
     for (StoreTables* t : tables_) t->committed();
     return true;
   }

@@ -32,6 +32,7 @@ class SqliteBox : public KeyValueBox {
   SqliteStore& store_;
   std::string name_;
   std::map<std::string, StoreValue> values_;
+  std::map<std::string, StoreValue> saved_;  // what the file held at the last read or save
   std::set<std::string> unsaved_;
   struct Addition {
     double delta = 0, minimum = 0, maximum = 0;
@@ -52,14 +53,19 @@ class SqliteStore : public KeyValueStore {
   // another connection's lock before it fails. durable false: the file lives in memory and is
   // copied elsewhere by its owner (the browser's IndexedDB), so SQLite never syncs it; in the
   // browser a sync would wait for an IndexedDB copy, and one that aborts never answers.
+  // busyWait: how the store waits out another connection's lock, in steps of some ms, up to
+  // busyTimeoutMs in all; without it, SQLite's own sleep (a simulation passes its own, which
+  // takes no real time).
   explicit SqliteStore(std::string path, std::function<LocalTime()> localTime = {},
-                       int busyTimeoutMs = 2000, bool durable = true);
+                       int busyTimeoutMs = 2000, bool durable = true,
+                       std::function<void(int ms)> busyWait = {});
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   KeyValueBox& box(const std::string& name) override;
   bool save() override;
+  void revert() override;
   void attach(StoreTables& tables) override;
   void detach(StoreTables& tables) override;
   bool unread() const override { return unread_; }
@@ -99,12 +105,14 @@ class SqliteStore : public KeyValueStore {
   bool write(const std::vector<SqliteBox*>& boxes);
   bool hasChanges(const std::vector<SqliteBox*>& boxes) const;
   void reportOnce(const std::string& what);
+  void bePatient(sqlite3* db);
   bool commit(const std::vector<SqliteBox*>& boxes, std::string& reason);
   void tell(Database* db);
   std::string path_;
   std::function<LocalTime()> localTime_;
   int busyTimeoutMs_;
   bool durable_;
+  std::function<void(int ms)> busyWait_;
   sqlite3* db_ = nullptr;
   std::string setAside_;
   std::string openFailure_;  // why the file could not be opened, when it could not

@@ -96,28 +96,25 @@ EM_JS(void, lv_download, (const char* nameText, const char* typeText, const char
   link.remove();
   setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
 });
-// The app waits while the picker is open; a picker closed without a file gives nothing (the
-// focus coming back is the sign where a browser sends no "cancel").
+// The app waits while the picker is open. What came of it is the first character of the text
+// returned: "0" and the file's text, "1" the picker closed without a file (the input's
+// "cancel" event), "2" a file that could not be read, "3" one larger than maxBytes (not read).
 EM_ASYNC_JS(char*, lv_pick_file, (int maxBytes), {
-  var file = await new Promise(function(resolve) {
+  var picked = await new Promise(function(resolve) {
     var input = document.createElement("input");
     input.type = "file";
     input.accept = ".json,.csv,application/json,text/csv";
-    var done = false;
-    function finish(f) { if (!done) { done = true; resolve(f); } }
-    input.addEventListener("change", function() { finish(input.files && input.files[0]); });
-    input.addEventListener("cancel", function() { finish(null); });
-    window.addEventListener("focus", function() {
-      setTimeout(function() { finish(input.files && input.files[0]); }, 1000);
-    }, {once: true});
+    input.addEventListener("change", function() { resolve(input.files && input.files[0]); },
+                           {once: true});
+    input.addEventListener("cancel", function() { resolve(null); }, {once: true});
     input.click();
   });
-  if (!file) return 0;
-  if (file.size > maxBytes) return stringToNewUTF8("x".repeat(maxBytes + 1));
+  if (!picked) return stringToNewUTF8("1");
+  if (picked.size > maxBytes) return stringToNewUTF8("3");
   try {
-    return stringToNewUTF8(await file.text());
+    return stringToNewUTF8("0" + await picked.text());
   } catch (e) {
-    return 0;
+    return stringToNewUTF8("2");
   }
 });
 
@@ -222,10 +219,19 @@ void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
 void download(const std::string& name, const std::string& type, const std::string& content) {
   lv_download(name.c_str(), type.c_str(), content.data(), static_cast<int>(content.size()));
 }
-std::optional<std::string> pickFile(std::size_t maxBytes) {
-  char* text = lv_pick_file(static_cast<int>(maxBytes));
-  if (!text) return std::nullopt;
-  return take(text);
+PickedDocument pickFile(std::size_t maxBytes) {
+  const std::string got = take(lv_pick_file(static_cast<int>(maxBytes)));
+  using Outcome = PickedDocument::Outcome;
+  switch (got.empty() ? '2' : got[0]) {
+    case '0':
+      return {Outcome::Read, got.substr(1)};
+    case '1':
+      return {Outcome::Cancelled, ""};
+    case '3':
+      return {Outcome::TooLarge, ""};
+    default:
+      return {Outcome::Unreadable, ""};
+  }
 }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }

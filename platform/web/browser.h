@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/services.h"
+
 namespace lv::web {
 
 // The browser's user-agent text and whether the device has a touch screen, as the page sees them.
@@ -63,9 +65,9 @@ void removeFrame(int id);
 void openTab(const std::string& url);
 // Hands a file to the browser as a download.
 void download(const std::string& name, const std::string& type, const std::string& content);
-// The text of a file the user picks, waiting while the picker is open; nothing when none is
-// picked. A file above maxBytes gives a text longer than that.
-std::optional<std::string> pickFile(std::size_t maxBytes);
+// A file the user picks, waiting while the picker is open: its text, or that the picker was
+// cancelled, the file could not be read or is larger than maxBytes (then it is not read).
+PickedDocument pickFile(std::size_t maxBytes);
 
 // Tells the page a frame is shown: the first one ends the loading screen and is marked in the
 // page's timeline.

@@ -99,8 +99,8 @@ std::string WebSystem::saveDocument(const std::string& name, const std::string& 
   return name;
 }
 
-void WebSystem::openDocument(std::function<void(std::optional<std::string>)> done) {
-  done(pickFile(8 * 1024 * 1024));
+void WebSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
+  done(pickFile(maxBytes));
 }
 
 WebStore::WebStore(SqliteStore& store, bool keptRead) : store_(store), copy_(store) {

@@ -31,7 +31,7 @@ class WebSystem : public SystemServices {
   // Exports are downloads; an import is a file picked from the phone.
   std::string saveDocument(const std::string& name, const std::string& mimeType,
                            const std::string& content) override;
-  void openDocument(std::function<void(std::optional<std::string>)> done) override;
+  void openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) override;
 
   bool takeQuitRequest();
   // Told each time the app keeps the device awake or lets it sleep again: it does so exactly
@@ -91,6 +91,7 @@ class WebStore : public KeyValueStore {
   KeyValueBox& box(const std::string& name) override;
   // Written through to IndexedDB after the save, as a box's save is.
   bool save() override;
+  void revert() override { store_.revert(); }
   void attach(StoreTables& tables) override { store_.attach(tables); }
   void detach(StoreTables& tables) override { store_.detach(tables); }
   bool unread() const override { return store_.unread(); }

@@ -44,7 +44,9 @@ TEST(Translations, EveryKeyLookedUpInTheCodeHasThreeValues) {
     bool symbolic = key == "Einführung" || key.rfind("einleitungstext-", 0) == 0 ||
                     key.rfind("appbezeichnung", 0) == 0 || key == "bewerten-einführungstext" ||
                     key.rfind("hinweis-", 0) == 0 || key.rfind("bild-", 0) == 0 ||
-                    key.rfind("ring-", 0) == 0 || key.rfind("ansage-", 0) == 0;
+                    key.rfind("ring-", 0) == 0 || key.rfind("ansage-", 0) == 0 ||
+                    key.rfind("datum-", 0) == 0 || key.rfind("monat-kurz-", 0) == 0 ||
+                    key.rfind("minuten-", 0) == 0 || key.rfind("journal-", 0) == 0;
     if (!symbolic) {
       EXPECT_EQ(t.de_DE, key) << "the German value is the key itself";
     }

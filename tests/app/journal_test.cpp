@@ -73,8 +73,11 @@ struct EndingCase {
   const char* name;
   std::map<std::string, StoreValue> seed;
   const char* during;
-  int credited;         // 0: no row
-  const char* session;  // the row's printed line, when there is one
+  int credited;  // 0: no row
+  // The row's printed line, when the case names it whole; else the fields it names.
+  const char* session = nullptr;
+  std::map<std::string, std::string> fields = {};
+  const char* before = "";  // commands before the start
 };
 
 std::ostream& operator<<(std::ostream& o, const EndingCase& c) { return o << c.name; }
@@ -96,18 +99,25 @@ const EndingCase endingCases[] = {
      {{"dauer", 1.0}, {"anzahl", 1.0}, {"spielMusik", 1.0}, {"musik", 3.0}, {"einleitungen", 1.0}},
      "wait 200000\nwait 60000\n",
      1,
-     nullptr},
-    {"CancelWithinHalfAMinute",
-     {{"dauer", 5.0}},
-     "wait 29000\ntap abbrechen1-de_DE.png\n",
-     0,
-     nullptr},
-    {"BackKey", {{"dauer", 5.0}}, "wait 200000\nback\n", 0, nullptr},
+     nullptr,
+     {{"music", "\"3\""}, {"introduction", "true"}, {"credited", "1"}}},
+    {"CancelWithinHalfAMinute", {{"dauer", 5.0}}, "wait 29000\ntap abbrechen1-de_DE.png\n", 0},
+    {"BackKey", {{"dauer", 5.0}}, "wait 200000\nback\n", 0},
     {"ZoneWest",
      {{"dauer", 1.0}},
      "wait 60000\n",
      1,
      "{\"session\":\"2026-03-05T08:00:00-05:00\",\"planned\":1,\"credited\":1,\"gongs\":1,"
+     "\"gong\":\"1\",\"music\":\"\",\"introduction\":false,\"ending\":\"end\"}",
+     {},
+     "zone -05:00\n"},
+    // A traveller's phone moved from UTC+1 to UTC+9 during the session: the row keeps the
+    // start's own zone and local time.
+    {"ZoneChangedDuringTheSession",
+     {{"dauer", 1.0}},
+     "wait 30000\nzone +09:00 travel\nwait 30000\n",
+     1,
+     "{\"session\":\"2026-03-05T08:00:00+01:00\",\"planned\":1,\"credited\":1,\"gongs\":1,"
      "\"gong\":\"1\",\"music\":\"\",\"introduction\":false,\"ending\":\"end\"}"},
 };
 
@@ -116,23 +126,16 @@ class Ending : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(Ending, ARowExactlyWhenTheTotalGrowsAndTheTotalOnlyByTheSession) {
   const EndingCase& c = GetParam();
   lvtest::TempStore db;
-  std::string script = kStart;
-  if (std::string(c.name) == "ZoneWest") script = "zone -05:00\n" + script;
-  auto out = runSeeded(db, c.seed, script + c.during + "wait 2000\nstore\njournal\n");
+  auto out = runSeeded(db, c.seed,
+                       std::string(c.before) + kStart + c.during + "wait 2000\nstore\njournal\n");
   ASSERT_EQ(out.status, 0) << out.lines.back();
   EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), std::to_string(100 + c.credited));
   auto rows = out.with("\"session\"");
   ASSERT_EQ(rows.size(), c.credited > 0 ? 1u : 0u);
-  if (c.credited > 0) {
-    EXPECT_EQ(field(rows[0], "credited"), std::to_string(c.credited));
-  }
   if (c.session) {
     EXPECT_EQ(rows[0], c.session);
   }
-  if (std::string(c.name) == "WithMusicAndTheIntroduction") {
-    EXPECT_EQ(field(rows[0], "music"), "\"3\"");
-    EXPECT_EQ(field(rows[0], "introduction"), "true");
-  }
+  for (const auto& [key, value] : c.fields) EXPECT_EQ(field(rows.at(0), key), value) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, Ending, ::testing::ValuesIn(endingCases),
@@ -240,7 +243,7 @@ TEST(Journal, WeeksRunMondayToSundayAndTheFourBeforeThisOne) {
 
 // ---- The journal in the settings file -----------------------------------------------------
 
-TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
+TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTablesWithItsFirstRow) {
   lvtest::TempStore db;
   sql(db.path(),
       "CREATE TABLE box_values (box TEXT NOT NULL, key TEXT NOT NULL, value,"
@@ -249,22 +252,34 @@ TEST(JournalStore, AStoreFromBeforeTheJournalKeepsEveryValueAndGainsTheTable) {
       "INSERT INTO box_values VALUES ('settings', 'gong', '3');"
       "INSERT INTO box_values VALUES ('settings', 'tag', 12);");
   const std::string before = sqlText(db.path(), "SELECT * FROM box_values ORDER BY key");
+  const char* journalTables = "SELECT name FROM sqlite_schema WHERE name LIKE 'journal%'";
   {
     lv::SqliteStore store(db.path());
     lv::app::JournalStore journal(store);
     EXPECT_TRUE(store.setAside().empty());
     EXPECT_EQ(std::get<double>(*store.box("settings").get("gesamtMinuten")), 777);
+    // Looking writes nothing: no table, no transaction.
+    const auto commits = store.commits();
     EXPECT_TRUE(journal.entries().empty());
+    EXPECT_TRUE(journal.writable());
+    EXPECT_FALSE(journal.newerVersion());
+    EXPECT_EQ(store.commits(), commits);
+    EXPECT_EQ(sqlText(db.path(), journalTables), "");
   }
   EXPECT_EQ(sqlText(db.path(), "SELECT * FROM box_values ORDER BY key"), before);
-  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
-  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "0\n");
-  // And the app starts on it as on any store of its own.
+  // And the app starts on it as on any store of its own; its first session makes the tables.
   auto o = lvtest::defaultOptions();
   o.store = db.path();
-  auto out = lvtest::runScript("start\nwait 1000\nstore\n", o);
+  auto out = lvtest::runScript("start\nenter journal\nwait 1000\nstore\n", o);
   EXPECT_EQ(field(out.last("\"store\""), "gesamtMinuten"), "777");
   EXPECT_EQ(field(out.last("\"store\""), "tag"), "12");
+  EXPECT_EQ(sqlText(db.path(), journalTables), "");
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(journal.add(tenMinutesOnTheFifth()));
+  ASSERT_TRUE(journal.save());
+  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "1\n");
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "1\n");
 }
 
 TEST(JournalStore, ANewerJournalIsNeitherReadNorWrittenAndTheSettingsWorkAsUsual) {

@@ -109,7 +109,7 @@ TEST_F(NavigatorKeys, ReturnTargets) {
   lv::app::Lumivara app(engine);
   const auto& nav = app.navigator();
   lv::app::AppState& st = app.context().state;
-  EXPECT_EQ(lv::app::screenTable().size(), 19u);
+  EXPECT_EQ(lv::app::screenTable().size(), 20u);
   const std::pair<const char*, const char*> table[] = {{"zwischentext", "menu"},
                                                        {"einleitungstart", "meditation"},
                                                        {"meditationstart", "meditation"},
@@ -122,6 +122,7 @@ TEST_F(NavigatorKeys, ReturnTargets) {
                                                        {"bewerten", "einstellungen"},
                                                        {"journal", "statistik"},
                                                        {"journalnachtrag", "journal"},
+                                                       {"journaleinstellungen", "journal"},
                                                        {"help", "menu"},
                                                        {"helpscreens", "help"},
                                                        {"autor", "help"},

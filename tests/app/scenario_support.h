@@ -146,7 +146,7 @@ class TempStore {
     lv::SqliteStore store(path());
     auto& box = store.box("settings");
     for (const auto& [k, v] : values) box.set(k, v);
-    box.save();
+    EXPECT_TRUE(box.save());
   }
   std::map<std::string, lv::StoreValue> saved() const {
     return lv::SqliteStore::readSaved(path(), "settings");

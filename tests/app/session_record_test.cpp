@@ -35,7 +35,7 @@ Output runSeeded(const std::string& script, std::map<std::string, lv::StoreValue
 // there.
 const std::string kStart =
     "start\ntap Ich will meditieren!\nwait 150\ntap starten1-de_DE.png\nwait 300\n";
-constexpr long long kStartUtc = 1772697600;  // 2026-03-05 08:00:00 as the simulated clock counts
+constexpr long long kStartUtc = 1772694000;  // 2026-03-05 08:00:00 +01:00, in UTC seconds
 const std::string kCancel = "tap abbrechen1-de_DE.png\n";
 
 long long number(const std::string& line, const std::string& key) {
@@ -265,7 +265,7 @@ TEST(SessionRecord, AnInterruptedSessionsRowTravelsThroughExportAndImport) {
                                  o);
   ASSERT_EQ(first.status, 0) << first.lines.back();
   // The journal's list says how it ended.
-  EXPECT_EQ(first.with("   2 Min. (unterbrochen)").size(), 1u);
+  EXPECT_EQ(first.with(" · 2 Min. (unterbrochen)").size(), 1u);
   const std::string doc = first.last("{\"document\"");
   EXPECT_NE(doc.find(",5,2,1,1,,false,interrupted\\r\\n"), std::string::npos) << doc;
 
@@ -279,10 +279,11 @@ TEST(SessionRecord, AnInterruptedSessionsRowTravelsThroughExportAndImport) {
     f << csv;
   }
   o.store = to.path();
-  auto second =
-      lvtest::runScript("start\nenter statistik\nwait 600\ntap Journal\nwait 600\noffer " + path +
-                            "\ntap Importieren\nwait 10\njournal\n",
-                        o);
+  auto second = lvtest::runScript(
+      "clock 2026-03-05 09:00:00\nstart\nenter statistik\nwait 600\n"
+      "tap Journal\nwait 600\noffer " +
+          path + "\ntap Importieren\nwait 10\njournal\n",
+      o);
   ASSERT_EQ(second.status, 0) << second.lines.back();
   EXPECT_EQ(second.with("{\"session\""), first.with("{\"session\""));
 }

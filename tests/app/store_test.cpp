@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/core/settingsbox.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "scenario_support.h"
 
@@ -521,6 +522,59 @@ TEST(Store, ContentsFetchedElsewhereAreAwaitedThenTakenWithThisRunsWritesOnTop) 
   EXPECT_EQ(box.get("tag"), StoreValue(12.0));
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("cannot be read yet (kept elsewhere)"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A text in the file is read as a number one way, whoever reads it: the settings box (which a
+// screen shows) and the store's addition to the total (which a session makes) agree.
+TEST(Store, AStoredTextIsTheSameNumberToEveryReader) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  } cases[] = {{"12", 12},
+               {"+7", 7},
+               {"600.5", 600.5},
+               {"1e3", std::nullopt},
+               {"0x10", std::nullopt},
+               {" 12", std::nullopt},
+               {"12abc", std::nullopt},
+               {"inf", std::nullopt}};
+  for (const Case& c : cases) {
+    lvtest::TempStore db;
+    {
+      SqliteStore store(db.path());
+      store.box("settings").set("gesamtMinuten", std::string(c.text));
+      ASSERT_TRUE(store.save());
+    }
+    EXPECT_EQ(lv::app::numericValue(StoreValue(std::string(c.text))), c.number) << c.text;
+    SqliteStore store(db.path());
+    store.box("settings").add("gesamtMinuten", 5, 0, 2147483647);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(c.number.value_or(0) + 5)) << c.text;
+  }
+}
+
+// A change whose save failed can be taken back whole: the boxes hold what the file holds.
+TEST(Store, ARevertTakesBackEveryChangeSinceTheLastSave) {
+  lvtest::TempStore db;
+  SqliteStore store(db.path());
+  auto& box = store.box("settings");
+  box.set("tag", 3.0);
+  ASSERT_TRUE(store.save());
+  box.set("tag", 9.0);
+  box.set("gong", std::string("4"));
+  box.add("gesamtMinuten", 50, 0, 2147483647);
+  store.box("journal").set("reminder", 480.0);
+  store.revert();
+  EXPECT_EQ(box.get("tag"), StoreValue(3.0));
+  EXPECT_FALSE(box.get("gong"));
+  EXPECT_FALSE(box.get("gesamtMinuten"));
+  EXPECT_FALSE(store.box("journal").get("reminder"));
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(db.saved(), (std::map<std::string, StoreValue>{{"tag", 3.0}}));
 }
 
 }  // namespace

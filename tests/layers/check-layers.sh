@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file includes across a layer it must not know:
-#   engine/    only engine/ and the C++ standard library
+#   engine/    only engine/, the C++ standard library and nlohmann-json
 #   app/       no platform and no SDL (only app/, engine/ and the standard library)
 #   app/core/  no screen frame and no screen folder
 #   platform/  only platform/ and engine/ (and the system's and libraries' headers)
@@ -33,8 +33,10 @@ check() {  # folder, allowed quoted prefixes (regex), "libraries" when <...> may
           [[ "$name" =~ ^(app|engine|platform|main|tests|bench)/ && ! "$name" =~ $allowed ]] &&
             report "$file" "includes <$name>"
         else
-          # Standard C++ headers have no extension and no folder.
-          [[ "$name" =~ ^[a-z_]+$ ]] || report "$file" "includes <$name>"
+          # Standard C++ headers have no extension and no folder; nlohmann-json is header-only
+          # plain C++ and builds wherever the standard library does.
+          [[ "$name" =~ ^[a-z_]+$ || "$name" == nlohmann/json.hpp ]] ||
+            report "$file" "includes <$name>"
         fi
         ;;
     esac

@@ -30,7 +30,7 @@ class DesktopApp {
     auto& box = store.box("settings");
     box.set("tagImMonat", 5.0);
     for (const auto& [k, v] : stored) box.set(k, v);
-    box.save();
+    EXPECT_TRUE(box.save());
     if (seed) seed(store);
     app.start();
     settle();

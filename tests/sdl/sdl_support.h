@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/calendar.h"
 #include "engine/services.h"
 
 namespace lvtest {
@@ -93,7 +94,8 @@ class Pixels {
 class ManualClock : public lv::Clock {
  public:
   lv::Millis now() const override { return now_; }
-  lv::LocalTime localTime() const override { return {2026, 3, 5, 8, 0, 0}; }
+  // At UTC, so that the local time is the instant's calendar time.
+  lv::LocalTime localTime() const override { return lv::civilTime(wallSeconds()); }
   std::int64_t wallSeconds() const override { return 1772697600 + now_ / 1000; }
   void advance(lv::Millis ms) { now_ += ms; }
 

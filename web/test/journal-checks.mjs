@@ -1,5 +1,6 @@
 // The journal in the browser: reached from the start screen, its export is a download (a Blob)
-// and its import a file picked through the page's file chooser, merged into the journal.
+// and its import a file picked through the page's file chooser, merged into the journal; a
+// picker closed without a file says nothing, a file too large is refused unread.
 import {writeFileSync} from "node:fs";
 import {join} from "node:path";
 
@@ -28,6 +29,23 @@ async function downloaded(page, name, limitMs = 5000) {
   }
 }
 
+// The texts of the screen shown, as the page's accessibility mirror has them.
+async function screenText(page) {
+  await new Promise((r) => setTimeout(r, 300));
+  return page.evaluate(() => document.body.innerText || "");
+}
+
+// Taps at a point and waits for the file chooser it opens; null when none opens.
+async function chooserAfterTap(page, x, y) {
+  try {
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                         page.mouse.click(x, y)]);
+    return chooser;
+  } catch {
+    return null;
+  }
+}
+
 export async function journalChecks({page, check, waitForScreen, work}) {
   await page.mouse.click(160, 455);  // "Options"
   check(await waitForScreen(page, "einstellungen"), "the options list opens");
@@ -35,22 +53,37 @@ export async function journalChecks({page, check, waitForScreen, work}) {
   check(await waitForScreen(page, "statistik"), "the statistics open");
   await page.mouse.click(240, 418);  // "Journal"
   check(await waitForScreen(page, "journal"), "the journal opens from the statistics");
+  const importAt = [234, 426], exportAt = [86, 426];
 
-  // Import: the file chooser opens on the tap, and the picked file's session joins.
+  // A picker closed without a file ("cancel"): the app waits no longer and says nothing.
+  const before = await screenText(page);
+  let chooser = await chooserAfterTap(page, ...importAt);
+  check(!!chooser, "import opens the browser's file picker");
+  if (chooser) await chooser.cancel();
+  const afterCancel = await screenText(page);
+  check(afterCancel === before, "a cancelled picker says nothing",
+        afterCancel === before ? "" : afterCancel.slice(0, 200));
+
+  // A file larger than the import takes is refused unread, and said so.
+  const large = join(work, "large.csv");
+  writeFileSync(large, `${header}\r\n` + "x".repeat(9 * 1024 * 1024));
+  chooser = await chooserAfterTap(page, ...importAt);
+  check(!!chooser, "import opens the file picker again after a cancel");
+  if (chooser) await chooser.accept([large]);
+  const tooLarge = await screenText(page);
+  check(tooLarge.includes("8 MB"), "a file above 8 MB is said to be too large",
+        tooLarge.slice(0, 200));
+
+  // Import: the picked file's session joins.
   const file = join(work, "journal.csv");
   writeFileSync(file, `${header}\r\n2020-01-15T07:00:00+01:00,10,10,1,1,,false,manual\r\n`);
-  let chooser = null;
-  try {
-    [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
-                                   page.mouse.click(122, 460)]);  // "Import"
-  } catch {}
-  check(!!chooser, "import opens the browser's file picker");
+  chooser = await chooserAfterTap(page, ...importAt);
   if (chooser) await chooser.accept([file]);
   await new Promise((r) => setTimeout(r, 1000));
 
   // Export: two downloads, the CSV holding the imported session.
   await catchDownloads(page);
-  await page.mouse.click(42, 460);  // "Export"
+  await page.mouse.click(...exportAt);
   const csv = await downloaded(page, "lumivara-journal.csv");
   const backup = await downloaded(page, "lumivara-backup.json");
   check(!!csv && csv.text.startsWith(header + "\r\n"), "export downloads the CSV",

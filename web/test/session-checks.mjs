@@ -72,7 +72,7 @@ async function exported(page) {
   await screenIs(page, "statistik");
   await page.touchscreen.tap(240, 418);  // "Journal"
   await screenIs(page, "journal");
-  await page.touchscreen.tap(42, 460);  // "Export"
+  await page.touchscreen.tap(86, 426);  // "Export"
   const files = await page.waitForFunction(() => window.lvDownloads.length === 2 && window.lvDownloads,
                                            {timeout: 5000}).then((h) => h.jsonValue(), () => []);
   const file = (name) => (files.find((f) => f.name === name) || {text: ""}).text;

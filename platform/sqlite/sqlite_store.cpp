@@ -320,8 +320,10 @@ void SqliteStore::awaitContents(const std::string& why, std::function<bool()> ar
   openFailure_ = why;
   // What was read meanwhile came from a stand-in, not from the user's file; this run's own
   // writes stay, to go on top of the file's values once it is read.
-  for (auto& [name, box] : boxes_)
+  for (auto& [name, box] : boxes_) {
     std::erase_if(box->values_, [&b = *box](const auto& v) { return !b.unsaved_.count(v.first); });
+    box->saved_.clear();
+  }
   reportOnce("settings file " + path_ + " cannot be read yet (" + why +
              "); nothing is saved until it can be read");
 }

@@ -268,6 +268,7 @@ class KeptElsewhere : public lv::KeyValueStore {
   explicit KeptElsewhere(lv::KeyValueStore& store) : store_(store) {}
   lv::KeyValueBox& box(const std::string& name) override { return store_.box(name); }
   bool save() override { return store_.save(); }
+  void revert() override { store_.revert(); }
   void attach(lv::StoreTables& t) override { store_.attach(t); }
   void detach(lv::StoreTables& t) override { store_.detach(t); }
   lv::StoreTrouble trouble() const override {

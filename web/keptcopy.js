@@ -6,9 +6,9 @@
 // has emscripten's IDBFS layout (a database named by the folder, one store of entries
 // {timestamp, mode, contents} keyed by path), so settings kept by earlier builds are read, but
 // the page reads and writes it itself:
-// - a copy is one transaction that first checks that the kept copy is still the one this tab
-//   read or last wrote, entry by entry, and writes nothing when another tab has written since
-//   (that tab holds the app now; this one is told through `onOvertaken`);
+// - a copy is one transaction that first checks that the kept copy is still one this tab read
+//   or wrote, entry by entry, and writes nothing when another tab has written since (that tab
+//   holds the app now; this one is told through `onOvertaken`);
 // - the copy's outcome is known when its transaction ends, an aborted one (how browsers report
 //   an exceeded quota) included, and the app is woken to say it;
 // - a first read is waited for however long it takes, and the loading screen says so after
@@ -39,7 +39,12 @@ let opened = null;
  */
 let known = null;
 let writer = false;
-let copying = false, again = false, warned = false, readWarned = false;
+let warned = false, readWarned = false;
+/**
+ * The copies under way, in the order they were made: what each leaves kept once it completes.
+ * @type {Array<Map<string, number>>}
+ */
+const underWay = [];
 /** @type {Promise<boolean> | null} */
 let reading = null;
 /** @type {() => void} */
@@ -265,103 +270,115 @@ function failed(why) {
 }
 
 /**
- * One copy: what changed since the kept copy this tab knows, in one transaction that writes
- * nothing when the kept copy is no longer that one. Every request is made at once, the check's
- * reads first: a page being closed has its copy under way before it goes, and a check that
- * fails aborts the transaction, which undoes the writes made after it.
- * @returns {Promise<"kept" | "unchanged" | "overtaken">}
+ * A copy: what differs from the kept copy this tab knows, in one transaction that first
+ * checks, entry by entry, that the kept copy is one this tab made or read (the one it knows,
+ * or what a copy of its own still under way leaves) and otherwise writes nothing. Every
+ * request is made at once, the check's reads first: a page being closed has its copy under
+ * way before it goes, and a check that fails aborts the transaction, which undoes the writes
+ * made after it. Copies do not wait for each other: the browser runs their transactions in
+ * the order they were made.
+ * @param {Map<string, {time: number, mode: number}>} local
+ * @returns {Promise<"kept" | "overtaken">}
  */
-async function copyOnce() {
-  const db = await database();
-  const fs = runtime().FS;
+async function copyOnce(local) {
   const base = /** @type {Map<string, number>} */ (known);
+  const accepted = [base, ...underWay];
   /** @type {Map<string, number>} */
-  const now = new Map();
+  const now = new Map([...local].map(([path, l]) => [path, l.time]));
+  underWay.push(now);
+  const fs = runtime().FS;
   /** @type {Array<[string, Entry]>} */
   const changed = [];
-  localEntries().forEach((local, path) => {
-    now.set(path, local.time);
-    if (base.get(path) === local.time) return;
+  local.forEach((l, path) => {
+    if (base.get(path) === l.time) return;
     /** @type {Entry} */
-    const entry = {timestamp: new Date(local.time), mode: local.mode};
-    if (!fs.isDir(local.mode)) entry.contents = fs.readFile(path);
+    const entry = {timestamp: new Date(l.time), mode: l.mode};
+    if (!fs.isDir(l.mode)) entry.contents = fs.readFile(path);
     changed.push([path, entry]);
   });
-  const gone = [...base.keys()].filter((path) => !now.has(path));
-  if (!changed.length && !gone.length) return "unchanged";
-  return new Promise((resolve, reject) => {
-    const t = db.transaction([STORE], "readwrite");
-    const store = t.objectStore(STORE);
-    let conflict = false;
-    const keys = store.getAllKeys(), values = store.getAll();
-    values.onsuccess = () => {
-      /** @type {Map<string, number>} */
-      const kept = new Map();
-      keys.result.forEach((key, i) => {
-        const entry = /** @type {Entry} */ (values.result[i]);
-        if (entry && entry.timestamp instanceof Date) kept.set(String(key), entry.timestamp.getTime());
-      });
-      if (!same(kept, base)) {
-        conflict = true;
-        t.abort();
+  /** @type {Set<string>} */
+  const gone = new Set();
+  accepted.forEach((m) => m.forEach((_, path) => { if (!now.has(path)) gone.add(path); }));
+  const ended = () => underWay.splice(underWay.indexOf(now), 1);
+  try {
+    const db = await database();
+    return await new Promise((resolve, reject) => {
+      const t = db.transaction([STORE], "readwrite");
+      const store = t.objectStore(STORE);
+      let conflict = false;
+      const keys = store.getAllKeys(), values = store.getAll();
+      values.onsuccess = () => {
+        /** @type {Map<string, number>} */
+        const kept = new Map();
+        keys.result.forEach((key, i) => {
+          const entry = /** @type {Entry} */ (values.result[i]);
+          if (entry && entry.timestamp instanceof Date) kept.set(String(key), entry.timestamp.getTime());
+        });
+        if (!accepted.some((m) => same(kept, m))) {
+          conflict = true;
+          t.abort();
+        }
+      };
+      /** @type {unknown} */
+      let refused = null;
+      try {
+        changed.forEach(([path, entry]) => store.put(entry, path));
+        gone.forEach((path) => store.delete(path));
+      } catch (e) {
+        // A write refused at once (or the transaction ended already): nothing of it is kept.
+        refused = e;
+        try { t.abort(); } catch (over) { /* aborted already */ }
       }
-    };
-    /** @type {unknown} */
-    let refused = null;
-    try {
-      changed.forEach(([path, entry]) => store.put(entry, path));
-      gone.forEach((path) => store.delete(path));
-    } catch (e) {
-      // A write refused at once (or the transaction ended already): nothing of it is kept.
-      refused = e;
-      try { t.abort(); } catch (ended) { /* aborted already */ }
-    }
-    t.oncomplete = () => {
-      known = now;
-      resolve("kept");
-    };
-    t.onabort = () => {
-      if (conflict) resolve("overtaken");
-      else reject(t.error || refused || new Error("the copy was aborted"));
-    };
-  });
+      t.oncomplete = () => {
+        known = now;
+        resolve("kept");
+      };
+      t.onabort = () => {
+        if (conflict) resolve("overtaken");
+        else reject(t.error || refused || new Error("the copy was aborted"));
+      };
+    });
+  } finally {
+    ended();
+  }
 }
 
 /**
- * Copies the folder to IndexedDB, in the background: one copy at a time, and a save made
- * meanwhile is copied once that one ends. Nothing is written by a tab that does not hold the
- * app, nor before the kept copy has been read.
+ * Copies the folder to IndexedDB, in the background, when it differs from what is kept or on
+ * its way there. Nothing is written by a tab that does not hold the app, nor before the kept
+ * copy has been read.
  */
 export function copyKept() {
   if (!folder || !known || !writer) return;
-  if (copying) {
-    again = true;
+  const local = localEntries();
+  const times = new Map([...local].map(([path, l]) => [path, l.time]));
+  const latest = underWay.length ? underWay[underWay.length - 1] : known;
+  if (same(times, latest)) {
+    if (!underWay.length) {
+      shared.lvPersistFailed = false;
+      if (testHooks) shared.lvLastPersist = Date.now();
+    }
     return;
   }
-  copying = true;
-  copyOnce().then((outcome) => {
+  copyOnce(local).then((outcome) => {
     if (outcome === "overtaken") {
-      writer = false;
-      again = false;
-      console.warn("another tab has written the settings kept in IndexedDB: this one leaves them");
-      overtaken();
+      if (writer) {
+        writer = false;
+        console.warn("another tab has written the settings kept in IndexedDB: this one leaves them");
+        overtaken();
+      }
     } else {
       shared.lvPersistFailed = false;
     }
   }, failed).then(() => {
-    copying = false;
     if (testHooks) shared.lvLastPersist = Date.now();
     // The app says a failure on the screen it shows.
     wakeApp();
-    if (again) {
-      again = false;
-      copyKept();
-    }
   });
 }
 
-/** Whether no copy is under way or waiting. */
-export const copyIdle = () => !copying && !again;
+/** Whether no copy is under way. */
+export const copyIdle = () => !underWay.length;
 
 shared.lvReadKept = readKept;
 shared.lvReadKeptAgain = readAgain;

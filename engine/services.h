@@ -153,10 +153,12 @@ class Clock {
 };
 
 // What a web view says where it cannot show the page: the desktop, which opens pages in the
-// system browser, and a page that cannot load without a connection (its address follows).
+// system browser (or could not), and a page that cannot load without a connection (its
+// address follows).
 struct WebViewNotes {
   std::string openedInBrowser;
   std::string needsConnection;
+  std::string notOpened;
 };
 
 // What came of asking the user for a file to import.
@@ -183,8 +185,10 @@ class SystemServices {
   // says, in the app's language, where it cannot show the page itself.
   virtual int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) = 0;
   virtual void removeWebView(int id) = 0;
-  // The store's page of this app for rating; fields describe the request per store.
-  virtual void openStorePage(const std::map<std::string, std::string>& request) = 0;
+  // A store's page: this app's for rating, or another app's; fields describe the request per
+  // store. False when nothing could be opened: the request names no page in this platform's
+  // store, or the system would not open it.
+  virtual bool openStorePage(const std::map<std::string, std::string>& request) = 0;
   virtual void requestQuit() = 0;
   // Writes a file the user keeps (an export): through the system's save dialog where there is
   // one, otherwise into the documents folder. Returns where it went, in words the screen can

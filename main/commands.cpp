@@ -496,6 +496,7 @@ bool platform(Call& c) {
     for (const auto& [k, v] : r.fields) s += "," + jsonText(k) + ":" + jsonText(v);
     if (r.box) s += "," + boxJson(*r.box);
     if (r.enabled) s += std::string(",\"enabled\":") + (*r.enabled ? "true" : "false");
+    if (r.opens) s += ",\"opens\":" + jsonText(*r.opens);
     c.out << s << "}\n";
   }
   return true;
@@ -635,7 +636,8 @@ const Command kCommands[] = {
      "prints one line per platform request since the last `platform`:\n"
      "{\"op\":\"webview\",\"url\":\"...\",\"x\":0,\"y\":0,\"w\":0,\"h\":0}, "
      "{\"op\":\"removewebview\"},\n"
-     "{\"op\":\"storepage\", ...the request's fields...}, {\"op\":\"idle\",\"enabled\":false}, "
+     "{\"op\":\"storepage\", ...the request's fields...,\"opens\":\"https://...\"} (\"\" when the\n"
+     "platform's store has no such page), {\"op\":\"idle\",\"enabled\":false}, "
      "{\"op\":\"quit\"}",
      kAnyTime, platform},
 };

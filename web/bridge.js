@@ -68,6 +68,7 @@
  * @property {() => void} [lvLoadRest] starts loading them (page; app)
  * @property {() => void} [lvFrameShown] the app has presented a frame (page; app)
  * @property {(name: string) => void} [lvScreenShown] the app shows the screen of that name (page; app)
+ * @property {(top: string, bottom: string) => void} [lvEdgeColours] the colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page around the canvas (page; app)
  * @property {AudioGraph} [lvAudio] the audio graph (page; app)
  * @property {Array<[string, number, number]>} [lvA11yQueue] a screen reader's actions for the app: [id, action, value] (page; app)
  * @property {() => number} [lvReducedMotion] 1 when the browser asks for reduced motion (page; app)

@@ -181,6 +181,16 @@ shared.lvFrameShown = () => {
 shared.lvScreenShown = (name) => {
   if (testHooks) document.body.dataset.screen = name;
 };
+// The page around the canvas continues the shown screen's edges, as the bands beside its
+// content do: its own background (seen where the canvas does not reach yet, while a phone's
+// browser bars move) and the browser's theme colour (its bar above the page).
+const themeColour = document.querySelector('meta[name="theme-color"]');
+shared.lvEdgeColours = (top, bottom) => {
+  const root = document.documentElement.style;
+  root.setProperty("--edge-top", top);
+  root.setProperty("--edge-bottom", bottom);
+  if (themeColour) themeColour.setAttribute("content", top);
+};
 
 // --- Delivery ---------------------------------------------------------------------------------
 // The files the page fetched for the first screen go into the file system before the app

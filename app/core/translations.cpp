@@ -53,9 +53,12 @@ std::span<const Entry> entries() {
 
       // The start screen's notice about the settings file (goes when tapped)
       {"hinweis-beiseitegelegt",
-       {"Die Datei mit deinen Einstellungen war beschädigt. Sie ist aufbewahrt unter: ",
-        "The file with your settings was damaged. It has been kept as: ",
-        "El archivo con tus ajustes estaba dañado. Se ha guardado como: "}},
+       {"Die Datei mit deinen Einstellungen war beschädigt, deshalb hat die App mit neuen "
+        "Einstellungen begonnen. Die alte Datei findest du hier: ",
+        "The file with your settings was damaged, so the app has started with fresh settings. "
+        "You can find the old file here: ",
+        "El archivo con tus ajustes estaba dañado, así que la aplicación ha empezado con ajustes "
+        "nuevos. Encontrarás el archivo antiguo aquí: "}},
       {"hinweis-ungelesen",
        {"Deine Einstellungen können gerade nicht gelesen werden. Bis das gelingt, wird nichts "
         "gespeichert. Die App versucht es weiter.",
@@ -153,6 +156,14 @@ std::span<const Entry> entries() {
       {"Diese Seite braucht eine Internetverbindung.",
        {"Diese Seite braucht eine Internetverbindung.", "This page needs an internet connection.",
         "Esta página necesita una conexión a internet."}},
+      {"Die Seite ließ sich nicht im Browser öffnen.",
+       {"Die Seite ließ sich nicht im Browser öffnen.",
+        "The page could not be opened in a browser.",
+        "No se pudo abrir la página en el navegador."}},
+      // What a store link says where nothing opens
+      {"Die Seite im Store lässt sich hier nicht öffnen.",
+       {"Die Seite im Store lässt sich hier nicht öffnen.", "The store page cannot be opened here.",
+        "La página de la tienda no se puede abrir aquí."}},
       // The practice journal
       {"Journal", {"Journal", "Journal", "Diario"}},
       {"Januar", {"Januar", "January", "Enero"}},

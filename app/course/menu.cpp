@@ -64,7 +64,7 @@ class Menu : public Screen {
   }
 
   // Between the app's name and the entries, out of the practice's way.
-  bool sayStoreTrouble() override { return addStoreNotice(172, 100); }
+  bool sayStoreTrouble() override { return addStoreNotice(172, 0); }
 
  private:
   static constexpr float kEntriesTop = kScreenHeight - 180;
@@ -77,7 +77,8 @@ class Menu : public Screen {
       said = translateWith("hinweis-unterbrochen", *ctx.state.language, {std::to_string(minutes)});
       ctx.engine.announce(said);
     }
-    addStoreNotice(172, 100, said);
+    // As tall as its text, a path of any length included.
+    addStoreNotice(172, 0, said);
   }
 
   void meditate() {

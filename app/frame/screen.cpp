@@ -27,7 +27,8 @@ ImageNode& Screen::addImage(Group& into, const std::string& file) {
 WebViewNode& Screen::addWebView(Group& into, const std::string& url, Box where) {
   const std::string& lang = *ctx.state.language;
   WebViewNotes notes{translate("Die Seite ist im Browser geöffnet.", lang),
-                     translate("Diese Seite braucht eine Internetverbindung.", lang)};
+                     translate("Diese Seite braucht eine Internetverbindung.", lang),
+                     translate("Die Seite ließ sich nicht im Browser öffnen.", lang)};
   return into.make<WebViewNode>(ctx.services.system, url, where, std::move(notes));
 }
 

@@ -22,8 +22,9 @@ class Autor : public Screen {
   void create() override { addImage(view(), res::background); }
 
   void didShow() override {
-    headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), "help", HeaderForm::Standard,
-              20, accent::warm);
+    auto bar = headerBar(ctx, view(), ctx.state.helpUeberschrift.value_or(""), "help",
+                         HeaderForm::Standard, 20, accent::warm);
+    barHeight_ = bar.height;
     const std::string text = readHelpDatei(ctx);
 
     auto& portrait = addImage(view(), res::portrait);
@@ -56,14 +57,16 @@ class Autor : public Screen {
   }
 
  private:
-  // Over everything on the page, from 30 points down to the bottom of the screen (not past
-  // it, into the letterbox), so the top of the header and of "<" stay visible. The view goes
-  // when the page begins to leave.
+  // Over everything below the header, from its lower edge to the bottom of the screen (not
+  // past it, into the letterbox): the header, its title and "<" stay whole and in reach. The
+  // view goes when the page begins to leave.
   void openLink(std::size_t i, const std::string& url) {
     if (webViews_[i] && webViews_[i]->open()) return;
-    webViews_[i] = &addWebView(view(), url, Box{0, 30, kScreenWidth, kScreenHeight - 30});
+    webViews_[i] =
+        &addWebView(view(), url, Box{0, barHeight_, kScreenWidth, kScreenHeight - barHeight_});
   }
 
+  float barHeight_ = 60;
   WebViewNode* webViews_[2] = {nullptr, nullptr};
 };
 

@@ -4,6 +4,7 @@
 #include "app/core/content.h"
 #include "app/core/resources.h"
 #include "app/core/translations.h"
+#include "app/frame/storelink.h"
 #include "app/frame/textblocks.h"
 #include "app/info/info.h"
 
@@ -65,8 +66,10 @@ class Weitereapps : public Screen {
     // Where the App Store is the store, its identifier lets the platform open the app there.
     if (appleStore(platform) && i < content::appsAppleID.size())
       request["appleAppId"] = content::appsAppleID[i];
-    ctx.services.system.openStorePage(request);
+    store_.open(ctx, view(), request);
   }
+
+  StoreLink store_;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // bewerten: asks for a rating and opens the store's page of this app.
 #include <map>
+#include <string>
 
 #include "app/core/resources.h"
 #include "app/core/translations.h"
+#include "app/frame/storelink.h"
 #include "app/frame/textblocks.h"
 #include "app/options/options.h"
 
@@ -15,12 +17,11 @@ namespace lv::app {
 
 namespace {
 
-// Android's store dialog shows this app's own page when it is given no package name; every
-// other platform is given the app's store identifier (the desktop opens its web page).
-std::map<std::string, std::string> ratingRequest(const std::string& platform) {
-  if (platform == "Android") return {{"supportedAndroidStores", "google"}};
-  return {{"iOSAppId", LUMIVARA_IOS_APP_STORE_ID}};
-}
+// One request for every platform: the App Store's identifier of this app, and Google Play as
+// the Android store without a package name, so that its dialog shows this app's own page. The
+// platform takes what its store needs.
+const std::map<std::string, std::string> kRatingRequest = {{"iOSAppId", LUMIVARA_IOS_APP_STORE_ID},
+                                                           {"supportedAndroidStores", "google"}};
 
 class Bewerten : public Screen {
  public:
@@ -45,12 +46,12 @@ class Bewerten : public Screen {
     rate.x = (kScreenWidth - size.w) / 2;
     rate.y = text.y + text.measuredHeight() + 15;
     rate.semantics.label = imageDescription(normal, lang);
-    // The app stays here underneath the store; its answer is not needed.
-    rate.onRelease = [this] {
-      ctx.services.system.openStorePage(
-          ratingRequest(ctx.services.system.systemInfo().platformName));
-    };
+    // The app stays here underneath the store; where no store opens, the screen says so.
+    rate.onRelease = [this] { store_.open(ctx, view(), kRatingRequest); };
   }
+
+ private:
+  StoreLink store_;
 };
 
 }  // namespace

@@ -273,6 +273,7 @@ bool DesktopRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
   system_.drawWebPanels(canvas_, metrics_);
+  canvas_.endFrame();
   if (!options_.screenshot.empty() && !engine_.animating() && !engine_.needsRedraw()) {
     // Read back before presenting: afterwards the back buffer's content is undefined.
     bool ok = saveContent(renderer_, canvas_.letterbox(), options_.screenshot);

@@ -39,6 +39,36 @@ float roundedCoverage(int px, int py, int w, int h, int r) {
 
 }  // namespace
 
+Color prevailingColour(const std::vector<unsigned char>& rgba) {
+  // Pixels alike to the eye share a key of their channels' upper four bits.
+  const std::size_t n = rgba.size() / 4;
+  if (n == 0) return {0, 0, 0, 1};
+  auto key = [&](std::size_t i) {
+    return (rgba[4 * i] >> 4) << 8 | (rgba[4 * i + 1] >> 4) << 4 | rgba[4 * i + 2] >> 4;
+  };
+  std::vector<int> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = key(i);
+  std::sort(keys.begin(), keys.end());
+  int best = keys[0];
+  std::size_t bestRun = 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    while (j < n && keys[j] == keys[i]) ++j;
+    if (j - i > bestRun) {
+      bestRun = j - i;
+      best = keys[i];
+    }
+    i = j;
+  }
+  unsigned long sum[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < n; ++i)
+    if (key(i) == best)
+      for (std::size_t c = 0; c < 3; ++c) sum[c] += rgba[4 * i + c];
+  const float d = 255.f * static_cast<float>(bestRun);
+  return {static_cast<float>(sum[0]) / d, static_cast<float>(sum[1]) / d,
+          static_cast<float>(sum[2]) / d, 1};
+}
+
 Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth, float logicalHeight) {
   Letterbox b;
   if (outputWidth <= 0 || outputHeight <= 0) return b;
@@ -107,18 +137,62 @@ void SdlCanvas::beginFrame() {
   box_ = next;
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  // The bands beside the content take the start screen's colours: its night sky above the
-  // entries, its paper from their top edge down.
-  SDL_SetRenderDrawColor(renderer_, 0x23, 0x1d, 0x37, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawColor(renderer_, 0xec, 0xe1, 0xca, 255);
-  int paperTop = box_.y + static_cast<int>(std::lround(300 * box_.scale));
-  SDL_Rect paper{0, paperTop, w, std::max(0, h - paperTop)};
-  SDL_RenderFillRect(renderer_, &paper);
+  // The bands are painted when the content is drawn (endFrame), in the colours of its edges.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_Rect content{box_.x, box_.y, box_.w, box_.h};
-  SDL_RenderFillRect(renderer_, &content);
+  SDL_RenderClear(renderer_);
   applyClip();
+}
+
+void SdlCanvas::endFrame() {
+  if (box_.w <= 0 || box_.h <= 0) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  auto rowColour = [&](int y) {
+    edgePixels_.resize(4 * static_cast<std::size_t>(box_.w));
+    SDL_Rect row{box_.x, y, box_.w, 1};
+    if (SDL_RenderReadPixels(renderer_, &row, SDL_PIXELFORMAT_RGBA32, edgePixels_.data(),
+                             box_.w * 4) != 0)
+      return Color{0, 0, 0, 1};
+    return prevailingColour(edgePixels_);
+  };
+  edges_.top = rowColour(box_.y);
+  edges_.bottom = rowColour(box_.y + box_.h - 1);
+  auto fill = [&](const Color& c, SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderDrawColor(renderer_, channel(c.r), channel(c.g), channel(c.b), 255);
+    SDL_RenderFillRect(renderer_, &r);
+  };
+  fill(edges_.top, {0, 0, w, box_.y});
+  fill(edges_.bottom, {0, box_.y + box_.h, w, h - (box_.y + box_.h)});
+  sideBand(0, box_.x, box_.x);
+  sideBand(box_.x + box_.w, w - (box_.x + box_.w), box_.x + box_.w - 1);
+  applyClip();
+}
+
+// A band beside the content continues its edge column row by row: a screen's sky above and
+// its paper below go on beside it, as do its header and its list.
+void SdlCanvas::sideBand(int x, int w, int edgeX) {
+  if (w <= 0) return;
+  if (!sideBand_ || sideBandHeight_ != box_.h) {
+    sideBand_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                      SDL_TEXTUREACCESS_STREAMING, 1, box_.h));
+    sideBandHeight_ = sideBand_ ? box_.h : 0;
+    if (sideBand_) {
+      SDL_SetTextureScaleMode(sideBand_.get(), SDL_ScaleModeNearest);
+      SDL_SetTextureBlendMode(sideBand_.get(), SDL_BLENDMODE_NONE);
+    }
+  }
+  if (!sideBand_) return;
+  edgePixels_.resize(4 * static_cast<std::size_t>(box_.h));
+  SDL_Rect column{edgeX, box_.y, 1, box_.h};
+  if (SDL_RenderReadPixels(renderer_, &column, SDL_PIXELFORMAT_RGBA32, edgePixels_.data(), 4) != 0)
+    return;
+  for (std::size_t i = 3; i < edgePixels_.size(); i += 4) edgePixels_[i] = 255;
+  SDL_UpdateTexture(sideBand_.get(), nullptr, edgePixels_.data(), 4);
+  SDL_Rect to{x, box_.y, w, box_.h};
+  SDL_RenderCopy(renderer_, sideBand_.get(), nullptr, &to);
 }
 
 void SdlCanvas::applyClip() {

@@ -33,6 +33,10 @@ struct Letterbox {
 Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth = 320,
                      float logicalHeight = 480);
 
+// The colour most of a run of pixels (R, G, B, A bytes) show: the mean of the largest group of
+// pixels alike to the eye. A header's colour wins over its "<" and a few letters of its title.
+Color prevailingColour(const std::vector<unsigned char>& rgba);
+
 class SdlCanvas : public Canvas {
  public:
   SdlCanvas(SDL_Renderer* renderer, const ResourceFolder& resources, SdlFonts& fonts);
@@ -40,9 +44,18 @@ class SdlCanvas : public Canvas {
   SdlCanvas(const SdlCanvas&) = delete;
   SdlCanvas& operator=(const SdlCanvas&) = delete;
 
-  // Measures the output, clears it (bands black) and clips drawing to the content.
+  // Measures the output, clears it and clips drawing to the content.
   void beginFrame();
+  // Paints the bands beside the content in the colours its edges were drawn in, read back from
+  // the frame: above it the colour that prevails in its top row, below it that of its bottom
+  // row, beside it each row's own edge pixel. Call when everything of the frame is drawn.
+  void endFrame();
   const Letterbox& letterbox() const { return box_; }
+  // The colours of the last frame's top and bottom edges, as endFrame measured them.
+  struct EdgeColours {
+    Color top{0, 0, 0, 1}, bottom{0, 0, 0, 1};
+  };
+  const EdgeColours& edges() const { return edges_; }
   // Pixels decoded ahead of the app (by the browser page) for the image file at a resolved
   // path: a surface the canvas then owns and frees, or null to decode the file itself.
   using DecodedImages = std::function<SDL_Surface*(const std::string& path)>;
@@ -98,7 +111,13 @@ class SdlCanvas : public Canvas {
   const ResourceFolder& resources_;
   SdlFonts& fonts_;
   DecodedImages decoded_;
+  void sideBand(int x, int w, int edgeX);
+
   Letterbox box_;
+  EdgeColours edges_;
+  TexturePtr sideBand_;  // 1 pixel wide, the content's height: one edge column's colours
+  int sideBandHeight_ = 0;
+  std::vector<unsigned char> edgePixels_;  // R, G, B, A bytes of one edge as read back
   std::unordered_map<std::string, Image> images_;
   TextureCache texts_{256};
   TextureCache rounded_{64};

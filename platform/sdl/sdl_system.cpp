@@ -4,37 +4,21 @@
 
 #include <SDL2/SDL.h>
 #include <sys/utsname.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <gio/gio.h>
+#endif
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/common/documents.h"
 #include "platform/common/local_time.h"
+#include "platform/common/store_page.h"
 #include "platform/sdl/portal.h"
 
 namespace lv::sdl {
-
-namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool allOf(const std::string& s, bool (*ok)(char)) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), ok);
-}
-
-bool packageChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
-}
-
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-}  // namespace
 
 Millis SdlClock::now() const { return static_cast<Millis>(SDL_GetTicks64()); }
 
@@ -90,22 +74,26 @@ std::string osVersion() {
   return "0";
 }
 
-std::string storePageUrl(const std::map<std::string, std::string>& request) {
-  // A ready address wins; otherwise the store's page is built from an identifier.
-  for (const auto& [key, value] : request)
-    if (lower(key) == "url" && !value.empty()) return value;
-  for (const auto& [key, value] : request)
-    if (lower(key).find("package") != std::string::npos && allOf(value, packageChar))
-      return "https://play.google.com/store/apps/details?id=" + value;
-  for (const auto& [key, value] : request) {
-    std::string k = lower(key);
-    bool apple = k.find("apple") != std::string::npos || k.find("ios") != std::string::npos;
-    if (apple && allOf(value, digit)) return "https://apps.apple.com/app/id" + value;
-  }
-  return "";
+bool openInSystemBrowser(const std::string& url) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Through GIO, which finds the desktop's handler of web links and says when there is none;
+  // SDL's xdg-open reports success even where xdg-open itself is missing.
+  GError* error = nullptr;
+  const bool ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  if (!ok)
+    std::fprintf(stderr, "lumivara: cannot open %s in a browser: %s\n", url.c_str(),
+                 error ? error->message : "no application opens it");
+  if (error) g_error_free(error);
+  return ok;
+#else
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  std::fprintf(stderr, "lumivara: cannot open %s in a browser: %s\n", url.c_str(), SDL_GetError());
+  return false;
+#endif
 }
 
-SdlSystem::SdlSystem(SystemInfo overrides) : info_(std::move(overrides)) {
+SdlSystem::SdlSystem(SystemInfo overrides)
+    : info_(std::move(overrides)), browser_(openInSystemBrowser) {
   if (info_.platformName.empty()) info_.platformName = platformName(SDL_GetPlatform());
   if (info_.osVersion.empty()) info_.osVersion = osVersion();
   std::string locale = preferredLocale();
@@ -121,16 +109,17 @@ void SdlSystem::setIdleTimerEnabled(bool enabled) {
     SDL_DisableScreenSaver();
 }
 
-void SdlSystem::open(const std::string& url) {
+bool SdlSystem::open(const std::string& url) {
   opened_.push_back(url);
-  if (opensBrowser_ && !url.empty()) SDL_OpenURL(url.c_str());
+  return !url.empty() && browser_(url);
 }
 
 int SdlSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextPanel_++;
-  panels_.push_back({id, url, where, notes.openedInBrowser});
+  // The panel says what happened: the page is in the browser, or no browser took it.
+  const bool opened = open(url);
+  panels_.push_back({id, url, where, opened ? notes.openedInBrowser : notes.notOpened});
   panelsChanged_ = true;
-  open(url);
   return id;
 }
 
@@ -139,9 +128,13 @@ void SdlSystem::removeWebView(int id) {
   if (n) panelsChanged_ = true;
 }
 
-void SdlSystem::openStorePage(const std::map<std::string, std::string>& request) {
-  std::string url = storePageUrl(request);
-  if (!url.empty()) open(url);
+#ifndef LUMIVARA_APP_ID
+#error "LUMIVARA_APP_ID must name the app"
+#endif
+
+bool SdlSystem::openStorePage(const std::map<std::string, std::string>& request) {
+  const std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
+  return !url.empty() && open(url);
 }
 
 bool SdlSystem::takePanelsChanged() {

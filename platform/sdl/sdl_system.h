@@ -1,6 +1,7 @@
 // The desktop's clocks and system services: system information from SDL and the environment,
 // the screen saver as the idle timer, web pages and store pages in the system browser.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,14 +31,14 @@ std::string localeFromEnvironmentText(const std::string& text);
 std::string preferredLocale();
 // The operating system's release (uname), or "0".
 std::string osVersion();
-// The web address of the store page a request asks for; empty when it names none.
-std::string storePageUrl(const std::map<std::string, std::string>& request);
+// Hands an address to the desktop's browser; false when none takes it.
+bool openInSystemBrowser(const std::string& url);
 
 struct WebPanel {
   int id;
   std::string url;
   Box box;
-  std::string note;  // that the page opened in the browser, in the app's language
+  std::string note;  // that the page opened in the browser, or did not, in the app's language
 };
 
 class SdlSystem : public SystemServices {
@@ -50,7 +51,9 @@ class SdlSystem : public SystemServices {
   void setIdleTimerEnabled(bool enabled) override;
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
-  void openStorePage(const std::map<std::string, std::string>& request) override;
+  // The store's page in the system browser: Google Play's on Linux and Windows, which have no
+  // store of their own.
+  bool openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }
   // The desktop keeps exports in the documents folder and imports the backup found there
   // (else the CSV), under the names the export gives them.
@@ -64,15 +67,17 @@ class SdlSystem : public SystemServices {
   void drawWebPanels(Canvas& canvas, const TextMetrics& metrics) const;
   // Whether a panel came or went since the last call.
   bool takePanelsChanged();
-  // Off for tests: pages are then only recorded, not opened.
-  void setOpensBrowser(bool opens) { opensBrowser_ = opens; }
+  // Where pages go, and whether it took them; tests put one in that only answers.
+  using Browser = std::function<bool(const std::string& url)>;
+  void setBrowser(Browser browser) { browser_ = std::move(browser); }
+  // Every address handed to the browser, taken or not.
   const std::vector<std::string>& openedUrls() const { return opened_; }
 
  private:
-  void open(const std::string& url);
+  bool open(const std::string& url);
   SystemInfo info_;
+  Browser browser_;
   bool quit_ = false;
-  bool opensBrowser_ = true;
   bool panelsChanged_ = false;
   int nextPanel_ = 1;
   std::vector<WebPanel> panels_;

@@ -5,6 +5,7 @@
 #include "engine/calendar.h"
 #include "engine/textlayout.h"
 #include "platform/audio/decoder.h"
+#include "platform/common/store_page.h"
 
 namespace lv::sim {
 
@@ -326,10 +327,16 @@ void SimSystem::removeWebView(int id) {
   records_.push_back(PlatformRecord{"removewebview"});
 }
 
-void SimSystem::openStorePage(const std::map<std::string, std::string>& request) {
+#ifndef LUMIVARA_APP_ID
+#error "LUMIVARA_APP_ID must name the app"
+#endif
+
+bool SimSystem::openStorePage(const std::map<std::string, std::string>& request) {
   PlatformRecord r{"storepage"};
   r.fields = request;
+  r.opens = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
   records_.push_back(r);
+  return !r.opens->empty();
 }
 
 std::string SimSystem::saveDocument(const std::string& name, const std::string& mimeType,

@@ -151,6 +151,7 @@ struct PlatformRecord {
   std::map<std::string, std::string> fields = {};  // text fields
   std::optional<Box> box = std::nullopt;
   std::optional<bool> enabled = std::nullopt;
+  std::optional<std::string> opens = std::nullopt;  // storepage: the address, "" for none
 };
 
 struct WebViewShown {
@@ -168,7 +169,8 @@ class SimSystem : public SystemServices {
   void setIdleTimerEnabled(bool enabled) override;
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
-  void openStorePage(const std::map<std::string, std::string>& request) override;
+  // Opens the page the request names on the simulated platform, as a phone's store would.
+  bool openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override;
   // Exports are kept by name ("documents/NAME" is where they went); an import gets what
   // offerDocument set, once (a text longer than asked for is too large); without an offer

@@ -157,8 +157,13 @@ EM_JS(void, lv_remove_frame, (int id), {
   var frame = document.getElementById("lumivara-view-" + id);
   if (frame) frame.remove();
 });
-EM_JS(void, lv_open_tab, (const char* urlText), {
-  window.open(UTF8ToString(urlText), "_blank", "noopener");
+EM_JS(int, lv_open_tab, (const char* urlText), {
+  // Without "noopener", which makes open() answer null even when the tab opened; the new tab
+  // loses its way back to this page before its own page can run.
+  var tab = window.open(UTF8ToString(urlText), "_blank");
+  if (!tab) return 0;
+  try { tab.opener = null; } catch (e) {}
+  return 1;
 });
 
 EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
@@ -173,6 +178,9 @@ EM_JS(int, lv_resource_coming, (const char* name), {
 });
 EM_JS(void, lv_screen_shown, (const char* name), {
   if (Module.lvScreenShown) Module.lvScreenShown(UTF8ToString(name));
+});
+EM_JS(void, lv_edge_colours, (const char* top, const char* bottom), {
+  if (Module.lvEdgeColours) Module.lvEdgeColours(UTF8ToString(top), UTF8ToString(bottom));
 });
 // clang-format on
 
@@ -215,7 +223,7 @@ void showFrame(int id, const std::string& url, const std::string& unreachableNot
 }
 void placeFrame(int id, float x, float y, float w, float h) { lv_place_frame(id, x, y, w, h); }
 void removeFrame(int id) { lv_remove_frame(id); }
-void openTab(const std::string& url) { lv_open_tab(url.c_str()); }
+bool openTab(const std::string& url) { return lv_open_tab(url.c_str()) != 0; }
 void download(const std::string& name, const std::string& type, const std::string& content) {
   lv_download(name.c_str(), type.c_str(), content.data(), static_cast<int>(content.size()));
 }
@@ -235,6 +243,9 @@ PickedDocument pickFile(std::size_t maxBytes) {
 }
 void frameShown() { lv_frame_shown(); }
 void screenShown(const std::string& name) { lv_screen_shown(name.c_str()); }
+void edgeColoursShown(const std::string& top, const std::string& bottom) {
+  lv_edge_colours(top.c_str(), bottom.c_str());
+}
 bool pageHidden() { return lv_page_hidden() != 0; }
 void waitForResource(const std::string& name) {
   if (lv_resource_coming(name.c_str())) lv_wait_for_resources();

@@ -61,8 +61,9 @@ bool fetchInto(const std::string& url, const std::string& path);
 void showFrame(int id, const std::string& url, const std::string& unreachableNote);
 void placeFrame(int id, float x, float y, float w, float h);
 void removeFrame(int id);
-// Opens an address in a new tab.
-void openTab(const std::string& url);
+// Opens an address in a new tab; false when the browser did not let it open (a pop-up
+// blocker).
+bool openTab(const std::string& url);
 // Hands a file to the browser as a download.
 void download(const std::string& name, const std::string& type, const std::string& content);
 // A file the user picks, waiting while the picker is open: its text, or that the picker was
@@ -75,6 +76,10 @@ void frameShown();
 
 // The name of the screen shown, for the page (the tests read it).
 void screenShown(const std::string& name);
+
+// The colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page
+// around the canvas.
+void edgeColoursShown(const std::string& top, const std::string& bottom);
 
 // Whether the page is hidden (another tab in front, the phone locked): it then draws nothing.
 bool pageHidden();

@@ -1,7 +1,6 @@
 // The system information of a browser page: the platform the phone or computer runs, its
 // version and the language, read from the user-agent text and the browser's language.
 #pragma once
-#include <map>
 #include <string>
 
 #include "engine/services.h"
@@ -20,15 +19,5 @@ std::string localeFromBrowserLanguage(const std::string& language);
 // Only web addresses that cannot be read or altered on their way are shown in the page or
 // opened from it: "https://" and no blanks, quotes or angle brackets.
 bool allowedInView(const std::string& url);
-
-// The https address of the store page a request asks for, in the store of the platform the
-// browser runs on: on Android Google Play's page of the request's package name, or of
-// ownPackage when it asks for an Android store but names no package (the rating request: the
-// store knows the app); on iOS and
-// macOS the App Store's page of its identifier. Empty on any other platform, which has no
-// store, and when the request names nothing for this platform's store.
-std::string storePageAddress(const std::string& platform,
-                             const std::map<std::string, std::string>& request,
-                             const std::string& ownPackage);
 
 }  // namespace lv::web

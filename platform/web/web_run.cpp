@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -30,6 +31,14 @@ constexpr const char* kResourceFolder = "/resources";
 constexpr const char* kSoundUrlBase = "sounds/";
 constexpr const char* kFontRegular = "/fonts/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/fonts/DejaVuSans-Bold.ttf";
+
+// "#rrggbb", as the page's style takes a colour.
+std::string cssColour(const Color& c) {
+  char text[8];
+  auto byte = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+  return text;
+}
 
 std::string preferenceFolder() {
   std::string path = "/preferences/";
@@ -109,6 +118,7 @@ class WebRun : LoopPlatform {
 
   bool running_ = true;
   std::string shownScreen_;
+  std::string shownEdges_;  // the edge colours told to the page, top and bottom
   bool cssSized_ = false;
   bool left_ = false;
   bool movedAway_ = false;
@@ -255,8 +265,15 @@ bool WebRun::afterUpdate() {
 bool WebRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
+  canvas_.endFrame();
   SDL_RenderPresent(renderer_);
   frameShown();
+  const std::string top = cssColour(canvas_.edges().top),
+                    bottom = cssColour(canvas_.edges().bottom);
+  if (top + bottom != shownEdges_) {
+    shownEdges_ = top + bottom;
+    edgeColoursShown(top, bottom);
+  }
   // What the first frame did not take of the page's decoded pictures is not needed.
   if (std::exchange(firstFrame_, false)) releasePageImages();
   if (engine_.scenes().currentName() != shownScreen_) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/common/store_page.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
@@ -40,10 +41,11 @@ void WebSystem::removeWebView(int id) {
 #error "LUMIVARA_APP_ID must name the app"
 #endif
 
-void WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
-  // The store of the platform the browser runs on, in a tab of its own; none elsewhere.
-  std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
-  if (allowedInView(url)) openTab(url);
+bool WebSystem::openStorePage(const std::map<std::string, std::string>& request) {
+  // The store of the platform the browser runs on, in a tab of its own; Google Play's page
+  // where the browser's platform has no store. False when the tab was not let open.
+  const std::string url = storePageAddress(info_.platformName, request, LUMIVARA_APP_ID);
+  return allowedInView(url) && openTab(url);
 }
 
 bool WebSystem::takeQuitRequest() {

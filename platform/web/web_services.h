@@ -26,7 +26,7 @@ class WebSystem : public SystemServices {
   void setIdleTimerEnabled(bool enabled) override;
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
-  void openStorePage(const std::map<std::string, std::string>& request) override;
+  bool openStorePage(const std::map<std::string, std::string>& request) override;
   void requestQuit() override { quit_ = true; }
   // Exports are downloads; an import is a file picked from the phone.
   std::string saveDocument(const std::string& name, const std::string& mimeType,

@@ -194,7 +194,7 @@ TEST_P(AutorLinks, OpenAWebViewThatGoesBeforeTheSwitchBack) {
   auto platform = out.with("\"op\"");
   ASSERT_EQ(platform.size(), 2u);
   EXPECT_EQ(platform[0], std::string("{\"op\":\"webview\",\"url\":\"") + c.url +
-                             "\",\"x\":0,\"y\":30,\"w\":320,\"h\":450}");
+                             "\",\"x\":0,\"y\":60,\"w\":320,\"h\":420}");
   // Removed at once, while the slide back has only just begun.
   EXPECT_EQ(platform[1], "{\"op\":\"removewebview\"}");
   auto removal = std::find(out.lines.begin(), out.lines.end(), platform[1]);
@@ -288,7 +288,9 @@ TEST(Weitereapps, OnlyTheTitleStartAndIconOpenTheStorePage) {
     if (*c.package) {
       ASSERT_EQ(requests.size(), 1u) << c.name;
       EXPECT_EQ(requests[0], std::string("{\"op\":\"storepage\",\"androidPackageName\":\"") +
-                                 c.package + "\",\"supportedAndroidStores\":\"google\"}")
+                                 c.package + "\",\"supportedAndroidStores\":\"google\"," +
+                                 "\"opens\":\"https://play.google.com/store/apps/details?id=" +
+                                 c.package + "\"}")
           << c.name;
     } else {
       EXPECT_TRUE(requests.empty()) << c.name;

@@ -568,10 +568,15 @@ struct RatingCase {
 
 TEST(Rating, EachPressAsksForTheStorePageOfThisApp) {
   const RatingCase cases[] = {
-      // Android's dialog shows this app's page when given no package name.
-      {"Android", "de_DE", "{\"op\":\"storepage\",\"supportedAndroidStores\":\"google\"}"},
-      {"iOS", "en_US", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}"},
-      {"Linux", "de_DE", "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\"}"},
+      // One request everywhere: the App Store's identifier, and Google Play without a package
+      // name, whose dialog then shows this app's page. Each platform takes its own part.
+      {"Android", "de_DE",
+       "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\",\"supportedAndroidStores\":"
+       "\"google\",\"opens\":\"https://play.google.com/store/apps/details?id=" LUMIVARA_APP_ID
+       "\"}"},
+      {"iOS", "en_US",
+       "{\"op\":\"storepage\",\"iOSAppId\":\"0000000000\",\"supportedAndroidStores\":"
+       "\"google\",\"opens\":\"\"}"},
   };
   for (const RatingCase& c : cases) {
     std::string options = lv::app::translate("Optionen", c.locale);

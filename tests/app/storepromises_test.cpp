@@ -235,23 +235,39 @@ namespace {
 
 TEST(StorePromises, AFileSetAsideIsSaidOnceOnTheStartScreenUntilTapped) {
   lvtest::TempStore db;
+  // In a folder as deep as a home folder's settings, so the path takes lines of its own.
+  const auto folder = db.dir() / "home" / "someone" / ".local" / "share" / "Lumivara" / "Lumivara";
+  std::filesystem::create_directories(folder);
+  const std::string store = (folder / "settings.sqlite").string();
   {
-    std::ofstream f(db.path(), std::ios::binary);
+    std::ofstream f(store, std::ios::binary);
     f << "not a settings file" << std::string(4096, 'x');
   }
-  Runner run(on(db));
+  auto options = lvtest::defaultOptions();
+  options.store = store;
+  Runner run(options);
   testing::internal::CaptureStderr();
   auto first = run("start\nshow\n");
   testing::internal::GetCapturedStderr();
-  const std::string aside = db.path() + ".damaged-20260305-080000";
+  const std::string aside = store + ".damaged-20260305-080000";
   const std::string said =
-      "Die Datei mit deinen Einstellungen war besch\u00e4digt. Sie ist aufbewahrt unter: ";
-  bool shown = false;
-  for (const auto& l : first) shown |= l.find(said + aside) != std::string::npos;
-  EXPECT_TRUE(shown) << "the notice names where the old file is";
+      "Die Datei mit deinen Einstellungen war besch\u00e4digt, deshalb hat die App mit neuen "
+      "Einstellungen begonnen. Die alte Datei findest du hier: ";
+  std::string text, panel;
+  for (const auto& l : first) {
+    if (l.find(said + aside) != std::string::npos) text = l;
+    if (l.find("\"kind\":\"button\"") != std::string::npos && field(l, "w") == "300") panel = l;
+  }
+  ASSERT_FALSE(text.empty()) << "the notice names where the old file is";
+  ASSERT_FALSE(panel.empty());
+  // The panel holds the whole text, the long path included, and ends above the entries.
+  auto at = [](const std::string& l, const char* k) { return std::stof(field(l, k)); };
+  EXPECT_LE(at(panel, "y"), at(text, "y"));
+  EXPECT_GE(at(panel, "y") + at(panel, "h"), at(text, "y") + at(text, "h"));
+  EXPECT_LE(at(panel, "y") + at(panel, "h"), 300.f);
   auto after =
       run("tap " + said + aside + "\nshow\ntap Optionen\nwait 150\nback\nwait 150\nshow\n");
-  for (const auto& l : after) EXPECT_EQ(l.find("aufbewahrt"), std::string::npos) << l;
+  for (const auto& l : after) EXPECT_EQ(l.find("alte Datei"), std::string::npos) << l;
   // The practice goes on under it: the entries answer as ever.
   auto entry = run("tap Ich will meditieren!\nwait 150\nscreen\n");
   EXPECT_EQ(entry.back(), "{\"screen\":\"zwischentext\"}");

@@ -26,7 +26,7 @@ class DesktopApp {
              const std::function<void(lv::SqliteStore&)>& seed = {})
       : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
         canvas(target.renderer(), resources, fonts) {
-    system.setOpensBrowser(false);
+    system.setBrowser([](const std::string&) { return true; });
     auto& box = store.box("settings");
     box.set("tagImMonat", 5.0);
     for (const auto& [k, v] : stored) box.set(k, v);
@@ -40,9 +40,11 @@ class DesktopApp {
     engine.touch(lv::TouchPhase::Up, {x, y});
     settle();
   }
+  // A frame as the desktop draws it, web panels aside.
   void draw() {
     canvas.beginFrame();
     engine.draw(canvas);
+    canvas.endFrame();
   }
   template <class T>
   T* find(const std::function<bool(const T&)>& pred) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/core/context.h"
 #include "tests/sdl/desktop_app.h"
 
 namespace {
@@ -81,19 +82,90 @@ TEST(Render, WideWindowLetterboxesTheSameContentInTheMiddle) {
   b.draw();
   EXPECT_EQ(b.canvas.letterbox().x, 160);
   Pixels pa(narrow), pb(wide);
-  // The bands take the start screen's colours: its sky above the entries, its paper below.
-  int offBand = 0, differing = 0;
-  for (int y = 0; y < 480; ++y) {
-    Rgba band = y < 300 ? Rgba{0x23, 0x1d, 0x37, 255} : Rgba{0xec, 0xe1, 0xca, 255};
-    for (int x = 0; x < 160; ++x) {
-      if (!(pb.at(x, y) == band)) ++offBand;
-      if (!(pb.at(x + 480, y) == band)) ++offBand;
-    }
+  int differing = 0;
+  for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 320; ++x)
       if (!(pa.at(x, y) == pb.at(x + 160, y))) ++differing;
-  }
-  EXPECT_EQ(offBand, 0);
   EXPECT_LT(differing, 320 * 480 / 100);
+}
+
+// The letterbox of screens as drawn: on a tall phone the band above is one colour, the one most
+// of the content's top row shows, and the band below likewise from its bottom row; on a wide
+// window each row of a side band is the content's edge pixel on that row. Both the bands and
+// the edges are measured in the drawn frame.
+struct BandCase {
+  const char* screen;
+  bool header;  // a header bar along the top edge
+};
+
+bool near(Rgba a, Rgba b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+// How many pixels of a rectangle differ from a colour by more than `tolerance` a channel.
+int offColour(const Pixels& px, int x0, int y0, int x1, int y1, Rgba want, int tolerance = 1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!near(px.at(x, y), want, tolerance)) ++n;
+  return n;
+}
+
+// A band of one colour, which most of the edge row beside it shows to the eye.
+void expectBandOfTheEdge(const Pixels& px, int y0, int y1, int edgeRow, const char* which) {
+  const Rgba band = px.at(px.width() / 2, (y0 + y1) / 2);
+  EXPECT_EQ(offColour(px, 0, y0, px.width(), y1, band, 0), 0) << which << ": one colour";
+  const int alike = px.width() - offColour(px, 0, edgeRow, px.width(), edgeRow + 1, band, 12);
+  EXPECT_GT(alike, px.width() / 2) << which;
+}
+
+TEST(Render, EachLetterboxBandTakesTheColourOfTheScreensOwnEdgeBesideIt) {
+  const BandCase cases[] = {{"menu", false},
+                            {"einstellungen", true},
+                            {"journal", true},
+                            {"meditation", false},
+                            {"meditationstart", false}};
+  std::set<std::tuple<int, int, int>> tops;
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.screen);
+    // A phone in portrait at twice the density: bands above and below.
+    RenderTarget tall(640, 1386);
+    StartScreen s(tall);
+    s.app.context().nav.gotoScreen(c.screen, lv::Transition::none());
+    s.settle();
+    s.draw();
+    const Letterbox box = s.canvas.letterbox();
+    ASSERT_EQ(std::make_tuple(box.x, box.w, box.h), std::make_tuple(0, 640, 960));
+    ASSERT_GT(box.y, 200);
+    Pixels px(tall);
+    expectBandOfTheEdge(px, 0, box.y, box.y, "above");
+    expectBandOfTheEdge(px, box.y + box.h, 1386, box.y + box.h - 1, "below");
+    const Rgba top = px.at(320, 0);
+    // Above a header the band is the bar's own colour, far from its "<" and its title.
+    if (c.header) {
+      EXPECT_TRUE(near(top, px.at(634, box.y + 2), 2));
+    }
+    tops.insert({top.r, top.g, top.b});
+
+    // A wide window: each row of the side bands as the content's edge pixel on that row.
+    RenderTarget wide(1000, 480);
+    StartScreen w(wide);
+    w.app.context().nav.gotoScreen(c.screen, lv::Transition::none());
+    w.settle();
+    w.draw();
+    const Letterbox side = w.canvas.letterbox();
+    ASSERT_EQ(std::make_tuple(side.x, side.y, side.w), std::make_tuple(340, 0, 320));
+    Pixels pw(wide);
+    int off = 0;
+    for (int y = 0; y < 480; ++y) {
+      off += offColour(pw, 0, y, 340, y + 1, pw.at(340, y), 0);
+      off += offColour(pw, 660, y, 1000, y + 1, pw.at(659, y), 0);
+    }
+    EXPECT_EQ(off, 0);
+  }
+  // Not one colour for every screen: the start screen's sky is not the headers' colour.
+  EXPECT_GE(tops.size(), 2u);
 }
 
 // Counts of fully and partly covered pixels of a text drawn white on black.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "app/core/context.h"
@@ -203,6 +204,116 @@ TEST(Screens, TheDesktopsWebPanelSaysInTheScreensLanguageThatThePageOpenedInTheB
       if (!(withPanel.at(x, y) == paper)) ++ink;
   EXPECT_GT(ink, 200);
   EXPECT_GT(differingIn(empty, withPanel, 0, 30, 320, 480), 1000);
+}
+
+// A web view's panel begins at the header's lower edge: the header, its title and "<" are
+// drawn whole above it, and nothing of the page under the panel shows.
+void expectPanelBelowAWholeHeader(DesktopApp& s, RenderTarget& target, const std::string& what) {
+  ASSERT_EQ(s.system.webPanels().size(), 1u) << what;
+  const lv::Box box = s.system.webPanels()[0].box;
+  EXPECT_EQ(std::make_tuple(box.x, box.y, box.w, box.h), std::make_tuple(0.f, 60.f, 320.f, 420.f))
+      << what;
+  auto* back = s.find<lv::Button>([](const lv::Button& b) { return b.label() == "<"; });
+  ASSERT_NE(back, nullptr) << what;
+  EXPECT_LE(back->screenBox().y + back->screenBox().h, box.y) << what;
+
+  s.draw();
+  Pixels page(target);
+  s.system.drawWebPanels(s.canvas, s.metrics);
+  Pixels withPanel(target);
+  // The header's 60 rows as the screen drew them, its title's ink among them.
+  EXPECT_EQ(differingIn(page, withPanel, 0, 0, 320, 60), 0) << what;
+  int headerInk = 0;
+  const Rgba bar = page.at(318, 2);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (!(page.at(x, y) == bar)) ++headerInk;
+  EXPECT_GT(headerInk, 300) << what;
+  // From row 60 down only the panel: its top line, then its paper to the bottom edge.
+  const Rgba paper = withPanel.at(316, 470);
+  for (int x = 0; x < 320; ++x) {
+    EXPECT_FALSE(withPanel.at(x, 60) == page.at(x, 60)) << what << " x " << x;
+    EXPECT_EQ(withPanel.at(x, 479), paper) << what << " x " << x;
+  }
+}
+
+TEST(Screens, TheAuthorsAndTheBooksWebViewsLeaveTheHeaderWhole) {
+  RenderTarget target(320, 480);
+  DesktopApp s(target, "de_DE", {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+  ASSERT_TRUE(s.fonts.ok());
+  auto& ctx = s.app.context();
+  ctx.state.helpUeberschrift = lv::app::translate("Über den Autor", "de_DE");
+  ctx.state.helpDatei = "autor-de_DE.txt";
+  ctx.nav.gotoScreen("autor", lv::Transition::none());
+  s.settle();
+  s.tap(225, 225);  // the author's site
+  expectPanelBelowAWholeHeader(s, target, "autor");
+
+  ctx.nav.gotoScreen("multitext", lv::Transition::none());
+  s.settle();
+  ASSERT_TRUE(s.system.webPanels().empty());
+  auto* shop =
+      s.find<lv::Button>([](const lv::Button& b) { return b.label() == "Im Online-Shop ansehen"; });
+  ASSERT_NE(shop, nullptr);
+  // The list dragged up until the first shop button is on the screen.
+  for (int i = 0; i < 3 && shop->screenBox().y + shop->screenBox().h > 470; ++i) {
+    s.engine.touch(lv::TouchPhase::Down, {160, 400});
+    s.engine.touch(lv::TouchPhase::Move, {160, 250});
+    s.engine.touch(lv::TouchPhase::Move, {160, 100});
+    s.engine.touch(lv::TouchPhase::Up, {160, 100});
+    s.settle();
+  }
+  const lv::Box b = shop->screenBox();
+  ASSERT_LT(b.y + b.h, 480.f) << b.y;
+  s.tap(b.x + b.w / 2, b.y + b.h / 2);
+  expectPanelBelowAWholeHeader(s, target, "multitext");
+}
+
+TEST(Screens, TheRatingOpensThePlayPageAndSaysOnTheScreenWhenNoBrowserTakesIt) {
+  for (const char* locale : {"de_DE", "en_US", "es_ES"}) {
+    RenderTarget target(320, 480);
+    DesktopApp s(target, locale, {{"tag", 9}, {"maxArchiv", 9}, {"gesamtMinuten", 30}});
+    ASSERT_TRUE(s.fonts.ok());
+    std::vector<std::string> handed;
+    bool taken = true;
+    s.system.setBrowser([&](const std::string& url) {
+      handed.push_back(url);
+      return taken;
+    });
+    s.app.context().nav.gotoScreen("bewerten", lv::Transition::none());
+    s.settle();
+    auto* rate = s.find<lv::Button>([](const lv::Button& b) { return b.label() != "<"; });
+    ASSERT_NE(rate, nullptr);
+    const lv::Box r = rate->screenBox();
+    s.draw();
+    Pixels before(target);
+    s.tap(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_EQ(handed.size(), 1u) << locale;
+    EXPECT_EQ(handed[0],
+              std::string("https://play.google.com/store/apps/details?id=") + LUMIVARA_APP_ID);
+    s.draw();
+    Pixels opened(target);
+    EXPECT_EQ(differingIn(before, opened, 0, 0, 320, 480), 0) << locale << ": nothing to say";
+
+    taken = false;
+    s.tap(r.x + r.w / 2, r.y + r.h / 2);
+    const std::string said =
+        lv::app::translate("Die Seite im Store lässt sich hier nicht öffnen.", locale);
+    lv::TextNode* t = s.find<lv::TextNode>([&](const lv::TextNode& n) { return n.text() == said; });
+    ASSERT_NE(t, nullptr) << locale;
+    const lv::Box b = t->screenBox();
+    EXPECT_GE(b.y, r.y + r.h) << locale << ": below the button";
+    EXPECT_LE(b.y + b.h, 480.f) << locale;
+    EXPECT_LE(t->lines().size(), 2u) << locale;
+    s.draw();
+    Pixels notice(target);
+    EXPECT_EQ(differingIn(before, notice, 0, 0, 320, static_cast<int>(b.y) - 12), 0) << locale;
+    EXPECT_GT(
+        differingIn(before, notice, 0, static_cast<int>(b.y), 320, static_cast<int>(b.y + b.h)),
+        1000)
+        << locale;
+    EXPECT_EQ(s.engine.takeAnnouncements(), std::vector<std::string>{said}) << locale;
+  }
 }
 
 TEST(Screens, TheDesktopFontMeasuresANoBreakSpaceAsABlankAndTheSentenceKeepsNumbersWithUnits) {

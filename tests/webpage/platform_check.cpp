@@ -56,7 +56,7 @@ int main() {
   lv::web::WebSystem system(info);
 
   int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50},
-                                 {"", "This page needs an internet connection."});
+                                 {"", "This page needs an internet connection.", ""});
   system.showWebView("http://example.org/plain", lv::Box{0, 0, 10, 10}, {});
   lv::sdl::Letterbox box;
   box.scale = 2;
@@ -72,9 +72,11 @@ int main() {
   system.setIdleTimerEnabled(true);
   step("asleep");
   // An Android phone's browser: Google Play's page; an address of the request's own, never.
-  system.openStorePage({{"androidPackageName", "org.example.calm"}});
-  system.openStorePage({{"url", "javascript:alert(1)"}});
-  step("store");
+  // The test's window.open lets no tab open, and the app is told so.
+  const bool opened = system.openStorePage({{"androidPackageName", "org.example.calm"}});
+  const bool ownAddress = system.openStorePage({{"url", "javascript:alert(1)"}});
+  step("store",
+       std::string(opened ? "opened" : "not opened") + (ownAddress ? ", own address" : ""));
 
   // A stand-in of length zero, as the page build makes for every sound.
   std::filesystem::create_directories("/resources");

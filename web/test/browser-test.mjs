@@ -202,11 +202,13 @@ async function platformCheck() {
     const locks = await page.evaluate(() => window.wakeLocks.map((l) => l.released));
     check(awake && awake.wakeWanted && asleep && !asleep.wakeWanted && locks.length === 1 && locks[0],
           "the idle timer off holds the wake lock, on releases it", JSON.stringify(locks));
-    await reached("store");
+    const store = await reached("store");
     const opened = await page.evaluate(() => window.opened);
     check(opened.length === 1 &&
           opened[0] === "https://play.google.com/store/apps/details?id=org.example.calm",
           "a store page opens in a new tab, nothing else does", JSON.stringify(opened));
+    check(store && store.detail === "not opened",
+          "a tab the browser does not let open is told to the app", store && store.detail);
     const fetched = await reached("fetched");
     check(fetched && Number(fetched.detail) === statSync(join(site, "sounds", "gong5.mp3")).size,
           "a sound is fetched when first needed", fetched && fetched.detail);

@@ -76,14 +76,8 @@ window.addEventListener("pagehide", (e) => {
 // app is open in another tab, with a button that moves it here: the other tab then leaves in
 // order, keeps its settings, lets go, and writes nothing after.
 (() => {
-  if (!window.BroadcastChannel) {
-    // A browser without either: one tab is all it can tell of.
-    setWriter(true);
-    shared.lvTabState = "holding";
-    return;
-  }
   const name = "lumivara-app";
-  const channel = new BroadcastChannel(name);
+  const channel = window.BroadcastChannel ? new BroadcastChannel(name) : null;
   const appsLock = appLock(name, channel, navigator.locks);
   /** @type {Record<string, [string, string]>} */
   const texts = {
@@ -125,7 +119,7 @@ window.addEventListener("pagehide", (e) => {
     button.addEventListener("click", () => {
       button.disabled = true;
       if (shared.lvTabState !== "holding") appsLock.request(hold, busy);
-      channel.postMessage("move");
+      if (channel) channel.postMessage("move");
     });
     notice.appendChild(p);
     notice.appendChild(button);
@@ -141,7 +135,7 @@ window.addEventListener("pagehide", (e) => {
     shared.lvMoveRequested = true;
     wakeAppSoon();
   };
-  channel.addEventListener("message", (e) => {
+  if (channel) channel.addEventListener("message", (e) => {
     if (e.data === "move" && held) leave();
   });
   // Another tab has written the kept copy since this one read it (a holder the election could

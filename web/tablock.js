@@ -23,13 +23,17 @@ const ANSWER_MS = 250;
 
 /**
  * @param {string} name
- * @param {BroadcastChannel} channel the tabs' channel (messages of the election are objects
- *   {lock, from, at}; the caller's own messages pass by)
+ * @param {BroadcastChannel | null} channel the tabs' channel, if the browser has one (messages
+ *   of the election are objects {lock, from, at}; the caller's own messages pass by)
  * @param {typeof navigator.locks | undefined} locks the browser's Web Locks, if it has them
  * @returns {AppLock}
  */
 export function appLock(name, channel, locks) {
-  return locks ? webLock(name, locks) : electedLock(channel);
+  if (locks) return webLock(name, locks);
+  if (channel) return electedLock(channel);
+  // A browser with neither cannot tell of other tabs: each holds it (the kept copy's check
+  // still keeps one writer).
+  return {request: (granted) => granted(), release() {}};
 }
 
 /**

@@ -8,7 +8,7 @@
 # a test run the desktop program through minutes of a session in seconds.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libmpg123-dev libvorbis-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core \
-            libglib2.0-dev \
+            libglib2.0-dev libpixman-1-dev \
             libsqlite3-dev nlohmann-json3-dev libgtest-dev libebur128-dev libportal-dev xvfb xauth \
             clang-format tzdata dpkg-dev file desktop-file-utils appstream lintian faketime \
             python3-icalendar

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Desktop app benchmark: time from process start to the first frame shown, next to a bare SDL
-# program doing only that, and the CPU and frames of 10 s idle on the start screen; then frames,
-# CPU and peak memory of a slowly turning ring and of a meditation session, each drawn only on
-# visible change and, in the same run, by a naive loop redrawing every frame; and the session's
-# peak memory with a 3-minute and a 30-minute music piece.
+# Desktop app benchmark: time from process start to the first present and to the exit after it,
+# with the renderer the app chooses and with GL, next to a bare SDL program doing only that (with
+# SDL's accelerated and its software renderer); the time a quit (SIGTERM) takes on the start
+# screen and in a session, next to the bare program's; the CPU and frames of 10 s idle on the
+# start screen; then frames, CPU and peak memory of a slowly turning ring and of a meditation
+# session, each drawn only on visible change and, in the same run, by a naive loop redrawing
+# every frame, and the session with GL; and the session's peak memory with a 3-minute and a
+# 30-minute music piece.
 # Usage: bench/run.sh [BUILD_DIR]   (default build-bench; built with `cmake --preset bench`)
 # BENCH_SECONDS sets the length of the measured part of the ring and session runs (default 60).
 set -euo pipefail
@@ -30,40 +33,93 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 store="$work/settings.sqlite"
 
-ms_now() { echo $(( $(date +%s%N) / 1000000 )); }
+# Microseconds since 1970, read by bash itself (no process is started for it).
+us_now() { local t=$EPOCHREALTIME; echo "${t//[.,]/}"; }
+ms_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1000 }'; }
 
-# Prints the median of the numbers given.
-median() {
+# Prints min/median/max of the numbers given.
+spread() {
   printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%s/%s/%s", v[1], m, v[NR] }'
 }
+median() { spread "$@" | cut -d/ -f2; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Milliseconds from start to exit of one run of a command.
-time_run() {
-  local t0 t1
-  t0=$(ms_now)
-  "$@" >/dev/null 2>&1
-  t1=$(ms_now)
-  echo $(( t1 - t0 ))
+# start_run NAME COMMAND...: one run of a command that presents a frame, reports the moment it
+# did ({"firstPresentEpochUs":T}) and exits; appends the ms from starting it to that present to
+# NAME_present and to its exit to NAME_exit.
+declare -A present exits
+start_run() {
+  local name=$1 t0 t1 out
+  shift
+  t0=$EPOCHREALTIME
+  out=$("$@" 2>/dev/null)
+  t1=$EPOCHREALTIME
+  [[ $out =~ \"firstPresentEpochUs\":([0-9]+) ]] || { echo "$name printed no present" >&2; exit 1; }
+  present[$name]+=" $(ms_between "${t0//[.,]/}" "${BASH_REMATCH[1]}")"
+  exits[$name]+=" $(ms_between "${t0//[.,]/}" "${t1//[.,]/}")"
 }
 
 # Warm the file cache and create the settings file, so every timed run starts alike.
-"$app" --store "$store" --exit-after-first-frame
-"$bare"
+"$app" --store "$store" --exit-after-first-frame >/dev/null
+"$bare" >/dev/null
 
-app_times=() bare_times=()
 for _ in $(seq "$runs"); do
-  bare_times+=("$(time_run "$bare")")
-  app_times+=("$(time_run "$app" --store "$store" --exit-after-first-frame)")
+  start_run bare "$bare"
+  start_run bare-software "$bare" software
+  start_run app "$app" --store "$store" --exit-after-first-frame
+  start_run app-gl "$app" --store "$store" --exit-after-first-frame --renderer gl
 done
-app_ms=$(median "${app_times[@]}")
-bare_ms=$(median "${bare_times[@]}")
-ratio=$(awk -v a="$app_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')
+renderer=$("$app" --store "$store" --idle-report 0 | sed -n 's/.*"renderer":"\([a-z]*\)".*/\1/p')
 
-echo "first frame, median of $runs runs (process start to exit after the frame is shown):"
-echo "  lumivara        ${app_ms} ms   (runs: ${app_times[*]})"
-echo "  bare-sdl-frame  ${bare_ms} ms   (runs: ${bare_times[*]})"
-echo "  ratio           ${ratio}   (goal <= 1.5)"
+echo "start-up, min/median/max of $runs runs, ms from starting the process (the app chose the"
+echo "${renderer} renderer by itself):"
+printf '  %-30s %-20s %-20s\n' program "to the first present" "to its exit after it"
+for name in app app-gl bare bare-software; do
+  # shellcheck disable=SC2086
+  printf '  %-30s %-20s %-20s\n' "$(case $name in
+      app) echo "lumivara" ;; app-gl) echo "lumivara --renderer gl" ;;
+      bare) echo "bare-sdl-frame" ;; bare-software) echo "bare-sdl-frame software" ;; esac)" \
+    "$(spread ${present[$name]})" "$(spread ${exits[$name]})"
+done
+# shellcheck disable=SC2086
+echo "  first present, lumivara / bare-sdl-frame: $(ratio "$(median ${present[app]})" \
+  "$(median ${present[bare]})")   (goal <= 1.2)"
+
+# Quitting: the process started, left alone for 3 s (a session's start, which decodes its gongs,
+# is over by then), then SIGTERM (what closing the window asks too); ms from the signal until
+# the process has ended.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+declare -A quits
+quit_run() {
+  local name=$1 pid t0 t1
+  shift
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  sleep 3
+  t0=$EPOCHREALTIME
+  kill -TERM "$pid"
+  wait "$pid" || true
+  t1=$EPOCHREALTIME
+  quits[$name]+=" $(ms_between "${t0//[.,]/}" "${t1//[.,]/}")"
+}
+quit_runs=${QUIT_RUNS:-5}
+for _ in $(seq "$quit_runs"); do
+  quit_run start "$app" --store "$store"
+  quit_run session "$app" --store "$work/quit.sqlite" --platform Android --bench-session 10,3,1
+  quit_run start-gl "$app" --store "$store" --renderer gl
+  quit_run bare "$bare" --wait
+done
+echo "quit on SIGTERM, min/median/max of $quit_runs runs, ms from the signal to the process's end:"
+for name in start session start-gl bare; do
+  # shellcheck disable=SC2086
+  printf '  %-30s %s\n' "$(case $name in
+      start) echo "lumivara, start screen" ;; session) echo "lumivara, in a session" ;;
+      start-gl) echo "lumivara --renderer gl" ;; bare) echo "bare-sdl-frame --wait" ;; esac)" \
+    "$(spread ${quits[$name]})"
+done
+echo "  (goal: lumivara within 50 ms, the session's leaving and save included)"
 
 # Idle: the start screen's fade-ins end within the first second; measure from 3 s to 13 s.
 settle_s=3 idle_s=10
@@ -74,11 +130,11 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
   --idle-from $(( settle_s * 1000 )) >"$work/idle.json" &
 pid=$!
 sleep "$settle_s"
-c0=$(cpu_ticks "$pid"); t0=$(ms_now)
+c0=$(cpu_ticks "$pid"); t0=$(us_now)
 sleep "$idle_s"
-c1=$(cpu_ticks "$pid"); t1=$(ms_now)
+c1=$(cpu_ticks "$pid"); t1=$(us_now)
 wait "$pid"
-cpu=$(awk -v c=$(( c1 - c0 )) -v hz="$ticks" -v ms=$(( t1 - t0 )) \
+cpu=$(awk -v c=$(( c1 - c0 )) -v hz="$ticks" -v ms=$(( (t1 - t0) / 1000 )) \
   'BEGIN { printf "%.2f", 100 * (c / hz) / (ms / 1000) }')
 frames=$(sed -n 's/.*"idleFrames":\([0-9]*\).*/\1/p' "$work/idle.json")
 all=$(sed -n 's/.*"frames":\([0-9]*\).*/\1/p' "$work/idle.json")
@@ -89,7 +145,6 @@ echo "  frames drawn    ${frames}   (goal 0; ${all} in all, the start screen's f
 
 # Long runs: measured for BENCH_SECONDS from 3 s after start, once the entry is over. The sound
 # goes to SDL's dummy driver unless chosen otherwise; it takes the mix at the real rate.
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 run_s=${BENCH_SECONDS:-60}
 time_bin=/usr/bin/time
 [[ -x $time_bin ]] || { echo "missing $time_bin (Debian package time)" >&2; exit 2; }
@@ -107,7 +162,7 @@ measure() {
     exit 1
   }
 }
-json() { sed -n "s/.*\"$2\":\([-0-9.]*\).*/\1/p" "$work/$1.json"; }
+json() { sed -n "s/.*\"$2\":\"\{0,1\}\([-0-9.a-z]*\).*/\1/p" "$work/$1.json"; }
 whole_cpu() { awk '{ printf "%.2f", $2 + $3 }' "$work/$1.time"; }
 peak_mib() { awk '{ printf "%.1f", $4 / 1024 }' "$work/$1.time"; }
 row() {
@@ -140,12 +195,16 @@ ratios ring ring-naive
 session=(--store "$work/session.sqlite" --locale de_DE --platform Android --bench-session 10,3,1)
 measure session "$app" "${session[@]}"
 measure session-naive "$app" "${session[@]}" --redraw-every-frame
-echo "meditation session, 10 minutes, 3 gongs, music on:"
+measure session-gl "$app" "${session[@]}" --renderer gl
+echo "meditation session, 10 minutes, 3 gongs, music on (the app's own choice: $(json session renderer)):"
 header
 row session "frames on visible change"
 row session-naive "naive, every 16 ms"
+row session-gl "on change, --renderer gl"
 ratios session session-naive
 echo "  (goal: at least 10 times fewer frames and less CPU than the naive loop)"
+awk -v c="$(json session idleCpuSeconds)" -v s="$run_s" -v m="$(peak_mib session)" \
+  'BEGIN { printf "  on change: %.2f CPU s per minute, peak %.1f MiB (goal without a GPU: <= 0.5, < 40)\n", c * 60 / s, m }'
 
 # The same session over a copy of the resources whose first piece lasts 3 and then 30 minutes.
 mkdir "$work/resources"

@@ -14,7 +14,9 @@ std::string documentsFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configDir =
       config && *config ? config : (homeDir.empty() ? "" : homeDir + "/.config");
-  const std::string dirs = readFile(configDir + "/user-dirs.dirs").value_or("");
+  // A few lines; more than this is no file of xdg-user-dirs' making.
+  constexpr std::size_t kLongestDirs = 64 * 1024;
+  const std::string dirs = readFileStart(configDir + "/user-dirs.dirs", kLongestDirs).value_or("");
   for (std::size_t at = 0; at < dirs.size();) {
     std::size_t end = dirs.find('\n', at);
     if (end == std::string::npos) end = dirs.size();

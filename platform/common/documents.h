@@ -13,8 +13,9 @@ std::string documentsFolder();
 // path, or empty when it cannot be written.
 std::string writeDocument(const std::string& folder, const std::string& name,
                           const std::string& content);
-// The text of a file in the folder, if it opens and is no larger than maxBytes + 1 (so a
-// caller can tell a file that is too large).
+// The text of a regular file in the folder, if it opens: at most maxBytes + 1 bytes of it, so
+// that a caller can tell a file that is too large without more of it being read. Anything else
+// under the name (a pipe, a device, a folder) is no document and gives nothing, at once.
 std::optional<std::string> readDocument(const std::string& folder, const std::string& name,
                                         std::size_t maxBytes);
 

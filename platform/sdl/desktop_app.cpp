@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -13,7 +14,9 @@
 #include "platform/common/frame_loop.h"
 #include "platform/common/resource_dir.h"
 #include "platform/sdl/desktop_idle_report.h"
+#include "platform/sdl/desktop_image_turner.h"
 #include "platform/sdl/desktop_motion.h"
+#include "platform/sdl/desktop_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -81,6 +84,17 @@ bool displayAvailable() {
 #endif
 }
 
+// The option, else LUMIVARA_RENDERER, else the automatic choice.
+RendererMode rendererMode(const DesktopOptions& o) {
+  if (auto mode = rendererModeNamed(o.renderer)) return *mode;
+  const char* env = std::getenv("LUMIVARA_RENDERER");
+  if (!env || !*env) return RendererMode::Automatic;
+  if (auto mode = rendererModeNamed(env)) return *mode;
+  std::cerr << "lumivara: LUMIVARA_RENDERER is gl, software or auto, not \"" << env
+            << "\"; choosing by itself\n";
+  return RendererMode::Automatic;
+}
+
 int noDisplay() {
   std::cerr << "lumivara: no display found; run it under a desktop session or with "
                "xvfb-run ./build/lumivara\n";
@@ -130,6 +144,11 @@ class DesktopRun : LoopPlatform {
   }
 
   int run();
+  // SDL's software renderer turns images slowly: they are turned by pixman for it.
+  void useRenderer(const ChosenRenderer& chosen) {
+    idleReport_.setRenderer(chosen.software ? "software" : "gl");
+    if (chosen.software) canvas_.setImageTurner(softwareImageTurner());
+  }
   // The window as it should open next time.
   WindowState windowState() const;
 
@@ -285,6 +304,10 @@ bool DesktopRun::drawFrame() {
   SDL_RenderPresent(renderer_);
   idleReport_.frameShown(now);
   if (options_.exitAfterFirstFrame) {
+    // The wall clock, so that a benchmark can take it from the moment it started the process.
+    const auto shown = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::cout << "{\"firstPresentEpochUs\":" << shown.count() << "}" << std::endl;
     endedByFrame_ = true;
     return false;
   }
@@ -351,11 +374,9 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
   if (placed.maximized) flags |= SDL_WINDOW_MAXIMIZED;
   SDL_Window* window = SDL_CreateWindow("Lumivara", placed.rect.x, placed.rect.y, placed.rect.w,
                                         placed.rect.h, flags);
-  SDL_Renderer* renderer = nullptr;
-  if (window) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  ChosenRenderer chosen;
+  if (window) chosen = createRenderer(window, rendererMode(options));
+  SDL_Renderer* renderer = chosen.renderer;
   if (!window || !renderer) {
     std::cerr << "lumivara: cannot open a window: " << SDL_GetError() << "\n";
   } else {
@@ -363,9 +384,18 @@ int runDesktop(const DesktopOptions& options, const AppFactory& startApp) {
     // The app reads no typed text; without this an input method may pop up on key presses.
     SDL_StopTextInput();
     auto run = std::make_unique<DesktopRun>(options, startApp, window, renderer, placed);
+    run->useRenderer(chosen);
     code = run->run();
     WindowState last = run->windowState();
     if (last != remembered) saveWindowState(windowFile, last);
+    // All a quit must keep is kept: the screen has left and saved, and the window's place is
+    // written. What remains is memory, threads and the connections to the display and the
+    // sound server, which the system takes back with the process at once; taking them down
+    // one by one would wait, for one, for SDL's audio thread to sleep out a whole device
+    // buffer (about 90 ms).
+    instance.stopListening();
+    std::cout.flush();
+    std::_Exit(code);
   }
   instance.stopListening();
   if (renderer) SDL_DestroyRenderer(renderer);

@@ -15,7 +15,8 @@ namespace lv::sdl {
 // Only main knows the app: the platform runs whatever it is handed.
 using AppFactory = std::function<std::shared_ptr<void>(Engine&)>;
 
-// Runs the app until its window closes or it quits; returns the process's exit code.
+// Runs the app until its window closes or it quits, then ends the process with its exit code
+// as soon as what the quit must keep is written. Returns only when no window could be opened.
 int runDesktop(const DesktopOptions& options, const AppFactory& startApp);
 
 }  // namespace lv::sdl

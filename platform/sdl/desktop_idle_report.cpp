@@ -63,7 +63,8 @@ void IdleReport::print(std::ostream& out) const {
   std::snprintf(cpu, sizeof cpu, "%.3f", idleCpu);
   out << "{\"frames\":" << frames_ << ",\"idleFrames\":" << idleFrames_
       << ",\"idleFromMs\":" << idleFromMs_ << ",\"idleCpuSeconds\":" << cpu
-      << ",\"peakMemoryKiB\":" << peakMemoryKiB() << "}" << std::endl;
+      << ",\"peakMemoryKiB\":" << peakMemoryKiB() << ",\"renderer\":\"" << renderer_ << "\"}"
+      << std::endl;
 }
 
 }  // namespace lv::sdl

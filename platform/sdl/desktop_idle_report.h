@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "engine/types.h"
 #include "platform/common/frame_loop.h"
@@ -25,12 +26,15 @@ class IdleReport {
   // Whether the run has lasted as long as the report asked.
   bool over(Millis now) const { return wanted() && now >= reportAfterMs_; }
   void print(std::ostream& out) const;
+  // Which renderer drew ("gl" or "software"), for the report to name.
+  void setRenderer(std::string name) { renderer_ = std::move(name); }
 
  private:
   int reportAfterMs_;
   int idleFromMs_;
   long frames_ = 0, idleFrames_ = 0;
   std::optional<double> idleCpuFrom_;  // CPU seconds when the idle part began
+  std::string renderer_;
 };
 
 }  // namespace lv::sdl

@@ -1,6 +1,7 @@
 #include "platform/sdl/desktop_options.h"
 
 #include "engine/numbers.h"
+#include "platform/sdl/desktop_renderer.h"
 
 namespace lv::sdl {
 
@@ -16,17 +17,22 @@ const char* const kDesktopUsage =
     "  --platform NAME     the platform name the app sees, e.g. Android or iOS\n"
     "  --os-version TEXT   the operating-system version the app sees\n"
     "  --screenshot FILE   writes the first frame drawn once nothing moves as PNG, then exits\n"
-    "  --exit-after-first-frame   exits as soon as the first frame is shown (for timing)\n"
+    "  --exit-after-first-frame   exits as soon as the first frame is shown, printing\n"
+    "                      {\"firstPresentEpochUs\":T}, the moment it was shown in microseconds\n"
+    "                      since 1970 (for timing)\n"
     "  --idle-report MS    runs for MS ms after start, then prints {\"frames\":N,\n"
     "                      \"idleFrames\":M,\"idleFromMs\":F,\"idleCpuSeconds\":C,\n"
-    "                      \"peakMemoryKiB\":K} and exits: N frames were drawn in all, M of\n"
-    "                      them from F ms after start on, using C s of CPU from then on;\n"
-    "                      K is the peak resident memory\n"
+    "                      \"peakMemoryKiB\":K,\"renderer\":R} and exits: N frames were drawn\n"
+    "                      in all, M of them from F ms after start on, using C s of CPU from\n"
+    "                      then on; K is the peak resident memory, R \"gl\" or \"software\"\n"
     "  --idle-from MS      the F of --idle-report (default 3000)\n"
     "  --redraw-every-frame   draws a frame every 16 ms whether anything changed or not\n"
     "                      (the naive loop the benchmark compares with)\n"
     "  --reduced-motion    screen changes cross-fade instead of sliding (also when GNOME's\n"
     "                      animations are switched off)\n"
+    "  --renderer NAME     gl, software or auto (default, also from LUMIVARA_RENDERER): auto\n"
+    "                      draws with GL on a GPU and with SDL's software renderer where GL\n"
+    "                      would rasterise on the CPU (llvmpipe, softpipe, swrast, SwiftShader)\n"
     "  --help              this text\n"
     "\n"
     "F11 toggles full screen; Escape and Backspace go back; the mouse wheel scrolls.\n"
@@ -96,6 +102,12 @@ std::optional<DesktopOptions> parseDesktopOptions(const std::vector<std::string>
       o.redrawEveryFrame = true;
     } else if (a == "--reduced-motion") {
       o.reducedMotion = true;
+    } else if (a == "--renderer") {
+      ok = value(o.renderer);
+      if (ok && !rendererModeNamed(o.renderer)) {
+        message = "--renderer needs gl, software or auto, not \"" + o.renderer + "\"";
+        ok = false;
+      }
     } else {
       message = "unknown option " + a;
       ok = false;

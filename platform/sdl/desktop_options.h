@@ -20,6 +20,8 @@ struct DesktopOptions {
   bool redrawEveryFrame = false;
   // Screen changes cross-fade instead of sliding (for users who get unwell from motion).
   bool reducedMotion = false;
+  // "auto", "gl" or "software"; empty: LUMIVARA_RENDERER, else "auto".
+  std::string renderer;
 };
 
 extern const char* const kDesktopUsage;

@@ -225,18 +225,34 @@ void SdlCanvas::popClip() {
 }
 
 void SdlCanvas::copy(SDL_Texture* t, const void* src, float x, float y, float w, float h,
-                     Color tint, const DrawStyle& style) {
-  SDL_SetTextureColorMod(t, channel(tint.r), channel(tint.g), channel(tint.b));
-  SDL_SetTextureAlphaMod(t, channel(tint.a * style.alpha));
+                     Color tint, const DrawStyle& style, const std::string* path) {
+  const SDL_Color mod{channel(tint.r), channel(tint.g), channel(tint.b),
+                      channel(tint.a * style.alpha)};
   SDL_FRect dst{x, y, w, h};
   const auto* srcRect = static_cast<const SDL_Rect*>(src);
-  if (style.rotation == 0) {
-    SDL_RenderCopyF(renderer_, t, srcRect, &dst);
+  if (style.rotation != 0) {
+    SDL_FPoint centre{static_cast<float>(box_.x) + style.pivot.x * box_.scale - x,
+                      static_cast<float>(box_.y) + style.pivot.y * box_.scale - y};
+    if (turner_ && path && srcRect &&
+        turner_->draw(renderer_, *path, *srcRect, dst, style.rotation, centre, mod))
+      return;
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(renderer_, t, srcRect, &dst, style.rotation, &centre, SDL_FLIP_NONE);
     return;
   }
-  SDL_FPoint centre{static_cast<float>(box_.x) + style.pivot.x * box_.scale - x,
-                    static_cast<float>(box_.y) + style.pivot.y * box_.scale - y};
-  SDL_RenderCopyExF(renderer_, t, srcRect, &dst, style.rotation, &centre, SDL_FLIP_NONE);
+  SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+  SDL_SetTextureAlphaMod(t, mod.a);
+  // A texture without an alpha channel drawn at full opacity covers what lies under it: it is
+  // copied, not blended (SDL's software renderer would blend it pixel by pixel, ten times
+  // slower than a copy).
+  Uint32 format = 0;
+  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+  SDL_SetTextureBlendMode(t, !SDL_ISPIXELFORMAT_ALPHA(format) && mod.a == 255
+                                 ? SDL_BLENDMODE_NONE
+                                 : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, t, srcRect, &dst);
 }
 
 void SdlCanvas::fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) {
@@ -315,6 +331,7 @@ const SdlCanvas::Image& SdlCanvas::image(const std::string& file) {
         SDL_SetTextureBlendMode(img.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(img.texture.get(), SDL_ScaleModeLinear);
         img.density = density;
+        img.path = *path;
       }
     }
   }
@@ -338,7 +355,7 @@ void SdlCanvas::drawImage(const std::string& file, const Box& box, std::optional
   }
   copy(img.texture.get(), &src, static_cast<float>(box_.x) + box.x * box_.scale,
        static_cast<float>(box_.y) + box.y * box_.scale, box.w * box_.scale, box.h * box_.scale,
-       Color{1, 1, 1, 1}, style);
+       Color{1, 1, 1, 1}, style, &img.path);
 }
 
 SdlCanvas::CachedTexture* SdlCanvas::textTexture(const std::string& utf8, float pixelSize,

@@ -12,6 +12,10 @@
 #include "engine/services.h"
 #include "platform/sdl/sdl_fonts.h"
 
+struct SDL_Color;
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -32,6 +36,18 @@ struct Letterbox {
 
 Letterbox fitContent(int outputWidth, int outputHeight, float logicalWidth = 320,
                      float logicalHeight = 480);
+
+// Another way to draw an image file's pixels turned about a point, where the renderer's own is
+// costly (SDL's software renderer turns through several intermediate surfaces).
+class ImageTurner {
+ public:
+  virtual ~ImageTurner() = default;
+  // Draws the source rectangle of the image at `path` (in its pixels) into `dst` (output
+  // pixels), turned by `degrees` clockwise about `centre` (relative to dst's corner), its
+  // colour and opacity multiplied by tint's. False when it cannot: the renderer's way then.
+  virtual bool draw(SDL_Renderer* renderer, const std::string& path, const SDL_Rect& source,
+                    const SDL_FRect& dst, double degrees, SDL_FPoint centre, SDL_Color tint) = 0;
+};
 
 // The colour most of a run of pixels (R, G, B, A bytes) show: the mean of the largest group of
 // pixels alike to the eye. A header's colour wins over its "<" and a few letters of its title.
@@ -60,6 +76,8 @@ class SdlCanvas : public Canvas {
   // path: a surface the canvas then owns and frees, or null to decode the file itself.
   using DecodedImages = std::function<SDL_Surface*(const std::string& path)>;
   void setDecodedImages(DecodedImages source) { decoded_ = std::move(source); }
+  // Turned images are drawn by this instead of the renderer.
+  void setImageTurner(std::unique_ptr<ImageTurner> turner) { turner_ = std::move(turner); }
 
   void fillRect(const Box& box, Color color, float cornerRadius, const DrawStyle& style) override;
   void drawImage(const std::string& file, const Box& box, std::optional<Box> source,
@@ -77,7 +95,8 @@ class SdlCanvas : public Canvas {
   struct Image {
     TexturePtr texture;  // null: the file is missing or unreadable
     int w = 0, h = 0;
-    int density = 1;  // texture pixels per point: 2 or 3 for NAME@2x.EXT, NAME@3x.EXT
+    int density = 1;   // texture pixels per point: 2 or 3 for NAME@2x.EXT, NAME@3x.EXT
+    std::string path;  // the file the texture holds
   };
   struct CachedTexture {
     TexturePtr texture;
@@ -103,14 +122,16 @@ class SdlCanvas : public Canvas {
   SDL_Texture* loadTexture(const std::string& path);
   CachedTexture* textTexture(const std::string& utf8, float pixelSize, bool bold);
   CachedTexture* roundedTexture(int w, int h, int radius);
+  // `path`: the file the texture holds, if it is one.
   void copy(SDL_Texture* t, const void* src, float x, float y, float w, float h, Color tint,
-            const DrawStyle& style);
+            const DrawStyle& style, const std::string* path = nullptr);
   void applyClip();
 
   SDL_Renderer* renderer_;
   const ResourceFolder& resources_;
   SdlFonts& fonts_;
   DecodedImages decoded_;
+  std::unique_ptr<ImageTurner> turner_;
   void sideBand(int x, int w, int edgeX);
 
   Letterbox box_;

@@ -2,7 +2,6 @@
 // the app runs already, and a socket beside it lets that start ask the running one to show
 // its window instead.
 #pragma once
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,18 +21,26 @@ class SingleInstance {
   // Only for the first instance: raise is called on a thread of its own whenever a later
   // start asks for the window, until this object goes.
   void listen(std::function<void()> raise);
-  // Ends the listening; raise is not called any more.
+  // Ends the listening at once; raise is not called any more.
   void stopListening();
 
-  static std::string lockPath(const std::string& storePath) { return storePath + ".lock"; }
-  static std::string socketPath(const std::string& storePath) { return storePath + ".socket"; }
+  // Where the store really lies: its folder's real path (links followed) and, through any
+  // links, the file's own name. Every way to the same store ends there, so the lock and the
+  // socket beside it are those of the folder's device and inode and the store's name.
+  static std::string realStorePath(const std::string& storePath);
+  static std::string lockPath(const std::string& storePath) {
+    return realStorePath(storePath) + ".lock";
+  }
+  static std::string socketPath(const std::string& storePath) {
+    return realStorePath(storePath) + ".socket";
+  }
 
  private:
   std::string socketPath_;
   bool first_ = true;
   int lockFd_ = -1;
   int socketFd_ = -1;
-  std::atomic<bool> stop_{false};
+  int stopFds_[2] = {-1, -1};  // a byte written to the second wakes the listener to end
   std::thread listener_;
 };
 

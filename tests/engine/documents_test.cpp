@@ -1,10 +1,14 @@
 // The desktop's documents folder, where exports go when no portal asks the user.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/common/documents.h"
 
@@ -66,6 +70,29 @@ TEST(Documents, AFileIsWrittenWholeUnderItsNameOnly) {
   // Too large to import: more than the limit is read, so the caller can tell.
   EXPECT_EQ(lv::readDocument(docs.string(), "lumivara-journal.csv", 1)->size(), 2u);
   EXPECT_FALSE(lv::readDocument(docs.string(), "missing.csv", 100));
+}
+
+// What lies under a document's name but is no regular file gives nothing, and at once: a pipe
+// would otherwise hold the window until some other program wrote into it.
+TEST(Documents, APipeOrAFolderUnderTheNameIsNoDocument) {
+  Folder f;
+  const fs::path docs = f.dir / "docs";
+  fs::create_directories(docs / "lumivara-journal.csv");
+  const fs::path pipe = docs / "lumivara-backup.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  auto read = std::async(std::launch::async, [&] {
+    return std::make_pair(lv::readDocument(docs.string(), "lumivara-backup.json", 100),
+                          lv::readDocument(docs.string(), "lumivara-journal.csv", 100));
+  });
+  if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // Waiting for a writer: be one, so that the test ends.
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    FAIL() << "the read waited at the pipe";
+  }
+  const auto [backup, journal] = read.get();
+  EXPECT_FALSE(backup);
+  EXPECT_FALSE(journal);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // waits until the earliest thing due, hands over what came, and draws only on a visible change.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -196,6 +197,20 @@ TEST_F(Loop, AStillWindowShownAgainIsDrawnAtOnce) {
                    {1000, "show", [&] { window.setHidden(false); }}};
   run(window);
   EXPECT_EQ(window.draws, (std::vector<Millis>{0, 1000}));
+}
+
+// The wait a platform is handed: a moment that has passed, however long ago, ends the wait at
+// once; only no moment at all waits for an event alone.
+TEST(WaitMillis, APassedMomentWaitsNotAtAllAndNoneWaitsForAnEventAlone) {
+  const Millis now = 7000;
+  EXPECT_EQ(lv::waitMillis(std::nullopt, now), -1);
+  struct Case {
+    Millis until;
+    int wait;
+  };
+  for (const Case& c : {Case{now + 16, 16}, Case{now + 1, 1}, Case{now, 0}, Case{now - 1, 0},
+                        Case{now - 86'400'000, 0}, Case{now + (Millis{1} << 40), INT_MAX}})
+    EXPECT_EQ(lv::waitMillis(c.until, now), c.wait) << c.until - now;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Where a program finds its resource folder: beside it, in an installed or unpacked tree, or,
 // in the build folder only, in the source tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/common/resource_dir.h"
 
@@ -41,6 +43,34 @@ TEST(ResourceDir, LocateFollowsTheProgramsPlace) {
               c.expected)
         << c.what;
   fs::remove_all(root);
+}
+
+// A resource is a plain file name of a regular file: "sub/x.png" names none even where sub/
+// holds an x.png, and a pipe or a folder under an image's name is missing. The canvas and the
+// mixer open whatever resolve() gives them, so it must give nothing that could block an open.
+TEST(ResourceDir, OnlyPlainNamesOfRegularFilesAreResources) {
+  const fs::path folder =
+      fs::path(testing::TempDir()) / ("lumivara-plain-" + std::to_string(getpid()));
+  fs::create_directories(folder / "sub");
+  fs::create_directories(folder / "ordner.png");
+  // The header of a 7 x 5 PNG: enough for its size to be read.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x07\0\0\0\x05", 24);
+  for (const fs::path& p : {folder / "bild.png", folder / "sub" / "x.png"})
+    std::ofstream(p, std::ios::binary) << png;
+  ASSERT_EQ(::mkfifo((folder / "rohr.png").c_str(), 0644), 0);
+  lv::ResourceDir dir(folder.string());
+  ASSERT_TRUE(dir.resolve("bild.png"));
+  EXPECT_TRUE(dir.exists("bild.png"));
+  const auto size = dir.imageSize("bild.png");
+  ASSERT_TRUE(size);
+  EXPECT_EQ(std::make_pair(size->w, size->h), std::make_pair(7.f, 5.f));
+  for (const char* name : {"sub/x.png", "./bild.png", "rohr.png", "ordner.png", "sub"}) {
+    EXPECT_FALSE(dir.resolve(name)) << name;
+    EXPECT_FALSE(dir.exists(name)) << name;
+    EXPECT_FALSE(dir.imageSize(name)) << name;
+    EXPECT_FALSE(dir.readText(name)) << name;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

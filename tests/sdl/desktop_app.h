@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "platform/audio/mixer.h"
 #include "platform/common/resource_dir.h"
+#include "platform/sdl/desktop_image_turner.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_system.h"
@@ -18,15 +19,19 @@
 namespace lvtest {
 
 // The desktop platform with the app on it, its store seeded as an earlier run left it (on
-// the same day of the month, so the course day stays).
-class DesktopApp {
+// the same day of the month, so the course day stays). Its clock moves when the test says so
+// (advance(ms)); ManualClock keeps a fixed local time, another clock may read the system's.
+template <class TestClock>
+class DesktopAppWith {
  public:
-  DesktopApp(RenderTarget& target, const std::string& locale,
-             const std::map<std::string, double>& stored,
-             const std::function<void(lv::SqliteStore&)>& seed = {})
+  DesktopAppWith(RenderTarget& target, const std::string& locale,
+                 const std::map<std::string, double>& stored,
+                 const std::function<void(lv::SqliteStore&)>& seed = {})
       : system{lv::SystemInfo{"Linux", "6.1", locale, locale}},
         canvas(target.renderer(), resources, fonts) {
     system.setBrowser([](const std::string&) { return true; });
+    // As the desktop app draws with SDL's software renderer.
+    if (!target.gl()) canvas.setImageTurner(lv::sdl::softwareImageTurner());
     auto& box = store.box("settings");
     box.set("tagImMonat", 5.0);
     for (const auto& [k, v] : stored) box.set(k, v);
@@ -55,7 +60,7 @@ class DesktopApp {
     return found;
   }
 
-  lvtest::ManualClock clock;
+  TestClock clock;
   lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
   lv::SqliteStore store{":memory:"};
   lv::sdl::SdlFonts fonts;
@@ -75,5 +80,7 @@ class DesktopApp {
     }
   }
 };
+
+using DesktopApp = DesktopAppWith<ManualClock>;
 
 }  // namespace lvtest

@@ -33,12 +33,17 @@ class Instances : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string store() const { return (dir_ / "settings.sqlite").string(); }
+  const fs::path& dir() const { return dir_; }
 
   // Starts the desktop app on the store, running for ms unless ended before.
-  pid_t start(int ms) { return start({"--idle-report", std::to_string(ms)}); }
+  pid_t start(int ms, const std::string& storeFile = "") {
+    return start({"--idle-report", std::to_string(ms)}, {}, storeFile);
+  }
   // extraEnvironment: NAME=VALUE entries added to this process's environment.
-  pid_t start(std::vector<std::string> more, std::vector<std::string> extraEnvironment = {}) {
-    std::vector<std::string> args = {LUMIVARA_DESKTOP, "--store", store()};
+  pid_t start(std::vector<std::string> more, std::vector<std::string> extraEnvironment = {},
+              const std::string& storeFile = "") {
+    std::vector<std::string> args = {LUMIVARA_DESKTOP, "--store",
+                                     storeFile.empty() ? store() : storeFile};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -67,8 +72,10 @@ class Instances : public ::testing::Test {
     return -1;
   }
   // Until the first run has taken its lock.
-  void awaitLock() {
-    for (int i = 0; i < 250 && !fs::exists(lv::sdl::SingleInstance::socketPath(store())); ++i)
+  void awaitLock(const std::string& storeFile = "") {
+    const std::string socket =
+        lv::sdl::SingleInstance::socketPath(storeFile.empty() ? store() : storeFile);
+    for (int i = 0; i < 250 && !fs::exists(socket); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
@@ -92,6 +99,29 @@ TEST_F(Instances, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
   EXPECT_EQ(wait(first, 10000), 0);
   lv::sdl::SingleInstance next(store());
   EXPECT_TRUE(next.first());
+}
+
+TEST_F(Instances, TheSameStoreThroughALinkRefusesASecondStart) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the desktop program is not run under the sanitizers";
+#endif
+  // The store, a link to it made before the store itself exists, and a linked folder.
+  const fs::path real = dir() / "real" / "settings.sqlite";
+  fs::create_directories(real.parent_path());
+  fs::create_symlink(real, dir() / "linked.sqlite");
+  fs::create_directory_symlink(dir() / "real", dir() / "folder");
+  pid_t first = start(60000, (dir() / "linked.sqlite").string());
+  awaitLock(real.string());
+  ASSERT_TRUE(fs::exists(real));
+  for (const fs::path& other :
+       {real, dir() / "folder" / "settings.sqlite", dir() / "folder" / ".." / "linked.sqlite"}) {
+    pid_t second = start(60000, other.string());
+    EXPECT_EQ(wait(second, 5000), 0) << other;
+    if (wait(second, 0) == -1) kill(second, SIGKILL);
+    EXPECT_EQ(wait(first, 0), -1) << "the first runs on";
+  }
+  kill(first, SIGTERM);
+  EXPECT_EQ(wait(first, 10000), 0);
 }
 
 TEST_F(Instances, SigtermEndsASessionAsItsLeavingWould) {

@@ -27,7 +27,7 @@ int countIn(const Pixels& px, const lv::Box& b, bool (*pred)(Rgba), int dx = 0) 
 
 // The app's start screen on the desktop platform, drawing into a render target.
 struct StartScreen : lvtest::DesktopApp {
-  explicit StartScreen(RenderTarget& target) : DesktopApp(target, "de_DE", {}) {}
+  explicit StartScreen(RenderTarget& target) : lvtest::DesktopApp(target, "de_DE", {}) {}
   // The first text of the screen in drawing order.
   lv::TextNode* firstText() {
     lv::TextNode* found = nullptr;

@@ -10,6 +10,7 @@
 
 #include "engine/calendar.h"
 #include "engine/services.h"
+#include "platform/sdl/desktop_renderer.h"
 
 namespace lvtest {
 
@@ -31,13 +32,18 @@ class HeadlessSdl : public ::testing::Environment {
   static inline bool video_ = false;
 };
 
-// A software renderer of a given output size, on an offscreen window when there is one.
+// A renderer of a given output size, on an offscreen window when there is one, made as the
+// desktop app makes its own (SDL's software renderer unless GL is asked for).
 class RenderTarget {
  public:
-  RenderTarget(int w, int h) {
+  RenderTarget(int w, int h, lv::sdl::RendererMode mode = lv::sdl::RendererMode::Software) {
     if (HeadlessSdl::video()) {
       window_ = SDL_CreateWindow("render test", 0, 0, w, h, 0);
-      if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (window_) {
+        const lv::sdl::ChosenRenderer chosen = lv::sdl::createRenderer(window_, mode);
+        renderer_ = chosen.renderer;
+        gl_ = renderer_ && !chosen.software;
+      }
     }
     if (!renderer_) {
       surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -53,6 +59,8 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // Whether GL draws, not SDL's software renderer.
+  bool gl() const { return gl_; }
   int width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -68,6 +76,7 @@ class RenderTarget {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  bool gl_ = false;
 };
 
 struct Rgba {

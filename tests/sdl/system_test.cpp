@@ -161,15 +161,16 @@ TEST(DesktopSystem, WebViewIsAPanelUntilRemovedAndOpensThePage) {
 TEST(DesktopOptions, CommandLine) {
   std::string message;
   bool help = false;
-  auto o = parseDesktopOptions(
-      {"--resources", "/r", "--store", "/s.sqlite", "--locale", "es_ES", "--platform", "iOS",
-       "--os-version", "8.4", "--idle-report", "10000", "--exit-after-first-frame"},
-      message, help);
+  auto o = parseDesktopOptions({"--resources", "/r", "--store", "/s.sqlite", "--locale", "es_ES",
+                                "--platform", "iOS", "--os-version", "8.4", "--idle-report",
+                                "10000", "--exit-after-first-frame", "--renderer", "software"},
+                               message, help);
   ASSERT_TRUE(o) << message;
   EXPECT_EQ(std::make_tuple(o->resources, o->store, o->locale, o->platform, o->osVersion),
             std::make_tuple("/r", "/s.sqlite", "es_ES", "iOS", "8.4"));
   EXPECT_EQ(o->idleReportMs, 10000);
   EXPECT_TRUE(o->exitAfterFirstFrame);
+  EXPECT_EQ(o->renderer, "software");
   EXPECT_FALSE(help);
 
   for (std::vector<std::string> bad : {std::vector<std::string>{"--store"},
@@ -177,6 +178,7 @@ TEST(DesktopOptions, CommandLine) {
                                        {"--idle-report", "-1"},
                                        {"--idle-report", "+5"},
                                        {"--idle-from", "1000000000"},
+                                       {"--renderer", "vulkan"},
                                        {"--frobnicate"}})
     EXPECT_FALSE(parseDesktopOptions(bad, message, help)) << bad[0];
   auto longest = parseDesktopOptions({"--idle-from", "999999999"}, message, help);

@@ -20,6 +20,10 @@ BENCH_PACKAGES := time
 # reader stands on nlohmann-json, which is header-only.
 WEB_PACKAGES := emscripten nlohmann-json3-dev dpkg-dev xz-utils bzip2 tcl chromium nodejs \
                 fonts-dejavu-core brotli gzip fonttools esbuild
+# The browser test runs its phone walk in the three engines Debian ships beside chromium:
+# Firefox ESR, and WebKitGTK through its WebDriver (which drives its MiniBrowser), both in a
+# window on a virtual display (xvfb), with their sound going to a PulseAudio null sink.
+WEB_TEST_PACKAGES := firefox-esr webkit2gtk-driver pulseaudio xvfb
 ASSET_PACKAGES := python3 libebur128-1 sox libsox-fmt-mp3 lame vorbis-tools fluidsynth fluid-soundfont-gm \
                   espeak-ng librsvg2-bin imagemagick xdotool
 
@@ -109,10 +113,12 @@ web: web-setup
 	    -DLUMIVARA_WEB_PREFIX="$$prefix" -DLUMIVARA_WEB_SITE="$(CURDIR)/build-web" >/dev/null && \
 	  $(WEB_ENV) cmake --build build-emscripten -j $(JOBS)
 
-# puppeteer-core for the browser test, lighthouse for the benchmark's accessibility audit,
-# TypeScript and ESLint for the page's scripts, at the versions of web/test/package-lock.json
+# puppeteer-core for the browser test (Chromium, Firefox), selenium-webdriver for its WebKit,
+# lighthouse for the benchmark's accessibility audit, TypeScript and ESLint for the page's
+# scripts, at the versions of web/test/package-lock.json
 # (installed again whenever the lock file is newer than the last install).
 test-web-setup: web-setup
+	$(call install_missing,$(WEB_TEST_PACKAGES))
 	@[ web/test/node_modules/.package-lock.json -nt web/test/package-lock.json ] || \
 	  (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 
@@ -121,7 +127,8 @@ serve-web: web
 	node web/serve.mjs build-web $(PORT)
 
 # Bytes and time to the first frame, idle CPU against a page drawing at 60 fps, the semantics
-# mirror's cost per change and Lighthouse's accessibility audit (headless chromium).
+# mirror's cost per change and Lighthouse's accessibility audit (headless chromium); then the
+# first frame and the gongs' spacing in Chromium, Firefox and WebKit side by side.
 bench-web: web test-web-setup
 	node web/test/measure.mjs --site build-web
 

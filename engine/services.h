@@ -129,6 +129,10 @@ class AudioDevice {
   // Cancels a scheduled play that has not begun: it never sounds, and no callback of it comes
   // (not even the news of a skip not yet delivered); nothing for one that has begun, or for 0.
   virtual void cancelScheduled(Scheduled id) = 0;
+  // While a screen is shown whose tap may start a sound at once (the lesson's Start): a device
+  // whose output takes a while to start (a browser's audio context) keeps it started, so that
+  // the sound begins with the tap. Nothing for a device that is always ready.
+  virtual void keepOutputReady(bool /*ready*/) {}
 };
 
 struct SystemInfo {

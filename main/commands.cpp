@@ -591,7 +591,8 @@ const Command kCommands[] = {
     {"audio", "",
      "prints one line per audio call since the last `audio` (or since the script began):\n"
      "{\"t\":1234,\"op\":\"play\",\"channel\":2,\"file\":\"gong1.mp3\",\"fade\":0}\n"
-     "ops: volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip; \"t\" is\n"
+     "ops: volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip, ready,\n"
+     "unready (a screen whose tap may start a sound at once keeps the output ready); \"t\" is\n"
      "virtual ms since the script began; \"at\" is the instant a schedule, cancel or skip\n"
      "was for",
      kAnyTime, audio},

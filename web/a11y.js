@@ -75,7 +75,10 @@ function setUp() {
   const style = document.createElement("style");
   style.textContent = ".lv-a11y{position:absolute;margin:0;padding:0;border:0;" +
     "box-sizing:border-box;background:transparent;color:transparent;font-size:1px;" +
-    "line-height:1;overflow:hidden;outline:none;appearance:none;-webkit-appearance:none}";
+    "line-height:1;overflow:hidden;outline:none;appearance:none;-webkit-appearance:none}" +
+    // A range input paints its thumb despite all that (a dot in Chromium and Firefox, a circle
+    // in WebKit): fully transparent, it is still read and operated as before.
+    "input.lv-a11y[type=range]{opacity:0}";
   document.head.appendChild(style);
   document.body.appendChild(r);
   // Escape on an element is the back key, as on the canvas.

@@ -3,10 +3,15 @@
 // device (platform/web/web_audio.cpp). Each play is a voice: a decoded buffer's source node,
 // or a media element for a streamed piece, through a gain node of its own (fades) into its
 // channel's gain node (volume), into the output. Plays scheduled ahead start on the audio
-// clock, so they sound on time whatever the page's main thread is doing. Each voice that
-// stops, however it stops, is reported once as an event {token, kind} (kind: "end" for a
-// natural end, "faded", "stopped"); the device takes them in its main loop.
-import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
+// clock, so they sound on time whatever the page's main thread is doing; each keeps its instant
+// on the page's clock (which runs with the app's engine clock), and what has not begun is
+// planned on the audio clock again whenever that may have slipped: the context resumed, the
+// page shown or resumed, a long task, the two clocks seen apart. One that could sound at most
+// 2 s after its instant rings at once, a later one is skipped. Each voice that stops, however
+// it stops, is reported once as an event {token, kind} (kind: "end" for a natural end, "faded",
+// "stopped", "skipped"); the device takes them in its main loop.
+import {ClockOffset, gainAt, heardNow, LATE_TOLERANCE_MS, place} from "./audio-clock.js";
+import {askStop, shared, wakeApp} from "./bridge.js";
 
 /**
  * A loaded sound: a decoded buffer, or a media element that streams it.
@@ -22,8 +27,14 @@ import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
  * @typedef {object} Voice
  * @property {number} token the device's name for the play
  * @property {number} channel
- * @property {number} start audio time it begins
+ * @property {number} id its sound
+ * @property {number} loops 0 once, -1 forever
+ * @property {number} fadeIn seconds
+ * @property {number} [due] a scheduled play's instant on the page's clock (ms)
+ * @property {number} [offset] the clocks' offset it was planned with (s)
+ * @property {number} start audio time it begins; Infinity for a scheduled play not planned yet
  * @property {GainNode} gain its own gain (fades)
+ * @property {import("./audio-clock.js").GainPlan} plan what its gain does
  * @property {boolean} done reported
  * @property {"faded" | "stopped"} [stopKind] how it is being ended
  * @property {number} [stopAt] audio time it ends, once an end is set
@@ -42,7 +53,7 @@ import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
  * @property {Voice[]} voices sounding or due, in the order they were asked for
  * @property {number} volume
  */
-/** @typedef {{token: number, kind: "end" | "faded" | "stopped"}} AudioEvent */
+/** @typedef {{token: number, kind: "end" | "faded" | "stopped" | "skipped"}} AudioEvent */
 /**
  * The audio graph as the app's web audio device sees it.
  * @typedef {object} AudioGraph
@@ -52,17 +63,16 @@ import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
  * @property {Record<number, Sound>} sounds by the device's handle
  * @property {AudioEvent[]} events voices ended since the device last looked
  * @property {boolean} keep a session or introduction is shown
+ * @property {boolean} ready a screen whose tap may start a sound at once is shown
  * @property {boolean} unlocked a gesture has let the context run
  * @property {boolean} gestured a gesture has happened
  * @property {boolean} said the unavailable line has been said in this session
  * @property {ConstantSourceNode | null} silence the silent source that keeps the context running
- * @property {Array<{token: number, due: number}> | null} scheduledLog test hook: scheduled plays, due on the page's clock
  * @property {() => void} settle runs or suspends the context as needed
  * @property {(id: number, url: string, stream: boolean) => Promise<boolean>} load
  * @property {(url: string) => void} keepOffline
  * @property {(id: number) => void} free
- * @property {() => number} clockNow the context time heard now
- * @property {(token: number, id: number, n: number, when: number, fadeInMs: number, loops: number) => boolean} play
+ * @property {(token: number, id: number, n: number, due: number, fadeInMs: number, loops: number) => boolean} play
  * @property {(token: number) => boolean} cancel
  * @property {(n: number) => void} stop
  * @property {(n: number, ms: number) => number} fadeOut
@@ -71,12 +81,18 @@ import {askStop, shared, testHooks, wakeApp} from "./bridge.js";
  * @property {(n: number) => boolean} taken
  * @property {() => AudioEvent[]} takeEvents
  * @property {(on: boolean) => void} setKeep
+ * @property {(on: boolean) => void} setReady
  * @property {(text: string) => void} sayUnavailable
  */
 
 const Context = window.AudioContext ||
   /** @type {{webkitAudioContext?: typeof AudioContext}} */ (/** @type {unknown} */ (window)).webkitAudioContext;
 const CUT_S = 0.005;  // a stopped or cut sound ramps down this long, so it does not click
+const REPLAN_S = 0.015;  // planned plays are placed again when the clocks have parted by more than this
+const MOVE_S = 0.001;  // and those whose place has changed by more than this move
+const WATCH_MS = 250;  // how often the clocks are compared while something is due or kept
+const RETRY_MS = 1000;  // a resume refused is tried again after this
+const LOAD_TIMEOUT_MS = 10000;  // a short sound's fetch gives up after this: the app waits for it
 
 /** @type {AudioContext | null} */
 let context = null;
@@ -89,11 +105,13 @@ const ctx = /** @type {AudioContext} */ (context);
 
 /** @type {AudioGraph} */
 const audio = {
-  ctx: context, output: null, channels: [], sounds: {}, events: [], keep: false,
-  unlocked: false, gestured: false, said: false, silence: null, scheduledLog: testHooks ? [] : null,
-  settle, load, keepOffline, free, clockNow, play, cancel, stop, fadeOut, setVolume, playing, taken,
-  takeEvents, setKeep, sayUnavailable,
+  ctx: context, output: null, channels: [], sounds: {}, events: [], keep: false, ready: false,
+  unlocked: false, gestured: false, said: false, silence: null,
+  settle, load, keepOffline, free, play, cancel, stop, fadeOut, setVolume, playing, taken,
+  takeEvents, setKeep, setReady, sayUnavailable,
 };
+// The audio clock against the page's, from readings taken now and then.
+const clock = new ClockOffset();
 shared.lvAudio = audio;
 if (context) {
   // The output node: the browser test inserts its tap between it and the destination.
@@ -134,8 +152,9 @@ function channel(n) {
   return c;
 }
 
-// The context runs while anything plays or is due and while a session is shown; otherwise
-// it is suspended, so an idle page costs nothing.
+// The context runs while anything plays or is due, while a session is shown and while a
+// screen whose tap may start a sound is; otherwise it is suspended, so an idle page costs
+// nothing.
 function busy() {
   for (let n = 1; n < audio.channels.length; n++) {
     const c = audio.channels[n];
@@ -143,17 +162,135 @@ function busy() {
   }
   return false;
 }
+let resuming = 0;  // page time of the resume under way, 0 when none is
+let refusals = 0;  // resumes refused since the last that worked
 function settle() {
   if (!context || !audio.unlocked) return;
-  const wanted = audio.keep || busy();
-  if (wanted && context.state !== "running") context.resume().catch(() => {});
+  const wanted = audio.keep || audio.ready || busy();
+  if (wanted && context.state !== "running") resume();
   else if (!wanted && context.state === "running") context.suspend().catch(() => {});
+  watch();
 }
-// A phone may interrupt the context (a call, the lock screen): during a session it is resumed
-// as soon as the browser lets it, and when the page shows again.
+// A resume the browser refuses (a phone call, another app holding the sound) is tried again
+// every second while the sound is wanted, and at every event below; one that does not answer
+// is asked again after a while.
+function resume() {
+  const now = performance.now();
+  if (resuming && now - resuming < 3 * RETRY_MS) return;
+  resuming = now;
+  ctx.resume().then(() => {
+    resuming = 0;
+    refusals = 0;
+  }, (e) => {
+    resuming = 0;
+    if (refusals++ === 0) console.warn("the sound could not start again; trying every second:", e);
+    setTimeout(settle, RETRY_MS);
+  });
+}
+// A phone may interrupt the context (a call, the lock screen): while it is wanted it is resumed
+// as soon as the browser lets it. Once it runs again, and whenever the page shows or resumes,
+// what is due is planned anew: the audio clock may have stood still meanwhile.
 if (context) {
-  context.addEventListener("statechange", () => { if (audio.keep && ctx.state !== "running") settle(); });
-  document.addEventListener("visibilitychange", settle);
+  context.addEventListener("statechange", () => {
+    if (ctx.state === "running") {
+      clock.reset();
+      replan(true);
+    } else {
+      settle();
+    }
+  });
+  const again = () => {
+    settle();
+    replan(true);
+  };
+  document.addEventListener("visibilitychange", again);
+  document.addEventListener("resume", again);
+  window.addEventListener("pageshow", again);
+}
+
+// While something is due or the sound is kept, the clocks are compared every WATCH_MS: a timer
+// held up by a long task or a frozen page fires as soon as the page runs again.
+/** @type {ReturnType<typeof setInterval> | null} */
+let watcher = null;
+function watch() {
+  const wanted = !!context && (audio.keep || audio.ready || scheduledLeft());
+  if (wanted && !watcher) {
+    watcher = setInterval(() => {
+      settle();
+      replan(false);
+    }, WATCH_MS);
+  } else if (!wanted && watcher) {
+    clearInterval(watcher);
+    watcher = null;
+  }
+}
+function scheduledLeft() {
+  for (let n = 1; n < audio.channels.length; n++) {
+    const c = audio.channels[n];
+    if (c && c.voices.some((v) => v.due !== undefined && v.start > ctx.currentTime)) return true;
+  }
+  return false;
+}
+
+/**
+ * Plans each scheduled play not yet begun on the audio clock as it now reads: at its instant,
+ * at once when that is at most LATE_TOLERANCE_MS past, else not at all. Only a running context
+ * is read; while it is not, a play already too late is skipped. Those planned already are
+ * placed again when `force` says the clock may have slipped, or when the clocks have parted by
+ * more than REPLAN_S since they were planned: then all together, so that they keep their
+ * spacing on the audio clock.
+ * @param {boolean} force
+ */
+function replan(force) {
+  if (!context) return;
+  const now = performance.now();
+  const running = ctx.state === "running";
+  let offset = 0;
+  if (running) {
+    const reading = heardNow(ctx, now);
+    clock.add(reading.time - now / 1000, now);
+    offset = /** @type {number} */ (clock.best());
+  }
+  /** @type {Voice[]} */
+  const due = [];
+  for (let n = 1; n < audio.channels.length; n++) {
+    const c = audio.channels[n];
+    if (!c) continue;
+    for (const v of c.voices) if (v.due !== undefined && !v.done && v.start > ctx.currentTime) due.push(v);
+  }
+  due.sort((a, b) => /** @type {number} */ (a.due) - /** @type {number} */ (b.due));
+  const again = force || (running && due.some((v) => v.start !== Infinity &&
+                                                     Math.abs(/** @type {number} */ (v.offset) - offset) > REPLAN_S));
+  for (const v of due) {
+    const dueMs = /** @type {number} */ (v.due);
+    if (!running) {
+      if (now - dueMs > LATE_TOLERANCE_MS) skip(v);
+      continue;
+    }
+    const planned = v.start !== Infinity;
+    if (planned && !again) continue;
+    const where = place(dueMs, now, offset + now / 1000);
+    if ("skip" in where) {
+      skip(v);
+      continue;
+    }
+    const start = "at" in where ? Math.max(where.at, ctx.currentTime) : ctx.currentTime;
+    v.offset = offset;
+    if (planned && Math.abs(v.start - start) <= MOVE_S) continue;
+    if (planned) unplan(v);
+    begin(v, start);
+  }
+  watch();
+}
+
+/**
+ * A scheduled play that could sound only too late: it never will, and the app hears so.
+ * @param {Voice} v
+ */
+function skip(v) {
+  if (v.start !== Infinity) unplan(v);
+  forget(v);
+  post(v, "skipped");
 }
 
 // A gesture unlocks audio (some browsers count only some events as one: a phone's browser
@@ -185,9 +322,26 @@ async function load(id, url, stream) {
   if (!context) return false;
   try {
     if (!stream) {
-      const response = await fetch(url);
-      if (!response.ok) return false;
-      const data = await response.arrayBuffer();
+      // Decoded once for every load of the file still held (the lesson holds the session's
+      // start gong, so that Start rings it without decoding it first).
+      for (const held of Object.values(audio.sounds)) {
+        if (held.url === url && held.buffer) {
+          audio.sounds[id] = {url, buffer: held.buffer};
+          return true;
+        }
+      }
+      // The app waits for it: a network that does not answer must not hold it for good.
+      const abort = new AbortController();
+      const timer = setTimeout(() => abort.abort(), LOAD_TIMEOUT_MS);
+      /** @type {ArrayBuffer} */
+      let data;
+      try {
+        const response = await fetch(url, {signal: abort.signal});
+        if (!response.ok) return false;
+        data = await response.arrayBuffer();
+      } finally {
+        clearTimeout(timer);
+      }
       /** @type {AudioBuffer} */
       const buffer = await new Promise((ok, fail) => { ctx.decodeAudioData(data, ok, fail); });
       audio.sounds[id] = {url, buffer};
@@ -225,16 +379,6 @@ function free(id) {
   delete audio.sounds[id];
 }
 
-// The context time heard now: what a play due now on the page's clock starts at.
-function clockNow() {
-  if (ctx.state === "running" && ctx.getOutputTimestamp) {
-    const ts = ctx.getOutputTimestamp();
-    if (ts.performanceTime && ts.performanceTime > 0 && ts.contextTime !== undefined)
-      return ts.contextTime + (performance.now() - ts.performanceTime) / 1000;
-  }
-  return ctx.currentTime;
-}
-
 // --- Voices -------------------------------------------------------------------------------
 /**
  * @param {Voice} voice
@@ -243,14 +387,17 @@ function clockNow() {
  */
 function rampDown(voice, at, seconds) {
   const g = voice.gain.gain;
-  // Held at the level it would have then (a fade-in may still be under way).
+  // Held at the level it would have then (a fade-in may still be under way), which an engine
+  // without cancelAndHoldAtTime is told itself.
+  const from = gainAt(voice.plan, at);
   if (g.cancelAndHoldAtTime) {
     g.cancelAndHoldAtTime(at);
   } else {
     g.cancelScheduledValues(at);
-    g.setValueAtTime(g.value, at);
+    g.linearRampToValueAtTime(from, at);
   }
   g.linearRampToValueAtTime(0, at + seconds);
+  voice.plan.down = {at, seconds, from};
 }
 /**
  * Ends a voice at the audio instant `at` (a cut, a stop or a fade's end).
@@ -308,40 +455,67 @@ function sounding(c, t) {
 }
 
 /**
- * Plays sound `id` on channel n, at once (when < 0) or at the audio time `when`, cutting
+ * Plays sound `id` on channel n, at once (due < 0) or at the page instant `due` (ms), cutting
  * what the channel plays at that instant; a later play scheduled there cuts this one.
  * @param {number} token
  * @param {number} id
  * @param {number} n
- * @param {number} when
+ * @param {number} due
  * @param {number} fadeInMs
  * @param {number} loops
  */
-function play(token, id, n, when, fadeInMs, loops) {
+function play(token, id, n, due, fadeInMs, loops) {
   const s = audio.sounds[id], c = channel(n);
-  if (!s || !c) return false;
-  const now = ctx.currentTime;
-  const start = when < 0 || when < now ? now : when;
+  if (!s || !c || (!s.buffer && !s.element)) return false;
   /** @type {Voice} */
-  const voice = {token, channel: n, start, gain: ctx.createGain(), done: false};
-  voice.gain.connect(c.gain);
-  if (fadeInMs > 0) {
-    voice.gain.gain.setValueAtTime(0, start);
-    voice.gain.gain.linearRampToValueAtTime(1, start + fadeInMs / 1000);
+  const voice = {token, channel: n, id, loops, fadeIn: Math.max(0, fadeInMs) / 1000, start: Infinity,
+                 gain: ctx.createGain(), plan: {start: 0, fadeIn: 0}, done: false};
+  c.voices.push(voice);
+  if (due < 0) {
+    begin(voice, ctx.currentTime);
+  } else {
+    // Planned once the context runs (at once if it does).
+    voice.due = due;
+    replan(false);
   }
-  // Who sounds at the instant is cut then; the next play scheduled after it cuts this one.
+  settle();
+  return true;
+}
+
+/**
+ * Starts a voice's sound at audio time `start` (now or ahead), cutting what the channel plays
+ * then; a later play planned on the channel cuts it.
+ * @param {Voice} voice
+ * @param {number} start
+ */
+function begin(voice, start) {
+  const s = audio.sounds[voice.id], c = audio.channels[voice.channel];
+  voice.start = start;
+  voice.stopAt = undefined;
+  voice.stopKind = undefined;
+  voice.gain.disconnect();
+  voice.gain = ctx.createGain();
+  voice.gain.connect(c.gain);
+  voice.plan = {start, fadeIn: voice.fadeIn, down: null};
+  if (voice.fadeIn > 0) {
+    voice.gain.gain.setValueAtTime(0, start);
+    voice.gain.gain.linearRampToValueAtTime(1, start + voice.fadeIn);
+  }
+  // Who sounds at the instant is cut then; the next play planned after it cuts this one.
   /** @type {Voice | null} */
   let before = null;
   /** @type {Voice | null} */
   let after = null;
   for (const v of c.voices) {
+    if (v === voice || v.start === Infinity) continue;
     if (v.start <= start && !(/** @type {number} */ (v.stopAt) <= start)) before = v;
     if (v.start > start && (!after || v.start < after.start)) after = v;
   }
+  const now = ctx.currentTime;
   if (s.buffer) {
     const source = ctx.createBufferSource();
     source.buffer = s.buffer;
-    const plays = loops < 0 ? Infinity : loops + 1;
+    const plays = voice.loops < 0 ? Infinity : voice.loops + 1;
     source.loop = plays > 1;
     voice.source = source;
     const naturalEnd = voice.naturalEnd = start + plays * s.buffer.duration;
@@ -373,32 +547,72 @@ function play(token, id, n, when, fadeInMs, loops) {
     }
     voice.node = node;
     voice.element = element;
-    voice.loopsLeft = loops;
-    element.loop = loops < 0;
+    voice.loopsLeft = voice.loops;
+    element.loop = voice.loops < 0;
     node.connect(voice.gain);
+    // A play the browser refuses ends the voice as its end would: what waits for it goes on
+    // (the introduction hands over to the session), and the channel is free.
+    const refused = () => finishElement(voice, voice.stopKind || "end");
     element.onended = () => {
       if (voice.loopsLeft !== undefined && voice.loopsLeft > 0) {
         voice.loopsLeft--;
         element.currentTime = 0;
-        element.play();
+        element.play().catch(refused);
         return;
       }
       finishElement(voice, "end");
     };
     element.onerror = () => finishElement(voice, "end");
-    const begin = () => {
+    const go = () => {
       element.currentTime = 0;
-      element.play().catch(() => {});
+      element.play().catch(refused);
     };
-    if (start > now) voice.beginTimer = setTimeout(begin, (start - now) * 1000); else begin();
-  } else {
-    return false;
+    if (start > now) voice.beginTimer = setTimeout(go, (start - now) * 1000); else go();
   }
-  c.voices.push(voice);
   if (before) endAt(before, start, CUT_S, "stopped");
   if (after) endAt(voice, after.start, CUT_S, "stopped");
-  settle();
-  return true;
+}
+
+/**
+ * Takes back a planned play not yet begun: the one it would have cut plays on until the next
+ * planned play, or its end. The voice stays on its channel, planned nowhere.
+ * @param {Voice} v
+ */
+function unplan(v) {
+  const c = audio.channels[v.channel];
+  const start = v.start;
+  /** @type {Voice | null} */
+  let before = null;
+  /** @type {Voice | null} */
+  let after = null;
+  for (const w of c.voices) {
+    if (w === v || w.start === Infinity) continue;
+    if (w.start < start && w.stopAt === start + CUT_S) before = w;
+    if (w.start > start && (!after || w.start < after.start)) after = w;
+  }
+  if (v.source) {
+    v.source.onended = null;
+    try { v.source.stop(); } catch (e) { /* not begun */ }
+    v.source.disconnect();
+    v.source = undefined;
+  }
+  clearTimeout(v.timer);
+  clearTimeout(v.beginTimer);
+  v.gain.disconnect();
+  v.start = Infinity;
+  v.stopAt = undefined;
+  if (before) {
+    before.stopAt = undefined;
+    before.stopKind = undefined;
+    clearTimeout(before.timer);
+    const g = before.gain.gain;
+    g.cancelScheduledValues(start);
+    before.plan.down = null;
+    // A fade-in the cut had held goes on to its end.
+    if (before.fadeIn > 0 && before.start + before.fadeIn > start) g.linearRampToValueAtTime(1, before.start + before.fadeIn);
+    if (after) endAt(before, after.start, CUT_S, "stopped");
+    else if (before.source) before.source.stop(before.naturalEnd === Infinity ? 1e9 : before.naturalEnd);
+  }
 }
 
 /**
@@ -412,31 +626,9 @@ function cancel(token) {
     for (const v of c.voices) {
       if (v.token !== token) continue;
       if (v.start <= ctx.currentTime) return false;
-      // The one it would have cut plays on until the next scheduled play, or its end.
-      /** @type {Voice | null} */
-      let before = null;
-      /** @type {Voice | null} */
-      let after = null;
-      for (const w of c.voices) {
-        if (w !== v && w.start < v.start && w.stopAt === v.start + CUT_S) before = w;
-        if (w !== v && w.start > v.start && (!after || w.start < after.start)) after = w;
-      }
-      if (v.source) {
-        v.source.onended = null;
-        try { v.source.stop(); } catch (e) { /* not begun */ }
-        v.source.disconnect();
-      }
-      clearTimeout(v.timer);
-      clearTimeout(v.beginTimer);
+      if (v.start !== Infinity) unplan(v);
       forget(v);
       post(v, "stopped");
-      if (before) {
-        before.stopAt = undefined;
-        clearTimeout(before.timer);
-        before.gain.gain.cancelScheduledValues(v.start);
-        if (after) endAt(before, after.start, CUT_S, "stopped");
-        else if (before.source) before.source.stop(before.naturalEnd === Infinity ? 1e9 : before.naturalEnd);
-      }
       return true;
     }
   }
@@ -492,15 +684,14 @@ function takeEvents() {
   return e;
 }
 
-// --- A session or introduction shown --------------------------------------------------------
-/**
- * The context keeps running, with a silent source in it, so that the browser counts the page
- * as playing: it neither suspends the context nor throttles the page as a silent one. The
- * lock screen shows what plays, and its stop button ends it (a session as by its cancel button).
- * @param {boolean} on
- */
-function setKeep(on) {
-  audio.keep = on;
+// --- A session, an introduction or the lesson shown ------------------------------------------
+// The context keeps running, with a silent source in it: on the lesson so that its Start rings
+// at once (a context resumed takes up to 1.5 s in Firefox), in a session so that the browser
+// counts the page as playing: it neither suspends the context nor throttles the page as a
+// silent one. In a session the lock screen shows what plays, and its stop button ends it (a
+// session as by its cancel button).
+function hold() {
+  const on = audio.keep || audio.ready;
   if (context && audio.output && on && !audio.silence) {
     audio.silence = context.createConstantSource();
     const mute = context.createGain();
@@ -513,6 +704,11 @@ function setKeep(on) {
     audio.silence.disconnect();
     audio.silence = null;
   }
+  settle();
+}
+/** @param {boolean} on */
+function setKeep(on) {
+  audio.keep = on;
   if (on) audio.said = false;
   if ("mediaSession" in navigator) {
     try {
@@ -524,7 +720,12 @@ function setKeep(on) {
       navigator.mediaSession.setActionHandler("stop", on ? askStop : null);
     } catch (e) { /* the browser lacks a part of it */ }
   }
-  settle();
+  hold();
+}
+/** @param {boolean} on */
+function setReady(on) {
+  audio.ready = on;
+  hold();
 }
 
 /**

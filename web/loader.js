@@ -200,12 +200,63 @@ function decode(key, data) {
   decoder.postMessage({key, data});
 }
 
+// --- A start that fails ------------------------------------------------------------------------
+// A file the app needs to start that cannot be had (no network on a first visit, a server that
+// fails) leaves the loading screen saying so, in the page's language, with a button that tries
+// again (the page anew: what has arrived meanwhile comes from the browser's cache).
+/** @type {Record<string, [string, string]>} */
+const cannotStartTexts = {
+  de: ["Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.", "Erneut versuchen"],
+  en: ["Lumivara could not be loaded. Please check the connection.", "Retry"],
+  es: ["No se pudo cargar Lumivara. Comprueba la conexión.", "Reintentar"],
+};
+let cannotStartSaid = false;
+/** @param {unknown} why */
+function cannotStart(why) {
+  console.warn("the app cannot start:", why);
+  const box = document.getElementById("loading");
+  if (cannotStartSaid || !box) return;
+  cannotStartSaid = true;
+  const [said, retry] = cannotStartTexts[(navigator.language || "en").slice(0, 2)] || cannotStartTexts.en;
+  // No longer a progress: a message and its button.
+  box.removeAttribute("role");
+  box.removeAttribute("aria-valuenow");
+  const bar = document.getElementById("progress");
+  if (bar) bar.remove();
+  const notice = document.createElement("div");
+  notice.id = "loading-failed";
+  notice.setAttribute("role", "alert");
+  const line = document.createElement("p");
+  line.textContent = said;
+  const button = document.createElement("button");
+  button.type = "button";
+  button.textContent = retry;
+  button.addEventListener("click", () => location.reload());
+  notice.append(line, button);
+  box.appendChild(notice);
+  button.focus();
+}
+
 // --- The app ------------------------------------------------------------------------------------
+/**
+ * Compiled while it arrives where the browser can (the stream must come as application/wasm);
+ * otherwise, or when that fails, from its bytes.
+ * @param {Response} response
+ * @returns {Promise<WebAssembly.Module>}
+ */
+function compile(response) {
+  const fromBytes = (/** @type {Response} */ r) => r.arrayBuffer().then((code) => WebAssembly.compile(code));
+  if (typeof WebAssembly.compileStreaming !== "function") return fromBytes(response);
+  return WebAssembly.compileStreaming(response).catch((e) => {
+    console.warn("the app's code is compiled from its bytes:", e);
+    return fetchFile("lumivara.wasm", false).then(fromBytes);
+  });
+}
 // Compiled while it arrives, and while the script beside it is fetched and run. The stages
 // of the start are marked in the page's timeline for the benchmark (web/test/measure.mjs).
-const wasm = fetchFile("lumivara.wasm", counting)
-  .then((response) => WebAssembly.compileStreaming(response))
+const wasm = fetchFile("lumivara.wasm", counting).then(compile)
   .then((module) => { mark("lumivara-compiled"); return module; });
+wasm.catch(cannotStart);
 /**
  * @param {string} name
  * @returns {Promise<[string, Uint8Array]>}
@@ -216,6 +267,14 @@ const one = (name) => fetchFile(name, counting).then((r) => r.arrayBuffer()).the
   return /** @type {[string, Uint8Array]} */ ([name, new Uint8Array(data)]);
 });
 const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById("canvas"));
+const firstFiles = Promise.all(first.map((key) => {
+  const named = base(key);
+  return one(key).catch((e) => { if (named === key) throw e; return one(named); }).then((file) => {
+    if (picture.indexOf(key) >= 0 && --pictureLeft === 0) gateOpen();
+    return file;
+  });
+}));
+firstFiles.catch(cannotStart);
 Object.assign(shared, {
   canvas,
   print: (/** @type {string} */ text) => console.log(text),
@@ -228,13 +287,7 @@ Object.assign(shared, {
   lvDecoderEnd: decoderStop,
   // The files the app needs before its first frame, as [path, bytes]; without a sharper
   // rendering the app draws the file as named.
-  lvFirstFiles: Promise.all(first.map((key) => {
-    const named = base(key);
-    return one(key).catch((e) => { if (named === key) throw e; return one(named); }).then((file) => {
-      if (picture.indexOf(key) >= 0 && --pictureLeft === 0) gateOpen();
-      return file;
-    });
-  })),
+  lvFirstFiles: firstFiles,
   /**
    * @param {WebAssembly.Imports} imports
    * @param {(instance: WebAssembly.Instance, module: WebAssembly.Module) => void} receive
@@ -243,7 +296,7 @@ Object.assign(shared, {
     wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
       mark("lumivara-instantiated");
       receive(instance, module);
-    })).catch((e) => console.warn("the app cannot start:", e));
+    })).catch(cannotStart);
     return {};
   },
   onRuntimeInitialized() {
@@ -255,6 +308,7 @@ Object.assign(shared, {
 if (testHooks) shared.lvFirstNames = first.map((key) => files[key].url);
 const script = document.createElement("script");
 script.src = files["lumivara.js"].url;
+script.onerror = () => cannotStart(files["lumivara.js"].url + " did not load");
 gate.then(() => { document.body.appendChild(script); });
 // On a first visit the canvas's drawing context is made while the app's files arrive, once
 // the loading screen is painted: making it holds the page a while on a phone, and the app's

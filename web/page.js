@@ -212,7 +212,7 @@ shared.lvEdgeColours = (top, bottom) => {
     firstFiles.then((list) => {
       list.forEach((f) => put(f[0], f[1]));
       runtime().removeRunDependency("lv-first");
-    });
+    }, () => { /* the loading screen says so (web/loader.js) */ });
   });
   const packages = ["rest"];
   if (density > 1 && files["rest-" + density + "x.data"]) packages.push("rest-" + density + "x");

@@ -49,8 +49,17 @@ class ValueRow {
 class Meditation : public Screen {
  public:
   using Screen::Screen;
+  // However the screen goes.
+  ~Meditation() override {
+    AudioDevice& audio = ctx.services.audio;
+    audio.release(startGong_);
+    audio.keepOutputReady(false);
+  }
 
   void create() override {
+    // Start rings the start gong with the tap, also where sound takes a while to start (a
+    // browser's audio context that resumes).
+    ctx.services.audio.keepOutputReady(true);
     const AppState& st = ctx.state;
     fromArchive_ = st.kommtVonArchiv.value_or(0) == 1;
     day_ = fromArchive_ ? st.mediArchivTag.value_or(1) : st.mediTag.value_or(1);
@@ -106,6 +115,11 @@ class Meditation : public Screen {
     start.y = kScreenHeight - size.h - 8;
     start.semantics.label = imageDescription(normal, lang);
     start.onRelease = [this] { startMeditation(); };
+    // The session's start gong, decoded while the lesson shows: a phone's browser takes longer
+    // to decode it than a tap on Start may wait for its gong, and it decodes a file once for
+    // every load of it that is still held.
+    startGong_ = ctx.services.audio.load(
+        res::gongFile(decimalText(st.gong.value_or(StoreValue(1.0)))), false);
   }
 
  private:
@@ -164,6 +178,7 @@ class Meditation : public Screen {
   bool fromArchive_ = false;
   int day_ = 1;
   std::unique_ptr<ValueRow> duration_, gongs_;
+  AudioDevice::Handle startGong_ = 0;  // held while the lesson shows
 };
 
 }  // namespace

@@ -194,6 +194,12 @@ void SimAudio::cancelScheduled(Scheduled id) {
   drop(p.sound);
 }
 
+void SimAudio::keepOutputReady(bool ready) {
+  if (ready == ready_) return;
+  ready_ = ready;
+  record({clock_.now(), ready ? "ready" : "unready", 0, ""});
+}
+
 void SimAudio::setVolume(int channel, float v) {
   if (channel == allChannels) {
     for (auto& x : volumes_) x = v;
@@ -295,6 +301,7 @@ void SimAudio::reset() {
   pending_.clear();
   queued_.clear();
   stalledUntil_.reset();
+  ready_ = false;
   for (auto& p : playing_) p = Playing{};
   for (auto& v : volumes_) v = 1.f;
 }

@@ -45,7 +45,8 @@ class SimTextMetrics : public TextMetrics {
 
 struct AudioRecord {
   Millis t;
-  std::string op;   // volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip
+  std::string op;   // volume, load, play, stop, fadeout, release, ended, schedule, cancel, skip,
+                    // ready, unready
   int channel = 0;  // 0: none
   std::string file;
   float volume = -1;    // for "volume"
@@ -79,6 +80,8 @@ class SimAudio : public AudioDevice {
   Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd,
                    std::function<void(int)> onSkipped = {}) override;
   void cancelScheduled(Scheduled id) override;
+  // Recorded as "ready" and "unready" when it changes.
+  void keepOutputReady(bool ready) override;
 
   // The device's clock stands still for ms from now (a stalled or restarted device, a
   // suspended process); a stall during one lasts until the later of the two ends.
@@ -133,6 +136,7 @@ class SimAudio : public AudioDevice {
   void drop(Handle sound);
   const Clock& clock_;
   const ResourceFolder& resources_;
+  bool ready_ = false;
   std::map<Handle, Loaded> loaded_;
   Handle nextHandle_ = 1;
   std::vector<float> volumes_;

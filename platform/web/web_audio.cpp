@@ -12,13 +12,13 @@ EM_ASYNC_JS(int, lv_audio_load, (int id, const char* url, int stream), {
   return (await Module.lvAudio.load(id, UTF8ToString(url), !!stream)) ? 1 : 0;
 });
 EM_JS(void, lv_audio_free, (int id), { Module.lvAudio.free(id); });
-EM_JS(int, lv_audio_play, (int token, int id, int channel, double delayMs, int fadeInMs, int loops), {
+// A play at once (scheduled 0), or scheduled for delayMs ahead of now: the page keeps its
+// instant on its own clock, which runs with the engine clock, and plans it on the audio clock.
+EM_JS(int, lv_audio_play, (int token, int id, int channel, int scheduled, double delayMs, int fadeInMs, int loops), {
   var a = Module.lvAudio;
   if (!a.ctx) return 0;
-  var when = delayMs > 0 ? a.clockNow() + delayMs / 1000 : -1;
-  // What was scheduled for when, on the page's clock (for the tests).
-  if (when >= 0 && a.scheduledLog) a.scheduledLog.push({token: token, due: performance.now() + delayMs});
-  return a.play(token, id, channel, when, fadeInMs, loops) ? 1 : 0;
+  var due = scheduled ? performance.now() + delayMs : -1;
+  return a.play(token, id, channel, due, fadeInMs, loops) ? 1 : 0;
 });
 EM_JS(int, lv_audio_cancel, (int token), { return Module.lvAudio.ctx && Module.lvAudio.cancel(token) ? 1 : 0; });
 EM_JS(void, lv_audio_stop, (int channel), { if (Module.lvAudio.ctx) Module.lvAudio.stop(channel); });
@@ -30,13 +30,15 @@ EM_JS(void, lv_audio_set_volume, (int channel, float volume), {
 });
 EM_JS(int, lv_audio_playing, (int channel), { return Module.lvAudio.playing(channel) ? 1 : 0; });
 EM_JS(int, lv_audio_taken, (int channel), { return Module.lvAudio.taken(channel) ? 1 : 0; });
-// Each event as token * 4 + kind (0 end, 1 faded, 2 stopped), -1 when there is none left.
+// Each event as token * 4 + kind (0 end, 1 faded, 2 stopped, 3 skipped), -1 when there is none
+// left.
 EM_JS(int, lv_audio_next_event, (), {
   var e = Module.lvAudio.events.shift();
   if (!e) return -1;
-  return e.token * 4 + (e.kind === "end" ? 0 : e.kind === "faded" ? 1 : 2);
+  return e.token * 4 + (e.kind === "end" ? 0 : e.kind === "faded" ? 1 : e.kind === "skipped" ? 3 : 2);
 });
 EM_JS(void, lv_audio_keep, (int on), { Module.lvAudio.setKeep(!!on); });
+EM_JS(void, lv_audio_ready, (int on), { Module.lvAudio.setReady(!!on); });
 EM_JS(void, lv_audio_say, (const char* text), { Module.lvAudio.sayUnavailable(UTF8ToString(text)); });
 EM_JS(void, lv_audio_keep_offline, (const char* url), { Module.lvAudio.keepOffline(UTF8ToString(url)); });
 // clang-format on
@@ -62,6 +64,7 @@ WebAudio::~WebAudio() {
   for (int c = 1; c <= channels_; ++c) lv_audio_stop(c);
   for (auto& [handle, sound] : sounds_) lv_audio_free(handle);
   if (keep_) lv_audio_keep(0);
+  if (ready_) lv_audio_ready(0);
 }
 
 AudioDevice::Handle WebAudio::load(const std::string& file, bool stream) {
@@ -92,14 +95,16 @@ void WebAudio::unavailable() {
   lv_audio_say(text);
 }
 
-int WebAudio::start(Handle sound, int channel, double delayMs, int fadeInMs, int loops,
-                    std::function<void(int)> onEnd) {
+int WebAudio::start(Handle sound, int channel, std::optional<double> delayMs, int fadeInMs,
+                    int loops, std::function<void(int)> onEnd, std::function<void(int)> onSkipped) {
   auto s = sounds_.find(sound);
   if (s == sounds_.end() || s->second.released) return 0;
   int token = nextToken_++;
-  if (!lv_audio_play(token, sound, channel, delayMs, std::max(fadeInMs, 0), loops)) return 0;
+  if (!lv_audio_play(token, sound, channel, delayMs ? 1 : 0, delayMs.value_or(0),
+                     std::max(fadeInMs, 0), loops))
+    return 0;
   ++s->second.users;
-  plays_[token] = Play{channel, sound, std::move(onEnd), {}};
+  plays_[token] = Play{channel, sound, std::move(onEnd), {}, std::move(onSkipped)};
   return token;
 }
 
@@ -111,19 +116,25 @@ int WebAudio::play(Handle sound, int channel, int fadeInMs, int loops,
     if (channel == anyChannel) return -1;
   }
   if (channel < 1 || channel > channels_) return -1;
-  return start(sound, channel, 0, fadeInMs, loops, std::move(onEnd)) ? channel : -1;
+  return start(sound, channel, std::nullopt, fadeInMs, loops, std::move(onEnd), {}) ? channel : -1;
 }
 
 AudioDevice::Scheduled WebAudio::playAt(Handle sound, int channel, Millis at,
                                         std::function<void(int)> onEnd,
-                                        std::function<void(int)> /*onSkipped*/) {
+                                        std::function<void(int)> onSkipped) {
   if (channel < 1 || channel > channels_) return 0;
-  // The engine's instant on the audio clock: as far ahead of the context's time as of now.
-  return start(sound, channel, static_cast<double>(at - clock_.now()), 0, 0, std::move(onEnd));
+  // The instant, as far ahead of now as on the engine clock: the page keeps it on its own clock
+  // (the two run together) and plans it on the audio clock, again whenever that may have
+  // slipped.
+  return start(sound, channel, static_cast<double>(at - clock_.now()), 0, 0, std::move(onEnd),
+               std::move(onSkipped));
 }
 
 void WebAudio::cancelScheduled(Scheduled id) {
-  if (id) lv_audio_cancel(id);  // its "stopped" event releases what it held
+  if (!id) return;
+  lv_audio_cancel(id);  // its "stopped" event releases what it held
+  // A skip the page has reported but the app not yet heard of is news no longer.
+  if (auto p = plays_.find(id); p != plays_.end()) p->second.onSkipped = nullptr;
 }
 
 void WebAudio::setVolume(int channel, float volume) {
@@ -193,6 +204,12 @@ void WebAudio::keepRunning(bool on) {
   lv_audio_keep(on ? 1 : 0);
 }
 
+void WebAudio::keepOutputReady(bool ready) {
+  if (ready == ready_) return;
+  ready_ = ready;
+  lv_audio_ready(ready ? 1 : 0);
+}
+
 std::vector<std::function<void()>> WebAudio::takeCompletions() {
   std::vector<std::function<void()>> done;
   for (int e = lv_audio_next_event(); e >= 0; e = lv_audio_next_event()) {
@@ -204,6 +221,7 @@ std::vector<std::function<void()>> WebAudio::takeCompletions() {
     int channel = play.channel;
     if (e % 4 == 0 && play.onEnd) done.push_back([f = play.onEnd, channel] { f(channel); });
     if (e % 4 == 1 && play.onFaded) done.push_back([f = play.onFaded, channel] { f(channel); });
+    if (e % 4 == 3 && play.onSkipped) done.push_back([f = play.onSkipped, channel] { f(channel); });
   }
   return done;
 }

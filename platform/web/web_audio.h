@@ -7,6 +7,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class WebAudio : public AudioDevice {
   Scheduled playAt(Handle sound, int channel, Millis at, std::function<void(int)> onEnd,
                    std::function<void(int)> onSkipped = {}) override;
   void cancelScheduled(Scheduled id) override;
+  void keepOutputReady(bool ready) override;
 
   // While a session or an introduction is shown: the output keeps running between sounds,
   // and a sound that cannot be loaded is said once over the canvas in `language`.
@@ -54,10 +56,11 @@ class WebAudio : public AudioDevice {
   struct Play {
     int channel = 0;
     Handle sound = 0;
-    std::function<void(int)> onEnd, onFaded;
+    std::function<void(int)> onEnd, onFaded, onSkipped;
   };
-  int start(Handle sound, int channel, double delayMs, int fadeInMs, int loops,
-            std::function<void(int)> onEnd);
+  // delayMs: scheduled that far ahead of now (negative: already due), or at once without it.
+  int start(Handle sound, int channel, std::optional<double> delayMs, int fadeInMs, int loops,
+            std::function<void(int)> onEnd, std::function<void(int)> onSkipped);
   void unuse(Handle sound);
   void unavailable();
 
@@ -70,6 +73,7 @@ class WebAudio : public AudioDevice {
   Handle nextHandle_ = 1;
   int nextToken_ = 1;
   bool keep_ = false;
+  bool ready_ = false;
   std::string language_ = "en_US";
 };
 

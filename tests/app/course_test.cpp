@@ -265,6 +265,30 @@ TEST(Lesson, StartButtonStoresAndRoutes) {
   }
 }
 
+// A device whose output takes a while to start (a browser's) keeps it ready while the lesson
+// shows, so its Start rings the start gong with the tap; it lets go when the lesson goes,
+// whichever way.
+TEST(Lesson, KeepsTheSoundReadyWhileItShows) {
+  auto ops = [](const Output& out) {
+    std::string s;
+    for (const auto& l : out.lines) {
+      const std::string op = field(l, "op");
+      if (op == "\"ready\"" || op == "\"unready\"" ||
+          (op == "\"play\"" && field(l, "channel") == "2"))
+        s += op.substr(1, op.size() - 2) + " ";
+      if (field(l, "screen") != "<unset>") s += "| ";
+    }
+    return s;
+  };
+  auto out = runSeeded({{"tag", 3.0}, {"einleitungen", 0.0}},
+                       "start\naudio\nscreen\n" + meditate() +
+                           "wait 2000\naudio\nscreen\nback\nwait 1000\n" + "audio\nscreen\n" +
+                           meditate() + "tap starten1-de_DE.png\nwait 1000\naudio\nscreen\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(ops(out), "| ready | unready | ready play unready | ")
+      << "ready on the lesson; let go on the start screen, and once the session has rung its start";
+}
+
 TEST(Archive, RowsUpToTheBound) {
   // The first run stores maxArchiv 0; later runs raise it to the course day at least.
   const std::pair<double, std::size_t> cases[] = {{0, 0}, {3, 3}, {64, 64}};

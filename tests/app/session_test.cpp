@@ -3,6 +3,8 @@
 // brightness and what is stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
@@ -62,10 +64,12 @@ std::string unquoted(const std::string& token) {
 
 int number(const std::string& token) { return token == "<unset>" ? -1 : std::atoi(token.c_str()); }
 
+// The sounds' records; the lesson's keeping the output ready is none.
 std::vector<Sound> sounds(const Output& out) {
   std::vector<Sound> v;
   for (const auto& l : out.lines)
-    if (l.rfind("{\"t\":", 0) == 0)
+    if (l.rfind("{\"t\":", 0) == 0 && field(l, "op") != "\"ready\"" &&
+        field(l, "op") != "\"unready\"")
       v.push_back({std::atoll(field(l, "t").c_str()), unquoted(field(l, "op")),
                    unquoted(field(l, "file")), number(field(l, "channel")),
                    number(field(l, "fade")), field(l, "failed") == "true",
@@ -130,10 +134,15 @@ TEST_P(Gongs, RingAtEqualIntervalsBetweenStartAndEndGong) {
   ASSERT_EQ(out.status, 0) << out.lines.back();
   auto all = sounds(out);
 
-  // The start gong at half volume as the screen is built, before its fade-in.
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all[0].op, "volume");
-  EXPECT_EQ(all[0].channel, 2);
+  // The start gong at half volume as the screen is built, before its fade-in (the lesson has
+  // only loaded it ahead).
+  auto first = [&](const std::string& op) {
+    return std::find_if(all.begin(), all.end(), [&](const Sound& s) { return s.op == op; });
+  };
+  ASSERT_NE(first("volume"), all.end());
+  ASSERT_NE(first("play"), all.end());
+  EXPECT_LT(first("volume") - all.begin(), first("play") - all.begin());
+  EXPECT_EQ(first("volume")->channel, 2);
   EXPECT_EQ(field(out.with("\"op\":\"volume\"")[0], "volume"), "0.5");
   EXPECT_EQ(when(all, "play", 2, "gong1.mp3"), std::vector<long long>{kEntered});
 

@@ -25,7 +25,7 @@ EM_JS(void, report, (const char* step, const char* detail), {
     return {id: f.id, src: f.getAttribute("src"), left: f.style.left, top: f.style.top,
             width: f.style.width, height: f.style.height};
   });
-  Module.lvCheck[UTF8ToString(step)] = {detail: UTF8ToString(detail), frames: frames,
+  Module.lvCheck[UTF8ToString(step)] = {detail: UTF8ToString(detail), frames: frames, at: performance.now(),
                                         wakeWanted: !!Module.lvWakeWanted,
                                         audio: Module.lvAudio.ctx ? Module.lvAudio.ctx.state : "none"};
 });
@@ -119,7 +119,7 @@ int main() {
   bool scheduledEnded = false;
   audio.playAt(gong, 1, clock.now() + 3000, [&](int) { scheduledEnded = true; });
   audio.cancelScheduled(audio.playAt(gong, 3, clock.now() + 4000, {}));
-  step("scheduled", std::to_string(clock.now() + 3000));
+  step("scheduled", "3000");  // ms after the step's report
   run(audio, 30000, [&] { return scheduledEnded; });
   audio.release(gong);
   audio.keepRunning(false);

@@ -1,99 +1,44 @@
-// The browser test's audio checks: sound heard on the audio clock, by an audio worklet inserted
-// before the destination that posts the context's time at each onset (level rising after
-// silence), so the measure does not depend on the page's main thread being awake.
+// The browser test's audio checks, heard by the audio oracle (audio-oracle.mjs): onsets in real
+// time as the audio thread renders them, never an instant the app computed.
 //
 // - the platform page: a gong scheduled ahead sounds on time while the main thread is busy,
 //   a cancelled one not at all;
 // - the app installed, then its server stopped: a 1-minute session with 1 gong rings its start
 //   gong, its interval gong (on time although the main thread is blocked for 5 s across its
-//   instant) and its end gong, and the audio context never suspends meanwhile; before that, a
-//   reload of the installed app adds no history entry.
+//   instant) and its end gong, 30 s apart, and the audio context never suspends meanwhile;
+//   before that, a reload of the installed app adds no history entry.
+import {installOracle, leadIns, readOracle, realNow, secs} from "./audio-oracle.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The onset recorder; Module.lvOnsets collects {t} in the context's seconds.
-const WORKLET = `
-class Onsets extends AudioWorkletProcessor {
-  constructor() { super(); this.quiet = 0; this.armed = true; }
-  process(inputs, outputs) {
-    const input = inputs[0], output = outputs[0];
-    for (let c = 0; c < output.length; c++) {
-      if (input[c]) output[c].set(input[c]); else output[c].fill(0);
-    }
-    const n = output[0].length;
-    for (let i = 0; i < n; i++) {
-      let v = 0;
-      for (let c = 0; c < input.length; c++) v = Math.max(v, Math.abs(input[c][i]));
-      // Armed by 0.3 s of silence; a level between the two bounds neither arms nor fires.
-      if (v > 0.01) {
-        if (this.armed) this.port.postMessage({t: currentTime + i / sampleRate});
-        this.armed = false;
-        this.quiet = 0;
-      } else if (v < 0.002) {
-        if (++this.quiet > 0.3 * sampleRate) this.armed = true;
-      } else {
-        this.quiet = 0;
-      }
-    }
-    return true;
-  }
-}
-registerProcessor("onsets", Onsets);`;
-
-// Inserts the recorder between the app's output node and the destination, and logs the
-// context's state changes (Module.lvStates: {state, at} on the page's clock).
-export function installTap(page) {
-  return page.evaluate(async (code) => {
-    const audio = Module.lvAudio;
-    if (!audio || !audio.ctx) return false;
-    const ctx = audio.ctx;
-    await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: "text/javascript"})));
-    const tap = new AudioWorkletNode(ctx, "onsets", {outputChannelCount: [2]});
-    Module.lvTap = tap;  // kept, with its port, for the page's lifetime
-    Module.lvOnsets = [];
-    tap.port.onmessage = (e) => Module.lvOnsets.push(e.data);
-    audio.output.disconnect();
-    audio.output.connect(tap);
-    tap.connect(ctx.destination);
-    Module.lvStates = [];
-    ctx.addEventListener("statechange", () => Module.lvStates.push({state: ctx.state, at: performance.now()}));
-    return true;
-  }, WORKLET);
-}
-
-// The page's clock against the audio clock: the context time being heard at a page instant.
-export const clocks = (page) => page.evaluate(() => {
-  const ts = Module.lvAudio.ctx.getOutputTimestamp();
-  return {ctx: ts.contextTime, perf: ts.performanceTime};
-});
+// puppeteer's page as the oracle's tab.
+const asTab = (page) => ({evaluate: (fn, ...args) => page.evaluate(fn, ...args)});
 // Blocks the page's main thread for ms (a long task, as a busy phone has).
 const block = (page, ms) => page.evaluate((ms) => { const end = performance.now() + ms; while (performance.now() < end); }, ms);
-export const onsets = (page) => page.evaluate(() => Module.lvOnsets.map((o) => o.t));
-export const scheduled = (page) => page.evaluate(() => Module.lvAudio.scheduledLog.slice());
-
-// The audio-clock instant of a play scheduled for `due` on the page's clock.
-const onAudioClock = (due, pair) => pair.ctx + (due - pair.perf) / 1000;
-const nearest = (list, t) => list.reduce((best, x) => (Math.abs(x - t) < Math.abs(best - t) ? x : best), Infinity);
 
 // The platform page's steps "schedule" .. "scheduled ended" (the device's playAt and
 // cancelScheduled, apart from any screen).
 export async function platformScheduled(page, reached, check) {
-  check(await installTap(page), "an onset recorder is inserted before the destination");
+  check(await installOracle(asTab(page)), "an onset recorder is inserted before the destination");
   await page.evaluate(() => { Module.lvProceed = "schedule"; });
   const at = await reached("scheduled");
-  const pair = await clocks(page);
-  const plays = await scheduled(page);
+  const origin = await page.evaluate(() => performance.timeOrigin);
   await block(page, 4500);  // across the instant, 3 s after scheduling
   const ended = await reached("scheduled ended", 30000);
   check(ended && ended.detail === "yes", "a scheduled play reports its end");
-  const heard = await onsets(page);
-  const due = plays.length ? onAudioClock(plays[0].due, pair) : NaN;
-  const t = nearest(heard, due);
-  check(plays.length === 2 && Math.abs(t - due) <= 0.03,
+  const o = await readOracle(asTab(page));
+  const [lead] = await leadIns(asTab(page), [["sounds/gong5.mp3", 1]]);
+  // Heard one output latency after the audio thread renders it.
+  const heard = o.onsets.map((x) => x.p - lead * 1000 + o.latency * 1000);
+  const due = at ? origin + at.at + Number(at.detail) : NaN;
+  const near = heard.filter((p) => Math.abs(p - due) <= 1000);
+  // Within what the page knows of its output's latency (the context's own figure and the
+  // audio thread's rendering ahead); late by the block would be seconds.
+  check(near.length === 1 && Math.abs(near[0] - due) <= 120,
         "a play scheduled ahead is heard at its instant while the main thread is busy",
-        `due ${due.toFixed(3)} s, heard ${heard.map((x) => x.toFixed(3)).join(", ")} s (audio clock)`);
-  check(heard.filter((x) => x > due + 0.5).length === 0, "a cancelled play is not heard",
-        heard.map((x) => x.toFixed(3)).join(", "));
+        `heard ${secs(heard.map((p) => (p - due) / 1000))} s from it (page clock)`);
+  check(heard.filter((p) => p > due + 500).length === 0, "a cancelled play is not heard",
+        secs(heard.map((p) => (p - due) / 1000)));
   check(at && ended && ended.audio === "suspended", "the output is suspended again after it",
         ended && ended.audio);
   const unavailable = await reached("unavailable");
@@ -146,42 +91,39 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
       await sleep(150);
     }
     await settled(page);
-    check(await installTap(page), "an onset recorder is inserted before the destination");
+    check(await installOracle(asTab(page)), "an onset recorder is inserted before the destination");
+    const started = await realNow(asTab(page));
     await tap(page, 160, 447);  // start
-    const started = Date.now();
     check(await page.waitForFunction(() => document.body.dataset.screen === "meditationstart", {timeout: 10000})
       .then(() => true, () => false), "offline, start leads to the session");
-
-    // Across the interval gong's instant (30 s after the session starts), the main thread is
-    // blocked for 5 s; the gong is due then all the same.
-    // The gongs are scheduled once the entry transition has ended.
-    await page.waitForFunction(() => Module.lvAudio.scheduledLog.length > 0, {timeout: 5000}).catch(() => {});
-    const plays = await scheduled(page);
-    const pair = await clocks(page);
-    const interval = plays.length ? plays.reduce((a, b) => (a.due < b.due ? a : b)) : null;
-    const blockAt = interval ? interval.due - pair.perf - 2500 : 28500 - (Date.now() - started);
-    await sleep(Math.max(0, blockAt));
+    // The main thread is blocked for 5 s across the interval gong's instant (30 s after the
+    // session's 300 ms entry).
+    const now = await realNow(asTab(page));
+    await sleep(Math.max(0, started + 28000 - now));
     await block(page, 5000);
     const ended = await page.waitForFunction(() => document.body.dataset.screen === "menu", {timeout: 45000})
       .then(() => true, () => false);
     check(ended, "the session ends on the start screen");
     await sleep(1500);
-    const heard = await onsets(page);
-    const states = await page.evaluate(() => Module.lvStates);
-    const list = heard.map((x) => x.toFixed(3)).join(", ");
-    check(heard.length >= 1 && heard[0] < pair.ctx + 1, "offline, the session rings its start gong", list);
-    check(heard.length >= 3 && heard[heard.length - 1] - heard[0] > 55, "offline, it rings its end gong", list);
-    if (interval) {
-      const due = onAudioClock(interval.due, pair);
-      const t = nearest(heard, due);
-      check(Math.abs(t - due) <= 0.03, "the interval gong is heard at its instant while the main thread is blocked",
-            `due ${due.toFixed(3)} s, heard ${list} s (audio clock)`);
-    } else {
-      console.log("note: this build's session schedules no gong ahead; the on-time check ran on the platform page");
+    const o = await readOracle(asTab(page));
+    const [startLead, gongLead, endLead] = await leadIns(asTab(page),
+      [["sounds/gong1.mp3", 0.5], ["sounds/gong1.mp3", 1], ["sounds/endgong.mp3", 0.5]]);
+    const heard = o.onsets.filter((x) => x.p > started - 50);
+    const list = secs(heard.map((x) => (x.p - started) / 1000));
+    check(heard.length >= 1 && heard[0].p - started < 1000, "offline, the session rings its start gong",
+          `${list} s after the tap`);
+    check(heard.length === 3 && heard[2].p - heard[0].p > 55000, "offline, it rings its interval and end gong",
+          `${list} s after the tap`);
+    if (heard.length === 3) {
+      const spacing = (heard[2].p / 1000 - endLead) - (heard[1].p / 1000 - gongLead);
+      check(Math.abs(spacing - 30) <= 0.05,
+            "the interval gong is heard at its instant while the main thread is blocked: 30 s before the end gong",
+            `${spacing.toFixed(3)} s (${((heard[2].a - endLead) - (heard[1].a - gongLead)).toFixed(3)} s on the audio ` +
+            `clock; start gong ${(heard[0].p / 1000 - startLead - started / 1000).toFixed(3)} s after the tap)`);
     }
-    const last = heard.length ? heard[heard.length - 1] : 0;
-    const suspended = states.filter((s) => s.state !== "running" && s.at < pair.perf + (last - pair.ctx) * 1000);
-    check(suspended.length === 0, "the audio context never suspends during the session", JSON.stringify(states));
+    const last = heard.length ? heard[heard.length - 1].p : 0;
+    const suspended = o.states.filter(([at, state]) => state !== "running" && at > started && at < last);
+    check(suspended.length === 0, "the audio context never suspends during the session", JSON.stringify(o.states));
   } finally {
     await page.close();
     server.closeAllConnections();

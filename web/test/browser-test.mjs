@@ -9,7 +9,12 @@
 // screen: web views, wake lock, store pages, a sound fetched when first needed, and the audio
 // output heard through an analyser.
 //
+// Before it, the phone walk in all three engines (Chromium, Firefox ESR, WebKitGTK) and
+// Chromium's stalls of the audio clock (web/test/engine-runs.mjs), their sound going to a
+// PulseAudio null sink the test starts and stops itself.
+//
 // node browser-test.mjs --site DIR --desktop FILE [--check DIR] [--chromium FILE]
+//                       [--engines none|chromium,firefox,webkit,stalls]
 // Exits 0 when all checks pass, 1 when one fails, 77 when something it needs is missing.
 import {spawnSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
@@ -45,6 +50,8 @@ const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
 const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
+const {runEngines} = await import(join(here, "engine-runs.mjs"));
+const {startPulse} = await import(join(here, "pulse.mjs"));
 const {journalChecks} = await import(join(here, "journal-checks.mjs"));
 const audioChecks = await import(join(here, "audio-checks.mjs"));
 const {a11yChecks} = await import(join(here, "a11y-checks.mjs"));
@@ -61,13 +68,24 @@ const server = await serve(site, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const width = 320, height = 480;
 let browser;
+// The browsers' sound goes to a null sink of the test's own, in real time.
+const pulse = await startPulse(join(work, "pulse"));
+if (!pulse) console.log("note: no PulseAudio server; the browsers play to no sound card");
+const soundEnv = pulse ? pulse.env : {};
+// The phone walk in every engine, and Chromium's stalls of the audio clock, first, each in a
+// browser of its own beside the others (web/test/engine-runs.mjs); not beside the checks below,
+// whose load would starve their sound on a small machine.
+if (args.engines !== "none") {
+  await runEngines({origin, work, check, pulse, engines: args.engines ? args.engines.split(",") : undefined})
+    .catch((e) => check(false, "the engines' walks ran to their end", e.stack || String(e)));
+}
 
 async function launch() {
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
     userDataDir: profile,
-    env: {...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
+    env: {...process.env, ...soundEnv, LANG: "en_US.UTF-8", LANGUAGE: "en_US"},
     // The browser's background throttling stays on, and the sound is played, as on a phone.
     ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
@@ -307,8 +325,11 @@ try {
   const savedBefore = await page.evaluate(() => Module.lvLastPersist || 0);
   // The start gong, read by an analyser on the app's audio output from the tap on.
   check(await listen(page), "the app's audio output is in the page");
-  const quiet = await page.evaluate(() => Module.lvAudio.ctx.state);
-  check(quiet === "suspended", "nothing sounds on the lesson screen", quiet);
+  // The lesson keeps the audio running, so that Start rings at once; it sounds nothing.
+  const ready = await page.evaluate(() => Module.lvAudio.ctx.state);
+  const quiet = await loudness(page, 500);
+  check(ready === "running" && quiet < 0.001, "the audio runs on the lesson screen, silent",
+        `${ready}, RMS ${quiet.toFixed(4)}`);
   const tapped = Date.now();
   await tap(page, 160, 447);  // start
   const entered = await page.waitForFunction(() => document.body.dataset.screen === "meditationstart",
@@ -397,6 +418,7 @@ try {
   await (await import(join(here, "delivery-checks.mjs"))).deliveryChecks(
     {puppeteer, chromium, origin, site, resources: join(here, "..", "..", "resources"), work, check});
   await (await import(join(here, "images-checks.mjs"))).imagesChecks({puppeteer, chromium, origin, work, check});
+  await (await import(join(here, "loading-checks.mjs"))).loadingChecks({browser, origin, check});
   await (await import(join(here, "session-checks.mjs"))).killedSessionChecks({puppeteer, chromium, origin, work, check});
   if (checkPage && existsSync(join(checkPage, "platform_check.wasm"))) await platformCheck();
   else console.log("note: no platform check page; its checks are left out");
@@ -404,6 +426,7 @@ try {
   check(false, "browser test ran to its end", e.stack || String(e));
 } finally {
   if (browser) await browser.close().catch(() => {});
+  if (pulse) await pulse.stop();
   server.close();
   rmSync(work, {recursive: true, force: true});
 }

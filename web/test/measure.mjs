@@ -28,7 +28,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
 const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
-const audioChecks = await import(join(here, "audio-checks.mjs"));
+const {installOracle, readOracle, realNow} = await import(join(here, "audio-oracle.mjs"));
+const {runEngines} = await import(join(here, "engine-runs.mjs"));
 const {measureMirror, lighthouseAccessibility} = await import(join(here, "a11y-measure.mjs"));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
   if (a.startsWith("--")) pairs.push([a.slice(2), all[i + 1]]);
@@ -148,6 +149,7 @@ async function hiddenSession() {
   try {
     const page = (await phone.pages())[0] || await phone.newPage();
     await page.setViewport({width: 320, height: 480, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    const tab = {evaluate: (fn, ...a) => page.evaluate(fn, ...a)};
     const tap = (x, y) => page.touchscreen.tap(x, y);
     const shown = (name) => page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 15000}, name);
     await page.goto(`${origin}/`);
@@ -163,10 +165,10 @@ async function hiddenSession() {
       await tap(80, 331);
       await sleep(300);
     }
-    await audioChecks.installTap(page);
+    await installOracle(tab);
+    const tapped = await realNow(tab);
     await tap(160, 447);  // start
     await shown("meditationstart");
-    const pair = await audioChecks.clocks(page);
     await sleep(2000);
     const other = await phone.newPage();
     await other.goto("about:blank");
@@ -176,19 +178,17 @@ async function hiddenSession() {
     await sleep(sessionMs + 10000 - 2000);
     const hidden = await page.evaluate(() => ({frames: Module.lvFrames, state: document.visibilityState,
                                                screen: document.body.dataset.screen}));
-    const heard = await audioChecks.onsets(page);
-    const plays = await audioChecks.scheduled(page);
-    const states = await page.evaluate(() => Module.lvStates);
     await page.bringToFront();
-    const toPair = (t) => +((t - pair.ctx)).toFixed(3);
+    const o = await readOracle(tab);
+    const heard = o.onsets.filter((x) => x.p > tapped);
     return {
       visibility: hiddenFrom.state + " -> " + hidden.state, screenAtTheEnd: hidden.screen,
       framesWhileHidden: hidden.frames - hiddenFrom.frames,
-      // Seconds on the audio clock from the moment the session screen was seen.
-      dueS: plays.map((p) => +((p.due - pair.perf) / 1000).toFixed(3)),
-      heardS: heard.map(toPair),
-      heardAfterStartGongS: heard.map((t) => +(t - heard[0]).toFixed(3)),
-      contextStates: states.map((s) => s.state),
+      // Seconds of real time from the tap on Start, as the audio thread rendered them.
+      heardAfterTapS: heard.map((x) => +((x.p - tapped) / 1000).toFixed(3)),
+      // Seconds on the audio clock from the start gong.
+      heardAfterStartGongS: heard.map((x) => +(x.a - heard[0].a).toFixed(3)),
+      contextStates: o.states.map(([, state]) => state),
     };
   } finally {
     await phone.close();
@@ -246,6 +246,25 @@ async function mobileVisits() {
   return out;
 }
 
+// The phone walk in Chromium, Firefox and WebKit side by side (web/test/engine-runs.mjs): the
+// first frame and each of its two 1-minute sessions as heard (the start gong after the tap, the
+// interval gong after the start gong, the end gong after the interval gong); the walk's own
+// checks are printed as they run and not counted here.
+async function engineFigures() {
+  const figures = await runEngines({origin, work, engines: ["chromium", "firefox", "webkit"],
+                                    check: (ok, what, detail = "") => {
+                                      if (!ok) console.log(`note: ${what}${detail ? ": " + detail : ""}`);
+                                    }});
+  const rows = {};
+  for (const [engine, f] of Object.entries(figures)) {
+    rows[engine] = {firstFrameMs: f.firstFrameMs,
+                    sessions: (f.sessions || []).map((s) => ({startGongAfterTapMs: s.startAfterTapMs,
+                                                              intervalAfterStartS: s.intervalAfterStart,
+                                                              endAfterIntervalS: s.endAfterInterval}))};
+  }
+  return rows;
+}
+
 // Lighthouse's own mobile preset, when its package is installed (npm install in web/test).
 async function lighthouseScore() {
   let lighthouse;
@@ -280,6 +299,7 @@ try {
   }
   if (args.mobile !== "only" && args["hidden-session"] !== "0")
     results.hiddenSession = await hiddenSession();
+  if (args.mobile !== "only" && args.engines !== "0") results.engines = await engineFigures();
 } finally {
   server.close();
   rmSync(work, {recursive: true, force: true});

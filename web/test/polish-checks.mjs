@@ -178,7 +178,7 @@ async function ratingChecks(page, tools) {
   await viewportOf(page, tools, {width: 390, height: 844, deviceScaleFactor: 3});
   await tapAt(page, 160, 455);  // "Options"
   await tools.waitForScreen(page, "einstellungen");
-  await tapAt(page, 160, 321);  // "Rate this app"
+  await tapAt(page, 160, 321);  // "Rate this app", in its sixth row
   const reached = await tools.waitForScreen(page, "bewerten");
   await page.evaluate(() => {
     const open = window.open;

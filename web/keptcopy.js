@@ -39,6 +39,8 @@ let opened = null;
  */
 let known = null;
 let writer = false;
+/** Whether no other tab can hold the app meanwhile (see setWriter). */
+let sole = false;
 let warned = false, readWarned = false;
 /**
  * The copies under way, in the order they were made: what each leaves kept once it completes.
@@ -60,8 +62,13 @@ shared.lvPersistFailed = false;
  * Whether this tab may write the kept copy: only while it holds the app (set by the tabs'
  * coordination; a tab that has handed the app over writes nothing, ever).
  * @param {boolean} on
+ * @param {boolean} [alone] no other tab can hold the app while this one does (a Web Lock):
+ *   its copies need not check the kept copy first
  */
-export function setWriter(on) { writer = on; }
+export function setWriter(on, alone = false) {
+  writer = on;
+  sole = on && alone;
+}
 
 /**
  * Called once a copy finds that another tab has written the kept copy since this one read it.
@@ -270,13 +277,20 @@ function failed(why) {
 }
 
 /**
- * A copy: what differs from the kept copy this tab knows, in one transaction that first
- * checks, entry by entry, that the kept copy is one this tab made or read (the one it knows,
- * or what a copy of its own still under way leaves) and otherwise writes nothing. Every
- * request is made at once, the check's reads first: a page being closed has its copy under
- * way before it goes, and a check that fails aborts the transaction, which undoes the writes
- * made after it. Copies do not wait for each other: the browser runs their transactions in
- * the order they were made.
+ * A copy: what differs from the kept copy this tab knows, in one transaction. Every request is
+ * made at once: a page being closed has its copy under way before it goes. Copies do not wait
+ * for each other: the browser runs their transactions in the order they were made.
+ *
+ * A tab that holds the app alone (a Web Lock) writes and commits at once, so that the browser
+ * ends the transaction without the page: a closing page's last copy, the one with its session
+ * credited, is then kept although the page is gone before the transaction ends (a transaction
+ * that waits for one of the page's callbacks is aborted with the page, and with it every one
+ * made after it).
+ *
+ * Otherwise the transaction first checks, entry by entry, that the kept copy is one this tab
+ * made or read (the one it knows, or what a copy of its own still under way leaves) and
+ * writes nothing when it is not; a check that fails aborts the transaction, which undoes the
+ * writes made after it.
  * @param {Map<string, {time: number, mode: number}>} local
  * @returns {Promise<"kept" | "overtaken">}
  */
@@ -306,8 +320,9 @@ async function copyOnce(local) {
       const t = db.transaction([STORE], "readwrite");
       const store = t.objectStore(STORE);
       let conflict = false;
-      const keys = store.getAllKeys(), values = store.getAll();
-      values.onsuccess = () => {
+      const checked = !sole;
+      const keys = checked ? store.getAllKeys() : null, values = checked ? store.getAll() : null;
+      if (keys && values) values.onsuccess = () => {
         /** @type {Map<string, number>} */
         const kept = new Map();
         keys.result.forEach((key, i) => {
@@ -324,6 +339,8 @@ async function copyOnce(local) {
       try {
         changed.forEach(([path, entry]) => store.put(entry, path));
         gone.forEach((path) => store.delete(path));
+        // (Browsers without commit() end it once the requests are done, the page alive.)
+        if (!checked && t.commit) t.commit();
       } catch (e) {
         // A write refused at once (or the transaction ended already): nothing of it is kept.
         refused = e;

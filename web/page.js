@@ -94,7 +94,7 @@ window.addEventListener("pagehide", (e) => {
     // A tab whose app has handed over starts it afresh, reading the kept copy again.
     if (shared.lvTabState === "handed over") { location.reload(); return; }
     held = true;
-    setWriter(true);
+    setWriter(true, appsLock.sole);
     shared.lvTabState = "holding";
     if (notice) { notice.remove(); notice = null; }
     if (waiting) { waiting = false; runtime().removeRunDependency("lumivara-tab"); }

@@ -19,6 +19,8 @@ const ANSWER_MS = 250;
  *   while waiting, a Web Lock waits on; the election asks the tabs anew (a holder that has
  *   gone without a word is then found gone)
  * @property {() => void} release lets go of it
+ * @property {boolean} sole whether holding it rules out another holder (a Web Lock); the
+ *   election's may, rarely, be held twice
  */
 
 /**
@@ -33,7 +35,7 @@ export function appLock(name, channel, locks) {
   if (channel) return electedLock(channel);
   // A browser with neither cannot tell of other tabs: each holds it (the kept copy's check
   // still keeps one writer).
-  return {request: (granted) => granted(), release() {}};
+  return {request: (granted) => granted(), release() {}, sole: false};
 }
 
 /**
@@ -67,6 +69,7 @@ function webLock(name, locks) {
       release = null;
       asked = false;
     },
+    sole: true,
   };
 }
 
@@ -154,5 +157,6 @@ function electedLock(channel) {
       state = "none";
       say("free");
     },
+    sole: false,
   };
 }

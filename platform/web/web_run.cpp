@@ -317,6 +317,10 @@ int runWeb(const sdl::AppFactory& startApp) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
   // Keys are read on the canvas only: what is typed into a web view is not the app's.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  // The app yields to the page only while it waits (lv_wait_for_page), between events: SDL
+  // would yield inside every present as well, and a page closed then would find the app in the
+  // middle of a frame, unable to leave and save (its loop's wait yields after each frame anyway).
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "lumivara: %s\n", SDL_GetError());
     return 1;

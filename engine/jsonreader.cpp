@@ -82,6 +82,10 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
 
 std::optional<Json> readJson(std::string_view text, const JsonLimits& limits) {
   if (text.size() > limits.maxBytes) return std::nullopt;
+  // The parser takes a NUL byte for the end of its input and skips a byte-order mark; neither
+  // is JSON text: no NUL stands anywhere in it, and a mark is for the caller to allow.
+  if (text.find('\0') != std::string_view::npos || text.substr(0, 3) == "\xEF\xBB\xBF")
+    return std::nullopt;
   StrictBuilder builder(limits.maxDepth);
   // Strict: nothing but blanks after the value; no comments.
   if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,

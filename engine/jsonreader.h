@@ -20,8 +20,8 @@ struct JsonLimits {
 
 // The value of a text that is exactly one JSON value (RFC 8259: numbers without '+' or leading
 // zeros, strings of valid UTF-8 with only the defined escapes, nothing after the value but
-// blanks), in which no object holds a member twice, nested at most maxDepth deep and no longer
-// than maxBytes; nothing for any other text.
+// blanks, no byte-order mark, no NUL byte), in which no object holds a member twice, nested at
+// most maxDepth deep and no longer than maxBytes; nothing for any other text.
 std::optional<Json> readJson(std::string_view text, const JsonLimits& limits = {});
 
 // A value as JSON text (indent < 0: on one line); text that is not valid UTF-8 is written with

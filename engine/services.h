@@ -165,6 +165,17 @@ struct WebViewNotes {
   std::string notOpened;
 };
 
+// What a platform shows of its own accord, in the app's language: the app decides the language
+// and hands these over once, before its first screen.
+struct PlatformTexts {
+  std::string soundUnavailable;  // a sound of a session or introduction could not be loaded
+  std::string openInOtherTab;    // the app is open elsewhere (the browser's other tab)
+  std::string openHere;          // the button that moves it here
+  // The web's loading screen while the settings kept in the browser take long to be read (the
+  // page says it before the app runs, in the words the app handed over last time).
+  std::string waitingForSettings;
+};
+
 // What came of asking the user for a file to import.
 struct PickedDocument {
   enum class Outcome {
@@ -185,6 +196,14 @@ class SystemServices {
   virtual SystemInfo systemInfo() const = 0;
   virtual void hideStatusBar() = 0;
   virtual void setIdleTimerEnabled(bool enabled) = 0;
+  // The texts the platform shows itself (see PlatformTexts).
+  virtual void setTexts(const PlatformTexts& texts) = 0;
+  // A session or the spoken introduction runs (true) or has ended (false): a platform whose
+  // sound could be stopped meanwhile keeps it going, and says a missing sound once per run.
+  virtual void sessionRunning(bool running) = 0;
+  // Resource files the app will want without a connection (tomorrow's introduction, the music
+  // chosen); a platform whose resources are all at hand does nothing.
+  virtual void keepAvailable(const std::vector<std::string>& files) = 0;
   // A web view at a rectangle in logical coordinates; returns its id. The notes are what it
   // says, in the app's language, where it cannot show the page itself.
   virtual int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) = 0;

@@ -502,6 +502,15 @@ bool platform(Call& c) {
   return true;
 }
 
+bool texts(Call& c) {
+  const PlatformTexts& t = c.world.system.texts();
+  c.out << "{\"texts\":{\"soundUnavailable\":" << jsonText(t.soundUnavailable)
+        << ",\"openInOtherTab\":" << jsonText(t.openInOtherTab)
+        << ",\"openHere\":" << jsonText(t.openHere)
+        << ",\"waitingForSettings\":" << jsonText(t.waitingForSettings) << "}}\n";
+  return true;
+}
+
 constexpr bool kApp = true, kAnyTime = false;
 
 // In the order the help lists them.
@@ -639,8 +648,16 @@ const Command kCommands[] = {
      "{\"op\":\"removewebview\"},\n"
      "{\"op\":\"storepage\", ...the request's fields...,\"opens\":\"https://...\"} (\"\" when the\n"
      "platform's store has no such page), {\"op\":\"idle\",\"enabled\":false}, "
-     "{\"op\":\"quit\"}",
+     "{\"op\":\"quit\"},\n"
+     "{\"op\":\"session\",\"enabled\":true} (a session or introduction runs, or has ended),\n"
+     "{\"op\":\"keep\",\"file\":\"de-13.mp3\"} (a file the app wants at hand without a connection)",
      kAnyTime, platform},
+    {"texts", "",
+     "prints "
+     "{\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,"
+     "\"waitingForSettings\":...}}:\n"
+     "what the platform shows of its own accord, in the app's words",
+     kAnyTime, texts},
 };
 
 const char* const kTargets =

@@ -70,7 +70,6 @@ import {askStop, shared, wakeApp} from "./bridge.js";
  * @property {ConstantSourceNode | null} silence the silent source that keeps the context running
  * @property {() => void} settle runs or suspends the context as needed
  * @property {(id: number, url: string, stream: boolean) => Promise<boolean>} load
- * @property {(url: string) => void} keepOffline
  * @property {(id: number) => void} free
  * @property {(token: number, id: number, n: number, due: number, fadeInMs: number, loops: number) => boolean} play
  * @property {(token: number) => boolean} cancel
@@ -107,7 +106,7 @@ const ctx = /** @type {AudioContext} */ (context);
 const audio = {
   ctx: context, output: null, channels: [], sounds: {}, events: [], keep: false, ready: false,
   unlocked: false, gestured: false, said: false, silence: null,
-  settle, load, keepOffline, free, play, cancel, stop, fadeOut, setVolume, playing, taken,
+  settle, load, free, play, cancel, stop, fadeOut, setVolume, playing, taken,
   takeEvents, setKeep, setReady, sayUnavailable,
 };
 // The audio clock against the page's, from readings taken now and then.
@@ -313,7 +312,7 @@ const gesture = () => {
 // --- Sounds -------------------------------------------------------------------------------
 /**
  * A short sound is decoded once; a streamed one is a media element per play. Returns whether
- * it can play. A streamed piece is also fetched whole once, so the service worker keeps it.
+ * it can play. The service worker keeps every sound it fetches, a streamed one too.
  * @param {number} id
  * @param {string} url
  * @param {boolean} stream
@@ -358,19 +357,10 @@ async function load(id, url, stream) {
     });
     if (!ready) return false;
     audio.sounds[id] = {url, element};
-    keepOffline(url);
     return true;
   } catch (e) {
     return false;
   }
-}
-/**
- * Fetched through the service worker, which keeps what it fetches.
- * @param {string} url
- */
-function keepOffline(url) {
-  if (navigator.serviceWorker && navigator.serviceWorker.controller)
-    fetch(url).then((r) => r.ok ? r.blob() : null).catch(() => {});
 }
 /** @param {number} id */
 function free(id) {

@@ -39,10 +39,21 @@
 /** @typedef {"asking" | "waiting" | "holding" | "handed over"} TabState */
 
 /**
+ * What the page shows of its own accord, in the app's words (the app's PlatformTexts; the
+ * session's line goes to the audio device instead).
+ * @typedef {object} PageTexts
+ * @property {string} openInOtherTab a later tab's notice
+ * @property {string} openHere its button
+ * @property {string} waitingForSettings the loading screen's line while the kept settings are
+ *   slow to be read (said before the app runs: the words its last run handed over)
+ */
+
+/**
  * The names the page and the app share on `Module`. "page" is the page's scripts, "app" the
  * app's EM_JS code.
  * @typedef {object} Shared
  * @property {PublishedFiles} [lvFiles] the site's files by name (loader; page, tests)
+ * @property {string} [lvBuild] this page's build, as the service worker knows it (loader; page, tests)
  * @property {number} [lvDensity] the density whose images the page loads, 1 to 3 (loader; page)
  * @property {(key: string) => string} [lvVariant] the rendering of a resource for that density (loader; page)
  * @property {Promise<Array<[string, Uint8Array]>>} [lvFirstFiles] the first screen's files as [path, bytes] (loader; page)
@@ -68,6 +79,9 @@
  * @property {() => void} [lvLoadRest] starts loading them (page; app)
  * @property {() => void} [lvFrameShown] the app has presented a frame (page; app)
  * @property {(name: string) => void} [lvScreenShown] the app shows the screen of that name (page; app)
+ * @property {(texts: PageTexts) => void} [lvSetTexts] the app hands over the page's texts (page; app)
+ * @property {(running: boolean) => void} [lvSessionRunning] a session or introduction runs or has ended (page; app)
+ * @property {(url: string) => void} [lvKeepOffline] keeps a file for offline use (page; app)
  * @property {(top: string, bottom: string) => void} [lvEdgeColours] the colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page around the canvas (page; app)
  * @property {AudioGraph} [lvAudio] the audio graph (page; app)
  * @property {Array<[string, number, number]>} [lvA11yQueue] a screen reader's actions for the app: [id, action, value] (page; app)
@@ -187,7 +201,21 @@ export function runtime() {
 
 // --- The page and its service worker ------------------------------------------------------------
 
-/** The cache of the app's files (the page, its code, its resources). */
-export const APP_CACHE = "lumivara-app";
-/** The caches of sounds start with this; the rest of the name is the build's sounds' version. */
-export const SOUND_CACHE_PREFIX = "lumivara-sounds-";
+/** Every cache of the app's starts with this; the service worker drops those it no longer needs. */
+export const CACHE_PREFIX = "lumivara-";
+/** One cache per build for its files (the page, its code, its resources). */
+export const APP_CACHE_PREFIX = CACHE_PREFIX + "app-";
+/** @param {string} build */
+export const appCache = (build) => APP_CACHE_PREFIX + build;
+/**
+ * The sounds, of every build: each under its address with the version of its content
+ * (sounds/NAME?v=VERSION), so a build that did not change a sound finds it kept.
+ */
+export const SOUND_CACHE = CACHE_PREFIX + "sounds";
+/** The service worker's own records: which build each page runs, each build's sounds. */
+export const META_CACHE = CACHE_PREFIX + "meta";
+
+/** A page tells its service worker which build it runs: {lumivara: MESSAGE_HELLO, build}. */
+export const MESSAGE_HELLO = "hello";
+/** A page is idle: a new build's waiting worker may take over ({lumivara: MESSAGE_IDLE}). */
+export const MESSAGE_IDLE = "idle";

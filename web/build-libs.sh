@@ -3,51 +3,128 @@
 # versions in pins.txt, once per machine, into a cache outside the clone. Prints the install
 # prefix (include/, lib/) on standard output; progress and logs go to standard error.
 #
+# A pin the archive no longer offers (Debian keeps only the newest version of a suite, so a
+# security update drops the one before it) is built at the newest version of the same upstream
+# release that the archive offers, and the script says so in one line; when it offers no
+# version of that release, the script stops. The cache entry is named after what is built (the
+# versions, this script, emscripten) and lists the versions in built.txt; a note per set of
+# pins leads later runs to that entry without asking the archive again.
+#
 # The sources come through apt with a sources list of this script's own, handed to apt with -o
 # options: the machine's apt configuration and package lists stay as they are.
+#
+# web/build-libs.sh [--resolve]: with --resolve it prints what it would build (NAME=VERSION
+# lines, then "key KEY") and builds nothing. LUMIVARA_WEB_CACHE names another cache folder,
+# LUMIVARA_WEB_PINS another pins file, LUMIVARA_WEB_SOURCES a sources list (deb-src lines) to
+# take the sources from instead of Debian's servers.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-pins_file=$here/pins.txt
+pins_file=${LUMIVARA_WEB_PINS:-$here/pins.txt}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+resolve_only=false
+[ "${1:-}" = --resolve ] && resolve_only=true
 
-# A new pin, a changed recipe or another emscripten gives a new cache entry.
-key=$( (grep -v '^#' "$pins_file"; cat "$0"; emcc --version 2>/dev/null | head -1) | sha256sum | cut -c1-16)
 cache_root=${LUMIVARA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumivara-web}
-dest=$cache_root/$key
-if [ -f "$dest/complete" ]; then
-  echo "$dest/prefix"
+emcc_version=$(emcc --version 2>/dev/null | head -1 || true)
+pins=$(grep -v -e '^#' -e '^[[:space:]]*$' "$pins_file")
+if [ -n "${LUMIVARA_WEB_SOURCES:-}" ]; then
+  sources=$(cat "$LUMIVARA_WEB_SOURCES")
+else
+  sources="deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main"
+fi
+hash16() { sha256sum | cut -c1-16; }
+# What is built names the entry; the pins and where they are resolved name the note.
+entry_key() { (echo "$1"; cat "$0"; echo "$emcc_version") | hash16; }
+note=$cache_root/pins-$( (echo "$pins"; echo "$sources"; cat "$0"; echo "$emcc_version") | hash16)
+log() { echo "web libraries: $*" >&2; }
+
+noted() { [ -f "$note" ] && [ -f "$cache_root/$(cat "$note")/complete" ]; }
+if ! $resolve_only && noted; then
+  echo "$cache_root/$(cat "$note")/prefix"
   exit 0
 fi
 
 mkdir -p "$cache_root"
 exec 9>"$cache_root/lock"
 flock 9  # another build of the same machine finishes first
+if ! $resolve_only && noted; then
+  echo "$cache_root/$(cat "$note")/prefix"
+  exit 0
+fi
+
+# --- What the archive offers -----------------------------------------------------------------
+index=$(mktemp -d "$cache_root/index.XXXXXX")
+trap 'rm -rf "$index"' EXIT
+mkdir -p "$index"/{lists/partial,cache/archives/partial}
+echo "$sources" >"$index/sources.list"
+apt_options() {
+  apt_opts=(-o "Dir::Etc::SourceList=$index/sources.list" -o "Dir::Etc::SourceParts=$index/none"
+    -o "Dir::State::Lists=$index/lists" -o "Dir::Cache=$index/cache"
+    -o "APT::Sandbox::User=$(id -un)" -o "Debug::NoLocking=1")
+}
+apt_options
+log "fetching the source packages' index"
+apt-get "${apt_opts[@]}" -qq update >&2
+
+offered() { apt-cache "${apt_opts[@]}" showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2}' | sort -u; }
+# The pinned version when offered, else the newest offered of its upstream release (the
+# version without its Debian revision); nothing when there is neither.
+resolve() {
+  local name=$1 pinned=$2 best="" v versions
+  versions=$(offered "$name")
+  if grep -qxF -- "$pinned" <<<"$versions"; then
+    echo "$pinned"
+    return
+  fi
+  for v in $versions; do
+    [ "${v%-*}" = "${pinned%-*}" ] || continue
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done
+  echo "$best"
+}
+built=""
+for pin in $pins; do
+  name=${pin%%=*}
+  pinned=${pin#*=}
+  version=$(resolve "$name" "$pinned")
+  if [ -z "$version" ]; then
+    log "$name $pinned is not offered, nor any other version of ${pinned%-*}; the archive" \
+        "offers: $(offered "$name" | tr '\n' ' ')- pin one of them in $pins_file."
+    exit 1
+  fi
+  [ "$version" = "$pinned" ] ||
+    log "$name $pinned is no longer offered: building $version instead, the newest of ${pinned%-*} offered"
+  built+="$name=$version"$'\n'
+done
+built=${built%$'\n'}
+key=$(entry_key "$built")
+if $resolve_only; then
+  echo "$built"
+  echo "key $key"
+  exit 0
+fi
+dest=$cache_root/$key
 if [ -f "$dest/complete" ]; then
+  echo "$key" >"$note"
   echo "$dest/prefix"
   exit 0
 fi
 
 work=$cache_root/$key.partial
 rm -rf "$work"
-mkdir -p "$work"/{apt/lists/partial,apt/cache/archives/partial,src,logs,prefix/lib,prefix/include}
+mkdir -p "$work"/{apt,src,logs,prefix/lib,prefix/include}
 prefix=$work/prefix
-log() { echo "web libraries: $*" >&2; }
+mv "$index" "$work/apt/index"
+trap - EXIT
+index=$work/apt/index
+apt_options
 
 # --- Sources -------------------------------------------------------------------------------
-cat >"$work/apt/sources.list" <<'EOF'
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
-apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/none"
-  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-  -o "APT::Sandbox::User=$(id -un)" -o "Debug::NoLocking=1")
-log "fetching the source packages' index into $work/apt"
-apt-get "${apt_opts[@]}" -qq update >&2
-
 cd "$work/src"
-for pin in $(grep -v '^#' "$pins_file"); do
+for pin in $built; do
   name=${pin%%=*}
   version=${pin#*=}
   log "fetching $name $version"
@@ -57,9 +134,7 @@ for pin in $(grep -v '^#' "$pins_file"); do
   apt-get "${apt_opts[@]}" -qq source --download-only "$pin" >"$work/logs/fetch-$name.log" 2>&1 || true
   dsc=$(ls "${name}_${version#*:}.dsc" 2>/dev/null) || {
     cat "$work/logs/fetch-$name.log" >&2
-    # Debian keeps only the newest version of a suite: a superseded pin has to be moved on.
-    offered=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/{print $2}' | sort -u | tr '\n' ' ')
-    log "$name $version could not be fetched; Debian offers: ${offered:-nothing}. Update $pins_file."
+    log "$name $version is listed but could not be fetched; pin another version in $pins_file."
     exit 1
   }
   awk '/^Checksums-Sha256:/{on=1;next} /^[^ ]/{on=0} on&&NF==3{print $1"  "$3}' "$dsc" |
@@ -174,9 +249,12 @@ if [ $status != 0 ]; then
   exit 1
 fi
 
+# What was built, beside it.
+echo "$built" >"$work/built.txt"
 rm -rf "$dest"
 mv "$work" "$dest"
-rm -rf "$dest/src" "$dest/apt/cache"
+rm -rf "$dest/src" "$dest/apt/index/cache"
 touch "$dest/complete"
-log "done: $dest/prefix"
+echo "$key" >"$note"
+log "done: $dest/prefix ($(echo $built))"
 echo "$dest/prefix"

@@ -280,6 +280,7 @@ Object.assign(shared, {
   print: (/** @type {string} */ text) => console.log(text),
   printErr: (/** @type {string} */ text) => console.warn(text),
   lvFiles: files,
+  lvBuild: LUMIVARA_BUILD,
   lvDensity: density,
   lvVariant: variant,
   lvPageImages: {},

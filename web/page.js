@@ -1,10 +1,12 @@
 // @ts-check
 // The page's side of the web platform, run before the app starts: waking the app's event
 // loop, the back gesture, the screen wake lock, the preference folder in IndexedDB, one tab at
-// a time, and the delivery of the files after the first screen (the audio graph is
-// web/audio.js, the semantics mirror web/a11y.js).
-import {APP_CACHE, askBack, runtime, shared, testHooks, wakeAppSoon} from "./bridge.js";
-import {copyIdle, copyKept, onOvertaken, setWriter} from "./keptcopy.js";
+// a time, the page's texts in the app's words, and the delivery of the files after the first
+// screen (the audio graph is web/audio.js, the semantics mirror web/a11y.js, the service
+// worker's side web/offline.js).
+import {askBack, runtime, shared, testHooks, wakeAppSoon} from "./bridge.js";
+import {copyIdle, copyKept, onOvertaken, setWaitingText, setWriter} from "./keptcopy.js";
+import {buildGone, keepFiles, keepOffline, setSessionRunning, startOffline} from "./offline.js";
 import {appLock} from "./tablock.js";
 
 // The app keeps what only the tests read when they ask for it.
@@ -69,23 +71,56 @@ window.addEventListener("pagehide", (e) => {
   copyKept();
 });
 
+// --- The page's texts ---------------------------------------------------------------------------
+// In the app's words, which the app hands over at its start. A tab whose app has not started
+// (a later tab, waiting) takes those the app last handed over in this browser, kept here, or
+// those another tab's app hands over meanwhile; only before any app has run here does it say
+// its notice in English.
+const TEXTS_KEPT = "lumivara-texts";
+/** @type {import("./bridge.js").PageTexts} */
+let texts = {openInOtherTab: "Lumivara is open in another tab.", openHere: "Open it here",
+             waitingForSettings: "Loading your saved settings …"};
+try {
+  const kept = JSON.parse(localStorage.getItem(TEXTS_KEPT) || "null");
+  if (kept && typeof kept.openInOtherTab === "string" && typeof kept.openHere === "string") {
+    texts = {openInOtherTab: kept.openInOtherTab, openHere: kept.openHere,
+             // (Kept by a build without it: the English line.)
+             waitingForSettings: typeof kept.waitingForSettings === "string" ? kept.waitingForSettings
+                                                                             : texts.waitingForSettings};
+  }
+} catch (e) { /* none kept, or no storage */ }
+setWaitingText(texts.waitingForSettings);
+/** @type {Array<() => void>} */
+const textsChanged = [];
+/**
+ * @param {import("./bridge.js").PageTexts} given
+ * @param {boolean} own the app of this tab handed them over
+ */
+function takeTexts(given, own) {
+  texts = {openInOtherTab: given.openInOtherTab, openHere: given.openHere,
+           waitingForSettings: given.waitingForSettings};
+  setWaitingText(texts.waitingForSettings);
+  if (own) {
+    try { localStorage.setItem(TEXTS_KEPT, JSON.stringify(texts)); } catch (e) { /* not kept */ }
+  }
+  textsChanged.forEach((f) => f());
+}
+
 // --- One tab at a time ------------------------------------------------------------------------
 // Each tab keeps a copy of the settings of its own, and the last one copied to IndexedDB
 // would replace the other's: only the tab that holds the app's lock (web/tablock.js) writes
-// the kept copy. A later tab waits for the lock and says, in the browser's language, that the
-// app is open in another tab, with a button that moves it here: the other tab then leaves in
-// order, keeps its settings, lets go, and writes nothing after.
+// the kept copy. A later tab waits for the lock and says, in the app's words, that the app is
+// open in another tab, with a button that moves it here: the other tab then leaves in order,
+// keeps its settings, lets go, and writes nothing after.
 (() => {
   const name = "lumivara-app";
   const channel = window.BroadcastChannel ? new BroadcastChannel(name) : null;
   const appsLock = appLock(name, channel, navigator.locks);
-  /** @type {Record<string, [string, string]>} */
-  const texts = {
-    de: ["Lumivara ist in einem anderen Tab geöffnet.", "Hier öffnen"],
-    en: ["Lumivara is open in another tab.", "Open it here"],
-    es: ["Lumivara está abierta en otra pestaña.", "Abrir aquí"],
+  // The app's texts go to the other tabs too: one that waits says its notice in them.
+  shared.lvSetTexts = (given) => {
+    takeTexts(given, true);
+    if (channel) channel.postMessage({texts});
   };
-  const said = texts[(navigator.language || "en").slice(0, 2)] || texts.en;
   let held = false, waiting = false;
   /** @type {HTMLDivElement | null} */
   let notice = null;
@@ -112,9 +147,13 @@ window.addEventListener("pagehide", (e) => {
       "align-items:center;justify-content:center;gap:16px;background:#2c2442;color:#f0e8dc;" +
       "font:18px sans-serif;text-align:center;padding:24px";
     const p = document.createElement("p");
-    p.textContent = said[0];
     const button = document.createElement("button");
-    button.textContent = said[1];
+    const say = () => {
+      p.textContent = texts.openInOtherTab;
+      button.textContent = texts.openHere;
+    };
+    say();
+    textsChanged.push(say);
     button.style.cssText = "font:18px sans-serif;padding:12px 20px;border-radius:8px;border:0";
     button.addEventListener("click", () => {
       button.disabled = true;
@@ -136,6 +175,7 @@ window.addEventListener("pagehide", (e) => {
     wakeAppSoon();
   };
   if (channel) channel.addEventListener("message", (e) => {
+    if (e.data && e.data.texts && !held) takeTexts(e.data.texts, false);
     if (e.data === "move" && held) leave();
   });
   // Another tab has written the kept copy since this one read it (a holder the election could
@@ -225,13 +265,17 @@ shared.lvEdgeColours = (top, bottom) => {
   const coming = {};
   packages.forEach((p) => (files[p + ".data"].names || []).forEach((n) => { coming[n] = true; }));
   shared.lvComing = (name) => !!shared.lvRest && coming[name] === true;
+  /** @param {string} key */
+  const fetchFile = (key) => fetch(files[key].url).then((r) => {
+    // Neither the site nor a cache has it: a new build has replaced this one.
+    if (r.status === 404 || r.status === 410) buildGone(files[key].url);
+    if (!r.ok) throw new Error(key + ": " + r.status);
+    return r;
+  });
   /** @param {string} name */
   const fetchPackage = (name) =>
-    Promise.all([fetch(files[name + ".json"].url).then((r) => r.json()),
-                 fetch(files[name + ".data"].url).then((r) => {
-                   if (!r.ok) throw new Error(name + ": " + r.status);
-                   return r.arrayBuffer();
-                 })]).then(([list, data]) => {
+    Promise.all([fetchFile(name + ".json").then((r) => r.json()),
+                 fetchFile(name + ".data").then((r) => r.arrayBuffer())]).then(([list, data]) => {
       const bytes = new Uint8Array(data);
       list.files.forEach((/** @type {{filename: string, start: number, end: number}} */ f) =>
         put(f.filename, bytes.subarray(f.start, f.end)));
@@ -253,14 +297,7 @@ shared.lvEdgeColours = (top, bottom) => {
       restDone();
       shared.lvRest = null;
       wakeAppSoon();
-      if (!("caches" in self) || !("serviceWorker" in navigator)) return;
-      navigator.serviceWorker.ready.then(() => caches.open(APP_CACHE)).then((cache) =>
-        // Only what the service worker has not kept at its install: a file put again would
-        // lose the compiled code the browser keeps beside it there.
-        Promise.all(used.map((key) => {
-          const url = files[key].url;
-          return cache.match(url).then((kept) => kept ? undefined : cache.add(url));
-        }))).catch((e) => console.warn("not all files kept for offline use:", e));
+      keepFiles(used.map((key) => files[key].url));
     }, (e) => {
       console.warn("resources not loaded yet, trying again:", e);
       setTimeout(loadRest, 3000);
@@ -277,10 +314,10 @@ shared.lvEdgeColours = (top, bottom) => {
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.appendChild(manifest);
-    if ("serviceWorker" in navigator && location.protocol !== "file:") {
-      navigator.serviceWorker.register("service-worker.js").catch((e) => {
-        console.warn("no offline use:", e);
-      });
-    }
+    startOffline();
   };
 })();
+
+// --- Sessions and files kept offline -----------------------------------------------------------
+shared.lvSessionRunning = setSessionRunning;
+shared.lvKeepOffline = keepOffline;

@@ -4,7 +4,8 @@
 // kept for a year as immutable, everything else revalidated on each use.
 // node web/serve.mjs [FOLDER] [PORT]; port 0 picks a free one. Prints the address when ready.
 // The tests serve the site with {testHooks: true}: every answer then sets the cookie that has
-// the page keep what only the tests read (web/bridge.js, testHooks).
+// the page keep what only the tests read (web/bridge.js, testHooks); {missing(path)} hears of
+// each request for a file that is not there.
 import {createServer} from "node:http";
 import {createReadStream, existsSync, statSync} from "node:fs";
 import {extname, join, normalize, resolve, sep} from "node:path";
@@ -17,7 +18,7 @@ const types = {
   ".ogg": "audio/ogg", ".txt": "text/plain; charset=utf-8", ".ttf": "font/ttf",
 };
 
-export function serve(folder, port = 0, log = () => {}, {testHooks = false} = {}) {
+export function serve(folder, port = 0, log = () => {}, {testHooks = false, missing = () => {}} = {}) {
   const root = resolve(folder);
   const hooks = testHooks ? {"Set-Cookie": "lumivara-test-hooks=1; Path=/; Max-Age=86400; SameSite=Strict"} : {};
   const server = createServer((req, res) => {
@@ -56,6 +57,7 @@ export function serve(folder, port = 0, log = () => {}, {testHooks = false} = {}
       size = s.size;
       modified = new Date(Math.floor(s.mtimeMs / 1000) * 1000);
     } catch {
+      missing(path);
       res.writeHead(404).end();
       return;
     }

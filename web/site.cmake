@@ -70,14 +70,18 @@ function(bundle entry out)
     message(FATAL_ERROR "esbuild failed on ${entry}")
   endif()
 endfunction()
-file(READ "${STAGE}/sounds-version.txt" sounds_version)
+file(READ "${STAGE}/sound-versions.json" sound_versions)
 file(READ "${STAGE}/session-sounds.txt" session_sounds)
-bundle(loader.js "${SCRIPTS}/loader.js" "--define:LUMIVARA_FILES={${entries}}")
+# The build's name: what it publishes under hashed names and the versions of its sounds.
+string(MD5 build "${hashed}${sound_versions}")
+string(SUBSTRING "${build}" 0 12 build)
+bundle(loader.js "${SCRIPTS}/loader.js" "--define:LUMIVARA_FILES={${entries}}"
+       "--define:LUMIVARA_BUILD=\"${build}\"")
 file(READ "${SCRIPTS}/loader.js" LV_LOADER)
 string(STRIP "${LV_LOADER}" LV_LOADER)
 configure_file("${WEB}/index.html" "${SITE}/index.html" @ONLY)
 bundle(service-worker.js "${SITE}/service-worker.js"
-       "--define:LUMIVARA_SERVICE_WORKER={\"appFiles\":[${core}],\"sessionSounds\":[${session_sounds}],\"hashed\":[${hashed}],\"soundsVersion\":\"${sounds_version}\"}")
+       "--define:LUMIVARA_SERVICE_WORKER={\"build\":\"${build}\",\"appFiles\":[${core}],\"sessionSounds\":[${session_sounds}],\"hashed\":[${hashed}],\"sounds\":${sound_versions}}")
 
 # Compressed renderings of what compresses; images and sounds are compressed already.
 file(GLOB_RECURSE stale "${SITE}/*.br" "${SITE}/*.gz")

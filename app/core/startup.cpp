@@ -4,6 +4,7 @@
 
 #include "app/core/content.h"
 #include "app/core/language.h"
+#include "app/core/translations.h"
 
 namespace lv::app {
 
@@ -115,8 +116,13 @@ void startUp(AppContext& ctx) {
   SystemInfo info = ctx.services.system.systemInfo();
   s.language =
       chooseLanguage(info.platformName, info.osVersion, info.uiLanguage, info.localeLanguage);
-  // Screen readers read the texts in this language.
+  // Screen readers read the texts in this language, and the platform shows its own in it.
   ctx.engine.setLanguage(s.language->substr(0, 2));
+  ctx.services.system.setTexts(
+      {translate("Der Klang konnte nicht geladen werden.", *s.language),
+       translate("Lumivara ist in einem anderen Tab geöffnet.", *s.language),
+       translate("Hier öffnen", *s.language),
+       translate("Die gespeicherten Einstellungen werden geladen …", *s.language)});
   // The stored settings into the state, with defaults, the course day and the archive bound.
   readSettings(ctx);
   // Once a file that could not be read is read, its values replace the defaults, with what

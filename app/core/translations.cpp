@@ -149,6 +149,18 @@ std::span<const Entry> entries() {
       {"Weitere Apps", {"Weitere Apps", "More Apps", "Más aplicaciones"}},
       {"Meine Bücher", {"Meine Bücher", "My books", "Mis libros"}},
 
+      // What the platform shows of its own accord (PlatformTexts)
+      {"Der Klang konnte nicht geladen werden.",
+       {"Der Klang konnte nicht geladen werden.", "The sound could not be loaded.",
+        "No se pudo cargar el sonido."}},
+      {"Lumivara ist in einem anderen Tab geöffnet.",
+       {"Lumivara ist in einem anderen Tab geöffnet.", "Lumivara is open in another tab.",
+        "Lumivara está abierta en otra pestaña."}},
+      {"Hier öffnen", {"Hier öffnen", "Open it here", "Abrir aquí"}},
+      {"Die gespeicherten Einstellungen werden geladen …",
+       {"Die gespeicherten Einstellungen werden geladen …", "Loading your saved settings …",
+        "Cargando los ajustes guardados …"}},
+
       // What a web view says where it cannot show its page
       {"Die Seite ist im Browser geöffnet.",
        {"Die Seite ist im Browser geöffnet.", "The page has opened in your browser.",

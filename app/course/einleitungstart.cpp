@@ -28,6 +28,7 @@ class Einleitungstart : public Screen {
   // The whole screen and its timeline start before the entry transition.
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
+    ctx.services.system.sessionRunning(true);
     shown_ = true;
     frame_.addBackdrop();
     frame_.addPicture();
@@ -55,8 +56,12 @@ class Einleitungstart : public Screen {
     shown_ = false;
     cancelTimer(voiceTimer_);
     cancelTimer(handOverTimer_);
-    // The session disables the idle timer itself; every other way out lets the device sleep.
-    if (!handedOver_) ctx.services.system.setIdleTimerEnabled(true);
+    // The session disables the idle timer itself and runs on; every other way out lets the
+    // device sleep.
+    if (!handedOver_) {
+      ctx.services.system.setIdleTimerEnabled(true);
+      ctx.services.system.sessionRunning(false);
+    }
     ctx.box.write(keys::gamma, StoreValue(dimmer_.gamma()));
     ctx.box.save();
     // Both fade out; the device lets each sound go when its fade has ended.
@@ -78,6 +83,9 @@ class Einleitungstart : public Screen {
     if (!shown_) return;
     AudioDevice& audio = ctx.services.audio;
     voiceSound_ = audio.load(res::introFile(day()), true);
+    // Tomorrow's recording is wanted at hand too, also without a connection.
+    const std::string next = res::introFile(day() + 1);
+    if (fileExists(ctx.services.resources, next)) ctx.services.system.keepAvailable({next});
     int channel =
         audio.play(voiceSound_, kVoiceChannel, 0, 0, guard([this](int) { recordingEnded(); }));
     // A recording that is missing or cannot be decoded counts as one that ended at once,

@@ -45,6 +45,7 @@ class Meditationstart : public Screen {
 
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
+    ctx.services.system.sessionRunning(true);
     const AppState& st = ctx.state;
     // The lesson's steppers keep both in range; the clamps keep the gong interval above 1 ms.
     minutes_ = std::clamp(st.medDauer.value_or(5), 1, 120);
@@ -135,6 +136,7 @@ class Meditationstart : public Screen {
     cancelTimer(endTimer_);
     cancelGongs();
     ctx.services.system.setIdleTimerEnabled(true);
+    ctx.services.system.sessionRunning(false);
     AudioDevice& audio = ctx.services.audio;
     if (audio.isPlaying(kMusicChannel)) audio.fadeOut(kMusicChannel, kMusicFadeOutMs);
     audio.release(musicSound_);

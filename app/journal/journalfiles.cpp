@@ -20,9 +20,14 @@ const char* const kDamaged =
 const char* const kNewerBackup =
     "Eine neuere Version der App hat diese Sicherung geschrieben; nichts wurde geändert.";
 
+// A text field as RFC 4180 writes it. One a spreadsheet would run as a formula (it begins with
+// =, +, -, @, a tab or a carriage return; no value the app records does) is written quoted,
+// after an apostrophe, which a spreadsheet shows as text and never runs.
 std::string csvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
+  const bool formula =
+      !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos;
+  if (!formula && s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = formula ? "\"'" : "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
 }

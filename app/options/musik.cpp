@@ -87,7 +87,10 @@ class Musik : public Screen {
     ctx.state.musik = StoreValue{id.substr(5)};
     AudioDevice& audio = ctx.services.audio;
     const std::string platform = ctx.services.system.systemInfo().platformName;
-    preview_ = audio.load(res::musicFile(decimalText(ctx.state.musik), platform), true);
+    const std::string piece = res::musicFile(decimalText(ctx.state.musik), platform);
+    // The sessions will play it, also without a connection.
+    ctx.services.system.keepAvailable({piece});
+    preview_ = audio.load(piece, true);
     audio.play(preview_, kPreviewChannel, kPreviewFadeIn, 0, {});
   }
 

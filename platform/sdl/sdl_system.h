@@ -49,6 +49,13 @@ class SdlSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override {}
   void setIdleTimerEnabled(bool enabled) override;
+  // The desktop shows none of these texts: its mixer never stops between plays, a sound that
+  // cannot be loaded is said on standard error, and one process holds the settings file.
+  void setTexts(const PlatformTexts& texts) override { texts_ = texts; }
+  void sessionRunning(bool /*running*/) override {}
+  // Every resource is on the disk already.
+  void keepAvailable(const std::vector<std::string>& /*files*/) override {}
+  const PlatformTexts& texts() const { return texts_; }
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   // The store's page in the system browser: Google Play's on Linux and Windows, which have no
@@ -82,6 +89,7 @@ class SdlSystem : public SystemServices {
   int nextPanel_ = 1;
   std::vector<WebPanel> panels_;
   std::vector<std::string> opened_;
+  PlatformTexts texts_;
 };
 
 }  // namespace lv::sdl

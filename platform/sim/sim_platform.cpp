@@ -319,6 +319,16 @@ void SimSystem::setIdleTimerEnabled(bool enabled) {
   records_.push_back(r);
 }
 
+void SimSystem::sessionRunning(bool running) {
+  PlatformRecord r{"session"};
+  r.enabled = running;
+  records_.push_back(r);
+}
+
+void SimSystem::keepAvailable(const std::vector<std::string>& files) {
+  for (const std::string& file : files) records_.push_back({"keep", {{"file", file}}});
+}
+
 int SimSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {
   int id = nextWebView_++;
   webViews_.push_back({id, url, where, notes});

@@ -151,7 +151,7 @@ class SimAudio : public AudioDevice {
 };
 
 struct PlatformRecord {
-  std::string op;  // webview, removewebview, storepage, idle, quit, statusbar
+  std::string op;  // webview, removewebview, storepage, idle, session, keep, quit, statusbar
   std::map<std::string, std::string> fields = {};  // text fields
   std::optional<Box> box = std::nullopt;
   std::optional<bool> enabled = std::nullopt;
@@ -171,6 +171,11 @@ class SimSystem : public SystemServices {
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override { statusBarHidden_ = true; }
   void setIdleTimerEnabled(bool enabled) override;
+  void setTexts(const PlatformTexts& texts) override { texts_ = texts; }
+  void sessionRunning(bool running) override;
+  void keepAvailable(const std::vector<std::string>& files) override;
+  // The texts the app handed over, as it last did.
+  const PlatformTexts& texts() const { return texts_; }
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   // Opens the page the request names on the simulated platform, as a phone's store would.
@@ -199,6 +204,7 @@ class SimSystem : public SystemServices {
   std::vector<WebViewShown> webViews_;
   int nextWebView_ = 1;
   std::vector<PlatformRecord> records_;
+  PlatformTexts texts_;
   std::map<std::string, std::string> documents_;
   std::optional<PickedDocument> offered_;
 };

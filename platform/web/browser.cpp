@@ -166,6 +166,12 @@ EM_JS(int, lv_open_tab, (const char* urlText), {
   return 1;
 });
 
+EM_JS(void, lv_page_texts, (const char* otherTab, const char* here, const char* waiting), {
+  if (Module.lvSetTexts) Module.lvSetTexts({openInOtherTab: UTF8ToString(otherTab), openHere: UTF8ToString(here),
+                                            waitingForSettings: UTF8ToString(waiting)});
+});
+EM_JS(void, lv_page_session, (int running), { if (Module.lvSessionRunning) Module.lvSessionRunning(!!running); });
+EM_JS(void, lv_keep_offline, (const char* url), { if (Module.lvKeepOffline) Module.lvKeepOffline(UTF8ToString(url)); });
 EM_JS(int, lv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 EM_JS(void, lv_frame_shown, (), { if (Module.lvFrameShown) Module.lvFrameShown(); });
 EM_ASYNC_JS(void, lv_wait_for_resources, (), {
@@ -247,6 +253,12 @@ void edgeColoursShown(const std::string& top, const std::string& bottom) {
   lv_edge_colours(top.c_str(), bottom.c_str());
 }
 bool pageHidden() { return lv_page_hidden() != 0; }
+void pageTexts(const std::string& openInOtherTab, const std::string& openHere,
+               const std::string& waitingForSettings) {
+  lv_page_texts(openInOtherTab.c_str(), openHere.c_str(), waitingForSettings.c_str());
+}
+void pageSessionRunning(bool running) { lv_page_session(running ? 1 : 0); }
+void keepOffline(const std::string& url) { lv_keep_offline(url.c_str()); }
 void waitForResource(const std::string& name) {
   if (lv_resource_coming(name.c_str())) lv_wait_for_resources();
 }

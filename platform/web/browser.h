@@ -77,6 +77,17 @@ void frameShown();
 // The name of the screen shown, for the page (the tests read it).
 void screenShown(const std::string& name);
 
+// The page's own notices in the app's words: a later tab's, that the app is open in another
+// tab, and its button; the loading screen's line while the kept settings take long to read.
+void pageTexts(const std::string& openInOtherTab, const std::string& openHere,
+               const std::string& waitingForSettings);
+
+// A session or introduction runs, or has ended: the page looks for a new build only between.
+void pageSessionRunning(bool running);
+
+// Fetches a file through the service worker, which keeps it for offline use.
+void keepOffline(const std::string& url);
+
 // The colours ("#rrggbb") of the shown screen's top and bottom edges as drawn, for the page
 // around the canvas.
 void edgeColoursShown(const std::string& top, const std::string& bottom);

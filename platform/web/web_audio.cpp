@@ -40,18 +40,7 @@ EM_JS(int, lv_audio_next_event, (), {
 EM_JS(void, lv_audio_keep, (int on), { Module.lvAudio.setKeep(!!on); });
 EM_JS(void, lv_audio_ready, (int on), { Module.lvAudio.setReady(!!on); });
 EM_JS(void, lv_audio_say, (const char* text), { Module.lvAudio.sayUnavailable(UTF8ToString(text)); });
-EM_JS(void, lv_audio_keep_offline, (const char* url), { Module.lvAudio.keepOffline(UTF8ToString(url)); });
 // clang-format on
-
-// The spoken introduction of the day after the one named ("de-12.mp3" -> "de-13.mp3"), which
-// the page fetches ahead so that tomorrow's session has it offline too.
-std::string nextIntroduction(const std::string& name) {
-  int day = 0, used = 0;
-  if (std::sscanf(name.c_str(), "de-%d.mp3%n", &day, &used) != 1 ||
-      used != static_cast<int>(name.size()) || day < 1)
-    return "";
-  return "de-" + std::to_string(day + 1) + ".mp3";
-}
 
 }  // namespace
 
@@ -80,19 +69,11 @@ AudioDevice::Handle WebAudio::load(const std::string& file, bool stream) {
     return 0;
   }
   sounds_[h] = Sound{};
-  std::string next = nextIntroduction(file);
-  if (!next.empty() && resources_.exists(next)) lv_audio_keep_offline(resources_.url(next).c_str());
   return h;
 }
 
 void WebAudio::unavailable() {
-  if (!keep_) return;
-  // The screen's language, as the app chooses it from the locale.
-  const std::string lang = language_.substr(0, 2);
-  const char* text = lang == "de"   ? "Der Klang konnte nicht geladen werden."
-                     : lang == "es" ? "No se pudo cargar el sonido."
-                                    : "The sound could not be loaded.";
-  lv_audio_say(text);
+  if (keep_ && !unavailableText_.empty()) lv_audio_say(unavailableText_.c_str());
 }
 
 int WebAudio::start(Handle sound, int channel, std::optional<double> delayMs, int fadeInMs,

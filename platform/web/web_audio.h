@@ -38,10 +38,10 @@ class WebAudio : public AudioDevice {
   void cancelScheduled(Scheduled id) override;
   void keepOutputReady(bool ready) override;
 
-  // While a session or an introduction is shown: the output keeps running between sounds,
-  // and a sound that cannot be loaded is said once over the canvas in `language`.
+  // While a session or an introduction runs: the output keeps running between sounds, and a
+  // sound that cannot be loaded is said once over the canvas, in the words the app gave.
   void keepRunning(bool on);
-  void setLanguage(const std::string& localeLanguage) { language_ = localeLanguage; }
+  void setUnavailableText(const std::string& text) { unavailableText_ = text; }
   // On the main thread: the callbacks of the sounds that have stopped since the last call
   // (ends and fades), with the sounds they held released as the contract says.
   std::vector<std::function<void()>> takeCompletions();
@@ -74,7 +74,7 @@ class WebAudio : public AudioDevice {
   int nextToken_ = 1;
   bool keep_ = false;
   bool ready_ = false;
-  std::string language_ = "en_US";
+  std::string unavailableText_;
 };
 
 }  // namespace lv::web

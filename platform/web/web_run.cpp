@@ -67,15 +67,17 @@ class WebRun : LoopPlatform {
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
         audio_(resources_, clock_),
-        system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage())),
+        system_(systemInfoFromBrowser(userAgent(), touchScreen(), browserLanguage()), resources_),
         services_{clock_, metrics_, resources_, store_, audio_, system_},
         engine_(services_),
         input_(engine_, window_, [this](float x, float y) { return toLogical(x, y); }),
         loop_(engine_) {
     canvas_.setDecodedImages(takePageImage);
-    // A session or introduction keeps the device awake: the page then counts as playing.
-    audio_.setLanguage(system_.systemInfo().localeLanguage);
-    system_.onKeepAwake([this](bool awake) { audio_.keepRunning(awake); });
+    // While a session or introduction runs the page counts as playing, and says a missing
+    // sound in the app's words.
+    system_.onSession([this](bool running) { audio_.keepRunning(running); });
+    system_.onTexts(
+        [this](const PlatformTexts& t) { audio_.setUnavailableText(t.soundUnavailable); });
   }
 
   int run();

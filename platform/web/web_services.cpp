@@ -15,11 +15,26 @@ namespace lv::web {
 WebSystem::~WebSystem() {
   for (const View& v : views_) removeFrame(v.id);
   setScreenWakeLock(false);
+  if (sessionRunning_) pageSessionRunning(false);
 }
 
-void WebSystem::setIdleTimerEnabled(bool enabled) {
-  setScreenWakeLock(!enabled);
-  if (keepAwake_) keepAwake_(!enabled);
+void WebSystem::setIdleTimerEnabled(bool enabled) { setScreenWakeLock(!enabled); }
+
+void WebSystem::setTexts(const PlatformTexts& texts) {
+  pageTexts(texts.openInOtherTab, texts.openHere, texts.waitingForSettings);
+  if (texts_) texts_(texts);
+}
+
+void WebSystem::sessionRunning(bool running) {
+  if (running == sessionRunning_) return;
+  sessionRunning_ = running;
+  if (session_) session_(running);
+  pageSessionRunning(running);
+}
+
+void WebSystem::keepAvailable(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (resources_.exists(file)) keepOffline(resources_.url(file));
 }
 
 int WebSystem::showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) {

@@ -16,14 +16,25 @@
 
 namespace lv::web {
 
+class WebResources;
+
 class WebSystem : public SystemServices {
  public:
-  explicit WebSystem(SystemInfo info) : info_(std::move(info)) {}
+  // The files the app wants kept are fetched from where `resources` says.
+  WebSystem(SystemInfo info, const WebResources& resources)
+      : info_(std::move(info)), resources_(resources) {}
   ~WebSystem() override;
 
   SystemInfo systemInfo() const override { return info_; }
   void hideStatusBar() override {}
+  // The screen wake lock.
   void setIdleTimerEnabled(bool enabled) override;
+  // The page's own notices (the other tab's) take theirs now; the session's line is the
+  // audio device's (onTexts).
+  void setTexts(const PlatformTexts& texts) override;
+  void sessionRunning(bool running) override;
+  // Fetched through the service worker, which keeps what it fetches.
+  void keepAvailable(const std::vector<std::string>& files) override;
   int showWebView(const std::string& url, const Box& where, const WebViewNotes& notes) override;
   void removeWebView(int id) override;
   bool openStorePage(const std::map<std::string, std::string>& request) override;
@@ -34,9 +45,9 @@ class WebSystem : public SystemServices {
   void openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) override;
 
   bool takeQuitRequest();
-  // Told each time the app keeps the device awake or lets it sleep again: it does so exactly
-  // while a session or an introduction is shown.
-  void onKeepAwake(std::function<void(bool awake)> listener) { keepAwake_ = std::move(listener); }
+  // Told when a session or introduction starts and ends, and when the app hands its texts over.
+  void onSession(std::function<void(bool running)> listener) { session_ = std::move(listener); }
+  void onTexts(std::function<void(const PlatformTexts&)> listener) { texts_ = std::move(listener); }
   // Puts the views over the canvas where its content lies (CSS pixels per logical point).
   void placeViews(const sdl::Letterbox& box, float pixelsPerCssPixel);
 
@@ -46,12 +57,15 @@ class WebSystem : public SystemServices {
     Box box;
   };
   SystemInfo info_;
+  const WebResources& resources_;
   bool quit_ = false;
+  bool sessionRunning_ = false;
   int nextView_ = 1;
   std::vector<View> views_;
   sdl::Letterbox placedFor_;
   float placedRatio_ = 0;
-  std::function<void(bool)> keepAwake_;
+  std::function<void(bool)> session_;
+  std::function<void(const PlatformTexts&)> texts_;
 };
 
 // The copy of the preference folder to IndexedDB after a save, made only when the file

@@ -403,3 +403,158 @@ TEST(JournalStore, TheRowAndTheTotalAreSavedTogetherOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kJournalTables =
+    "SELECT name FROM sqlite_schema WHERE name LIKE 'journal%' ORDER BY name";
+
+// A row whose key is not the instant of its own local time and offset was not written by this
+// app: it is not shown (never wrong), and it stays in the file as it is.
+TEST(JournalStore, ARowWhoseKeyIsNotItsOwnStartIsSkippedAndKept) {
+  lvtest::TempStore db;
+  JournalEntry a = tenMinutesOnTheFifth(), b = a, c = a;
+  b.start.hour = 19;
+  c.start.hour = 21;
+  {
+    lv::SqliteStore store(db.path());
+    lv::app::JournalStore journal(store);
+    ASSERT_TRUE(journal.add(a));
+    ASSERT_TRUE(journal.add(b));
+    ASSERT_TRUE(journal.save());
+  }
+  sql(db.path(),
+      "UPDATE journal_sessions SET start_utc = start_utc + 60 WHERE start_local LIKE '%T19:%'");
+  const std::string moved = sqlText(db.path(),
+                                    "SELECT * FROM journal_sessions WHERE start_local"
+                                    " LIKE '%T19:%'");
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  EXPECT_EQ(journal.entries(), std::vector<JournalEntry>{a});
+  ASSERT_TRUE(journal.add(c));
+  ASSERT_TRUE(journal.save());
+  EXPECT_EQ(sqlText(db.path(), "SELECT count(*) FROM journal_sessions"), "3\n");
+  EXPECT_EQ(sqlText(db.path(), "SELECT * FROM journal_sessions WHERE start_local LIKE '%T19:%'"),
+            moved);
+}
+
+// What is added and removed again before a save never reaches the file; a row removed and
+// added anew in one save is the new one.
+TEST(JournalStore, ARowAddedAndRemovedBeforeASaveNeverReachesTheFile) {
+  lvtest::TempStore db;
+  JournalEntry kept = tenMinutesOnTheFifth(), gone = kept, again = kept;
+  gone.start.hour = 19;
+  again.creditedMinutes = 7;
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(journal.add(kept));
+  ASSERT_TRUE(journal.save());
+  ASSERT_TRUE(journal.add(gone));
+  EXPECT_TRUE(journal.remove(gone.startUtc()));
+  ASSERT_TRUE(journal.remove(kept.startUtc()));
+  ASSERT_TRUE(journal.add(again));
+  EXPECT_EQ(journal.entries(), std::vector<JournalEntry>{again});
+  ASSERT_TRUE(journal.save());
+  EXPECT_EQ(lvtest::savedJournal(db.path()), std::vector<JournalEntry>{again});
+}
+
+// A row deleted, saved, then added again by hand is kept by every save after.
+TEST(JournalStore, ARowDeletedAndAddedAgainStaysThroughLaterSaves) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  JournalEntry e = tenMinutesOnTheFifth();
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(journal.add(e));
+  ASSERT_TRUE(journal.save());
+  ASSERT_TRUE(journal.remove(e.startUtc()));
+  ASSERT_TRUE(journal.save());
+  EXPECT_TRUE(lvtest::savedJournal(db.path()).empty());
+  ASSERT_TRUE(journal.add(e));
+  ASSERT_TRUE(journal.save());
+  const auto commits = store.commits();
+  EXPECT_TRUE(journal.save());  // nothing left to write
+  EXPECT_EQ(store.commits(), commits);
+  store.box("settings").set("gesamtMinuten", 110.0);
+  ASSERT_TRUE(journal.save());
+  EXPECT_EQ(lvtest::savedJournal(db.path()), std::vector<JournalEntry>{e});
+}
+
+// The save that makes the journal's tables fails at its commit (a reader holds the file): the
+// tables go with the rolled-back save, and the next save makes them again and keeps the row.
+TEST(JournalStore, TablesOfASaveRolledBackAreMadeAgainByTheNext) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  lv::SqliteStore store(db.path(), {}, 10);
+  lv::app::JournalStore journal(store);
+  JournalEntry e = tenMinutesOnTheFifth();
+  ASSERT_TRUE(journal.add(e));
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(db.path().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT * FROM box_values", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(journal.save());
+  testing::internal::GetCapturedStderr();
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(sqlText(db.path(), kJournalTables), "");
+  EXPECT_TRUE(journal.save());
+  EXPECT_EQ(lvtest::savedJournal(db.path()), std::vector<JournalEntry>{e});
+}
+
+// Another program dropped the journal's sessions table while the app ran: the journal is no
+// longer one this version wrote, so the next save leaves it alone and still saves the settings.
+TEST(JournalStore, AJournalThatLostItsTableMeanwhileIsLeftAloneAndTheSettingsAreSaved) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  JournalEntry a = tenMinutesOnTheFifth(), b = a;
+  b.start.hour = 19;
+  lv::SqliteStore store(db.path());
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(journal.add(a));
+  ASSERT_TRUE(journal.save());
+  sql(db.path(), "DROP TABLE journal_sessions");
+  const std::string tables = sqlText(db.path(), kJournalTables);
+  ASSERT_TRUE(journal.add(b));
+  store.box("settings").set("gesamtMinuten", 110.0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(journal.save());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(110.0));
+  EXPECT_EQ(sqlText(db.path(), kJournalTables), tables);
+}
+
+// Rows recorded while the file was locked at start-up, found then to hold a newer version's
+// journal: that journal is left exactly as it is, and the settings are saved as usual.
+TEST(JournalStore, RowsAddedWhileTheFileWasLockedNeverGoIntoANewerJournal) {
+  lvtest::TempStore db;
+  db.seed({{"gesamtMinuten", 100.0}});
+  JournalEntry a = tenMinutesOnTheFifth(), b = a;
+  b.start.hour = 19;
+  {
+    lv::SqliteStore store(db.path());
+    lv::app::JournalStore journal(store);
+    ASSERT_TRUE(journal.add(a));
+    ASSERT_TRUE(journal.save());
+  }
+  // A newer app's journal in the very same layout, only its version moved on.
+  sql(db.path(), "UPDATE journal_schema SET version = 2");
+  const std::string rows = sqlText(db.path(), "SELECT * FROM journal_sessions");
+  lvtest::Lock lock(db.path());
+  testing::internal::CaptureStderr();
+  lv::SqliteStore store(db.path(), {}, 10);
+  lv::app::JournalStore journal(store);
+  ASSERT_TRUE(store.unread());
+  EXPECT_TRUE(journal.add(b));  // not known yet to be a newer journal
+  store.box("settings").add("gesamtMinuten", 10, 0, 2147483647);
+  lock.release();
+  EXPECT_TRUE(journal.save());
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(journal.newerVersion());
+  EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(110.0));
+  EXPECT_EQ(sqlText(db.path(), "SELECT * FROM journal_sessions"), rows);
+  EXPECT_EQ(sqlText(db.path(), "SELECT version FROM journal_schema"), "2\n");
+}
+
+}  // namespace

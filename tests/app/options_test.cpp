@@ -503,6 +503,15 @@ TEST(Music, ANewPieceCutsTheOldOneOffAndEveryStreamIsReleasedOnce) {
   }
 }
 
+// The piece chosen is the sessions' music from now on: the platform is asked to keep it at hand.
+TEST(Music, AChosenPieceIsKeptAtHand) {
+  auto out = runSeeded({{"spielMusik", 1.0}}, std::string(kToMusic) + "platform\n" + tapPiece(3) +
+                                                  tapPiece(5) + "platform\n");
+  ASSERT_EQ(out.status, 0) << out.lines.back();
+  EXPECT_EQ(fields(out, "\"op\":\"keep\"", "file"),
+            (std::vector<std::string>{"\"musik3.ogg\"", "\"musik5.ogg\""}));
+}
+
 TEST(Music, ValuesAreStoredWhenTheScreenIsLeftEitherWay) {
   const std::pair<const char*, const char*> leaving[] = {{"header", "tap <\n"},
                                                          {"backKey", "back\n"}};

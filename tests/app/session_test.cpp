@@ -558,9 +558,11 @@ TEST_P(IntroductionLeft, NeverHandsOverAndLetsTheDeviceSleep) {
               std::vector<long long>{speaking ? left + 2000 : left});
     EXPECT_EQ(when(all, "ended", 5).size(), speaking ? 0u : 1u);
   }
-  std::vector<std::string> idle;
+  std::vector<std::string> idle, running;
   for (const auto& l : out.with("\"op\":\"idle\"")) idle.push_back(field(l, "enabled"));
   EXPECT_EQ(idle, (std::vector<std::string>{"false", "true"}));
+  for (const auto& l : out.with("\"op\":\"session\"")) running.push_back(field(l, "enabled"));
+  EXPECT_EQ(running, (std::vector<std::string>{"true", "false"}));
   EXPECT_EQ(field(out.last("{\"store\""), "gamma"), "0.7");
   EXPECT_EQ(stored(out, "gesamtMinuten"), 100);
 }
@@ -582,6 +584,27 @@ TEST(Introduction, PlaysTheRecordingOfTheDayItWasOpenedFor) {
     auto loads = when(sounds(out), "load", -1, "de-");
     ASSERT_EQ(loads.size(), 1u) << file;
     EXPECT_EQ(when(sounds(out), "play", 5, file).size(), 1u) << file;
+  }
+}
+
+// The platform is told outright that a session runs, from the introduction through the session
+// to its end, and is handed tomorrow's recording to keep at hand; on the course's last day
+// there is none.
+TEST(Introduction, TellsThePlatformASessionRunsAndKeepsTomorrowsRecording) {
+  const std::pair<double, std::vector<std::string>> days[] = {{12, {"\"de-13.mp3\""}}, {64, {}}};
+  for (const auto& [day, kept] : days) {
+    const std::string today = "de-" + std::to_string(int(day)) + ".mp3";
+    auto out = runSeeded({{"einleitungen", 1.0}, {"tag", day}, {"dauer", 1.0}},
+                         std::string(kStart) + "wait " +
+                             std::to_string(9000 + lengthOf(today) + 60000 + 1000) +
+                             "\nscreen\nplatform\n");
+    ASSERT_EQ(out.status, 0) << out.lines.back();
+    EXPECT_EQ(out.last("\"screen\""), "{\"screen\":\"menu\"}") << today;
+    std::vector<std::string> running, keep;
+    for (const auto& l : out.with("\"op\":\"session\"")) running.push_back(field(l, "enabled"));
+    for (const auto& l : out.with("\"op\":\"keep\"")) keep.push_back(field(l, "file"));
+    EXPECT_EQ(running, (std::vector<std::string>{"true", "true", "false"})) << today;
+    EXPECT_EQ(keep, kept) << today;
   }
 }
 

@@ -226,6 +226,49 @@ TEST(StartUp, LanguageFollowsThePlatformsPreference) {
   }
 }
 
+// The app decides the language once; what the platform shows of its own accord (a sound that
+// could not be loaded, the web's other-tab notice) is in it, whatever the locale's region.
+TEST(StartUp, ThePlatformShowsItsOwnTextsInTheAppsLanguage) {
+  struct TextsCase {
+    const char* locale;
+    const char* language;
+    const char* unavailable;
+    const char* otherTab;
+    const char* here;
+    const char* waiting;
+  };
+  const TextsCase cases[] = {
+      {"de_DE", "de_DE", "Der Klang konnte nicht geladen werden.",
+       "Lumivara ist in einem anderen Tab geöffnet.", "Hier öffnen",
+       "Die gespeicherten Einstellungen werden geladen …"},
+      {"es_ES", "es_ES", "No se pudo cargar el sonido.", "Lumivara está abierta en otra pestaña.",
+       "Abrir aquí", "Cargando los ajustes guardados …"},
+      // A phone in Mexico: the app is English, and so is every notice.
+      {"es_MX", "en_US", "The sound could not be loaded.", "Lumivara is open in another tab.",
+       "Open it here", "Loading your saved settings …"},
+      {"de_LU", "en_US", "The sound could not be loaded.", "Lumivara is open in another tab.",
+       "Open it here", "Loading your saved settings …"},
+      {"de_CH", "de_DE", "Der Klang konnte nicht geladen werden.",
+       "Lumivara ist in einem anderen Tab geöffnet.", "Hier öffnen",
+       "Die gespeicherten Einstellungen werden geladen …"},
+  };
+  for (const auto& c : cases) {
+    auto options = lvtest::defaultOptions();
+    options.locale = c.locale;
+    auto out = runScript("texts\nstart\nstate\ntexts\n", options);
+    ASSERT_EQ(out.lines.size(), 3u) << c.locale;
+    // Nothing before the app has chosen.
+    EXPECT_EQ(out.lines[0],
+              "{\"texts\":{\"soundUnavailable\":\"\",\"openInOtherTab\":\"\",\"openHere\":\"\","
+              "\"waitingForSettings\":\"\"}}");
+    EXPECT_EQ(field(out.lines[1], "language"), std::string("\"") + c.language + "\"") << c.locale;
+    EXPECT_EQ(out.lines[2], std::string("{\"texts\":{\"soundUnavailable\":\"") + c.unavailable +
+                                "\",\"openInOtherTab\":\"" + c.otherTab + "\",\"openHere\":\"" +
+                                c.here + "\",\"waitingForSettings\":\"" + c.waiting + "\"}}")
+        << c.locale;
+  }
+}
+
 TEST(Language, PreferenceTable) {
   const std::pair<const char*, const char*> table[] = {
       {"en_GB", "en_US"},   {"en", "en_US"},      {"US", "en_US"},     {"IN", "en_US"},

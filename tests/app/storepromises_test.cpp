@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/core/context.h"
@@ -38,24 +39,7 @@ const std::map<std::string, StoreValue> kPractised = {
 // A five-minute session to its end.
 constexpr const char* kSession = "enter meditationstart\nwait 300500\n";
 
-// Another process holding the file locked, for as long as the object lives or until released.
-class Lock {
- public:
-  explicit Lock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  ~Lock() { release(); }
-  void release() {
-    if (!db_) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+using lvtest::Lock;
 
 TEST(StorePromises, AFileLockedAtStartUpIsReadLaterAndNeverOverwrittenWithDefaults) {
   lvtest::TempStore db;
@@ -206,6 +190,42 @@ TEST(StorePromises, AdditionsMadeWhileSavesFailReachTheFileWithTheNextGoodSave) 
   EXPECT_TRUE(box.save());
   EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(45.0));
   EXPECT_EQ(db.saved().at("dauer"), StoreValue(20.0));
+}
+
+// An addition is made to what the file holds whenever the file is read: at once, or, for a
+// file another process held at start-up, at its first read, so that memory shows the sum
+// before any save. The sum stays in the addition's range even when the file holds a value
+// beyond it (another program's, a damaged one).
+TEST(StorePromises, AnAdditionIsMadeToWhatTheFileHoldsAndStaysInItsRange) {
+  struct Case {
+    double file;
+    int delta;
+    double sum;
+  } cases[] = {
+      {37, 5, 42}, {-50, 5, 0}, {10, -20, 0}, {2147483645, 5, 2147483647}, {3e9, -5, 2147483647}};
+  for (const Case& c : cases) {
+    for (bool locked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.file << " + " << c.delta << (locked ? ", locked" : ""));
+      lvtest::TempStore db;
+      db.seed({{"gesamtMinuten", c.file}});
+      std::optional<Lock> lock;
+      if (locked) lock.emplace(db.path());
+      testing::internal::CaptureStderr();
+      SqliteStore store(db.path(), {}, 10);
+      auto& box = store.box("settings");
+      box.add("gesamtMinuten", c.delta, 0, INT_MAX);
+      if (locked) {
+        EXPECT_TRUE(store.unread());
+        lock->release();
+        EXPECT_TRUE(store.retryRead());
+      }
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(box.get("gesamtMinuten"), StoreValue(c.sum));
+      EXPECT_TRUE(store.save());
+      EXPECT_EQ(db.saved().at("gesamtMinuten"), StoreValue(c.sum));
+      EXPECT_EQ(box.get("gesamtMinuten"), StoreValue(c.sum));
+    }
+  }
 }
 
 TEST(StorePromises, ASecondDamagedFileInTheSameSecondIsKeptBesideTheFirst) {

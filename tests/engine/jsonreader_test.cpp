@@ -56,6 +56,11 @@ const JsonCase jsonCases[] = {
     {"SingleQuotes", "{'a':1}", false},
     {"Empty", "", false},
     {"CutShort", R"({"a":[1,2)", false},
+    // Bytes the parser itself would pass over: a NUL ends its input, a byte-order mark it skips.
+    {"NulAfterTheValue", std::string("{\"a\":1}\0{", 9), false},
+    {"NulBeforeTheValue", std::string("\0{}", 3), false},
+    {"NulInAString", std::string("{\"a\":\"x\0y\"}", 11), false},
+    {"ByteOrderMark", "\xEF\xBB\xBF{}", false},
     // Nesting and size.
     {"AsDeepAsAllowed", nested(16), true},
     {"DeeperThanAllowed", nested(17), false},

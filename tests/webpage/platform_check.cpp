@@ -53,7 +53,12 @@ void run(lv::web::WebAudio& audio, Uint32 limitMs, Done done) {
 int main() {
   SDL_Init(SDL_INIT_EVENTS);
   lv::SystemInfo info{"Android", "14", "en_US", "en_US"};
-  lv::web::WebSystem system(info);
+  // A stand-in of length zero, as the page build makes for every sound.
+  std::filesystem::create_directories("/resources");
+  for (const char* name : {"gong5.mp3", "musik1.ogg", "gong99.mp3"})
+    std::ofstream(std::string("/resources/") + name);
+  lv::web::WebResources resources("/resources", "sounds/");
+  lv::web::WebSystem system(info, resources);
 
   int shown = system.showWebView("https://example.org/page", lv::Box{10, 20, 100, 50},
                                  {"", "This page needs an internet connection.", ""});
@@ -78,17 +83,14 @@ int main() {
   step("store",
        std::string(opened ? "opened" : "not opened") + (ownAddress ? ", own address" : ""));
 
-  // A stand-in of length zero, as the page build makes for every sound.
-  std::filesystem::create_directories("/resources");
-  for (const char* name : {"gong5.mp3", "musik1.ogg", "gong99.mp3"})
-    std::ofstream(std::string("/resources/") + name);
-  lv::web::WebResources resources("/resources", "sounds/");
   auto path = resources.resolve("gong5.mp3");
   std::error_code ec;
   step("fetched", std::to_string(path ? std::filesystem::file_size(*path, ec) : 0));
 
   lv::sdl::SdlClock clock;
   lv::web::WebAudio audio(resources, clock);
+  // The line the app hands over in its language.
+  audio.setUnavailableText("The sound could not be loaded.");
   auto gong = audio.load("gong5.mp3", false);
   auto music = audio.load("musik1.ogg", true);
   step("loaded");

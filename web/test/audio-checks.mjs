@@ -62,8 +62,9 @@ export async function offlineSession({browser, serve, site, check, tap, settled,
     const kept = await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
       const names = await caches.keys();
-      const sounds = names.find((n) => n.startsWith("lumivara-sounds-"));
-      return sounds ? (await (await caches.open(sounds)).keys()).map((r) => r.url.replace(/.*\//, "")) : [];
+      // Each kept under its address and its version (sounds/NAME?v=VERSION).
+      const sounds = names.find((n) => n === "lumivara-sounds");
+      return sounds ? (await (await caches.open(sounds)).keys()).map((r) => new URL(r.url).pathname.replace(/.*\//, "")) : [];
     });
     check(["gong1.mp3", "gong8.mp3", "endgong.mp3"].every((n) => kept.includes(n)) && kept.length >= 9,
           "the session's gongs are kept at install", kept.join(" "));

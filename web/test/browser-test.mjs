@@ -48,7 +48,7 @@ try {
 }
 const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
-const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
+const serve = (folder, port, log, options = {}) => serveSite(folder, port, log, {...options, testHooks: true});
 const {polishChecks} = await import(join(here, "polish-checks.mjs"));
 const {runEngines} = await import(join(here, "engine-runs.mjs"));
 const {startPulse} = await import(join(here, "pulse.mjs"));

@@ -10,7 +10,7 @@ export default [
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "module",
-      globals: {...globals.browser, LUMIVARA_FILES: "readonly"},
+      globals: {...globals.browser, LUMIVARA_FILES: "readonly", LUMIVARA_BUILD: "readonly"},
     },
     rules: {
       ...js.configs.recommended.rules,

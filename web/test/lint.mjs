@@ -4,8 +4,8 @@
 //   bridge   the names the page's scripts share with the app all go through web/bridge.js: no
 //            script but the bridge names `Module`, every `Module.lvName` of the app's EM_JS
 //            code (platform/web/*.cpp) is declared there, and every declared one is used;
-//            the page has no inline script but the bundled loader, and the cache names are
-//            written in the bridge only
+//            each script begins with `// @ts-check`, the page has no inline script but the
+//            bundled loader, and the cache names are written in the bridge only
 //   catches  each of the three on a copy of web/ with one fault of its kind put in: it must fail
 //            and name the fault (so that a check cannot pass by seeing nothing)
 // node web/test/lint.mjs CHECK [--root DIR]; DIR is the repository (default: the one this file
@@ -66,6 +66,8 @@ function bridge(repo) {
   for (const name of scripts) {
     const text = readFileSync(join(web, name), "utf8");
     for (const m of text.matchAll(/\bshared\.(lv\w+)/g)) used.add(m[1]);
+    // TypeScript checks what the tests run anyway; the mark says so to an editor too.
+    if (!text.startsWith("// @ts-check\n")) findings.push(`web/${name}:1: does not begin with // @ts-check`);
     if (name === "bridge.js") continue;
     text.split("\n").forEach((line, i) => {
       // Emscripten's object is reached through the bridge only (a type's name such as
@@ -126,7 +128,7 @@ function catches() {
       edit(join(copy, "web", "audio.js"), "shared.lvAudio = audio;", "shared.lvAudio = audio;\nshared.lvAudioNew = 1;"),
      /audio\.js.*lvAudioNew/],
     ["types", "the service worker's mistake", (copy) =>
-      edit(join(copy, "web", "service-worker.js"), "const SOUND_CACHE = ", "const unknownName = sw.notThere;\nconst SOUND_CACHE = "),
+      edit(join(copy, "web", "service-worker.js"), "const APP_CACHE = ", "const unknownName = sw.notThere;\nconst APP_CACHE = "),
      /service-worker\.js.*notThere/],
     ["lint", "a variable never used", (copy) =>
       edit(join(copy, "web", "a11y.js"), "let heads = 0;", "let heads = 0;\nconst forgotten = 1;"),
@@ -143,9 +145,12 @@ function catches() {
     ["bridge", "an inline script in the page", (copy) =>
       edit(join(copy, "web", "index.html"), "</body>", "<script>var lvGlobal = 1;</script>\n</body>"),
      /index\.html: inline scripts/],
+    ["bridge", "a script without // @ts-check", (copy) =>
+      edit(join(copy, "web", "runtime.js"), "// @ts-check\n", ""),
+     /runtime\.js:1: does not begin with \/\/ @ts-check/],
     ["bridge", "a cache named outside the bridge", (copy) =>
-      edit(join(copy, "web", "page.js"), "caches.open(APP_CACHE)", "caches.open(\"lumivara-app\")"),
-     /page\.js:\d+: a cache named outside the bridge/],
+      edit(join(copy, "web", "offline.js"), "caches.open(appCache(build || \"\"))", "caches.open(\"lumivara-app\")"),
+     /offline\.js:\d+: a cache named outside the bridge/],
   ];
   const failures = [];
   const clean = copyOfTree();

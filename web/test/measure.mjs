@@ -27,7 +27,7 @@ import {asAPhone} from "./phone.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const {serve: serveSite} = await import(join(here, "..", "serve.mjs"));
 // Every server of the tests has the page keep its test hooks.
-const serve = (folder, port, log) => serveSite(folder, port, log, {testHooks: true});
+const serve = (folder, port, log, options = {}) => serveSite(folder, port, log, {...options, testHooks: true});
 const {installOracle, readOracle, realNow} = await import(join(here, "audio-oracle.mjs"));
 const {runEngines} = await import(join(here, "engine-runs.mjs"));
 const {measureMirror, lighthouseAccessibility} = await import(join(here, "a11y-measure.mjs"));

@@ -96,7 +96,7 @@ export async function returningChecks({browser, serve, site, work, check}) {
     // the browser's own cache) and kept again.
     const picture = urls.find((u) => u.endsWith(".jpg"));
     const font = urls.find((u) => u.endsWith(".ttf"));
-    await page.evaluate((list) => caches.open("lumivara-app").then((c) =>
+    await page.evaluate((list) => caches.open("lumivara-app-" + Module.lvBuild).then((c) =>
       Promise.all(list.map((u) => c.delete(u)))), [picture, font]);
     since = served.length;
     const fellBack = await visit(page);

@@ -654,9 +654,8 @@ const Command kCommands[] = {
      kAnyTime, platform},
     {"texts", "",
      "prints "
-     "{\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,"
-     "\"waitingForSettings\":...}}:\n"
-     "what the platform shows of its own accord, in the app's words",
+     "{\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,\n"
+     "\"waitingForSettings\":...}}: what the platform shows of its own accord, in the app's words",
      kAnyTime, texts},
 };
 

@@ -12,8 +12,16 @@ export async function idbChecks(browser, origin, check) {
       const open = IDBDatabase.prototype.transaction;
       IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
         const t = open.call(this, names, mode, ...rest);
-        // Aborted once its requests are made, as the browser ends one it cannot keep.
-        if (mode === "readwrite" && window.lvAbortWrites) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
+        // Aborted once its requests are made, as the browser ends one it cannot keep: at once,
+        // or when the page commits it then (which it does where no other tab can write).
+        if (mode === "readwrite" && window.lvAbortWrites) {
+          queueMicrotask(() => { try { t.abort(); } catch (e) {} });
+          const commit = t.commit;
+          t.commit = function () {
+            if (!window.lvAbortWrites) return commit.call(t);
+            return t.abort();
+          };
+        }
         return t;
       };
     });

@@ -171,6 +171,10 @@ struct PlatformTexts {
   std::string soundUnavailable;  // a sound of a session or introduction could not be loaded
   std::string openInOtherTab;    // the app is open elsewhere (the browser's other tab)
   std::string openHere;          // the button that moves it here
+  // What the browser's loading screen says at a later start whose files do not come (the app
+  // is not there to say it then): the line and its button.
+  std::string cannotLoad;
+  std::string retry;
   // The web's loading screen while the settings kept in the browser take long to be read (the
   // page says it before the app runs, in the words the app handed over last time).
   std::string waitingForSettings;

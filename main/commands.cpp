@@ -506,7 +506,8 @@ bool texts(Call& c) {
   const PlatformTexts& t = c.world.system.texts();
   c.out << "{\"texts\":{\"soundUnavailable\":" << jsonText(t.soundUnavailable)
         << ",\"openInOtherTab\":" << jsonText(t.openInOtherTab)
-        << ",\"openHere\":" << jsonText(t.openHere)
+        << ",\"openHere\":" << jsonText(t.openHere) << ",\"cannotLoad\":" << jsonText(t.cannotLoad)
+        << ",\"retry\":" << jsonText(t.retry)
         << ",\"waitingForSettings\":" << jsonText(t.waitingForSettings) << "}}\n";
   return true;
 }
@@ -653,9 +654,10 @@ const Command kCommands[] = {
      "{\"op\":\"keep\",\"file\":\"de-13.mp3\"} (a file the app wants at hand without a connection)",
      kAnyTime, platform},
     {"texts", "",
-     "prints "
-     "{\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,\n"
-     "\"waitingForSettings\":...}}: what the platform shows of its own accord, in the app's words",
+     "prints {\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,\n"
+     "\"cannotLoad\":...,\"retry\":...,\"waitingForSettings\":...}}: what the platform shows of "
+     "its\n"
+     "own accord, in the app's words",
      kAnyTime, texts},
 };
 

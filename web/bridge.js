@@ -44,6 +44,8 @@
  * @typedef {object} PageTexts
  * @property {string} openInOtherTab a later tab's notice
  * @property {string} openHere its button
+ * @property {string} cannotLoad the loading screen's line when a start's files do not come
+ * @property {string} retry its button
  * @property {string} waitingForSettings the loading screen's line while the kept settings are
  *   slow to be read (said before the app runs: the words its last run handed over)
  */
@@ -219,3 +221,29 @@ export const META_CACHE = CACHE_PREFIX + "meta";
 export const MESSAGE_HELLO = "hello";
 /** A page is idle: a new build's waiting worker may take over ({lumivara: MESSAGE_IDLE}). */
 export const MESSAGE_IDLE = "idle";
+
+// --- The page's texts ---------------------------------------------------------------------------
+
+/**
+ * The texts the app last handed over in this browser, kept in localStorage for the page's
+ * notices before (or without) the app: a later tab's, a start whose files do not come.
+ */
+export const TEXTS_KEPT = "lumivara-texts";
+/**
+ * Those of the kept texts that are there (none before the app has run here).
+ * @param {() => {getItem(key: string): string | null}} storage localStorage, which may throw
+ * @returns {Partial<PageTexts>}
+ */
+export function keptTexts(storage) {
+  /** @type {Partial<PageTexts>} */
+  const texts = {};
+  try {
+    const kept = JSON.parse(storage().getItem(TEXTS_KEPT) || "null");
+    if (kept && typeof kept === "object") {
+      /** @type {Array<keyof PageTexts>} */
+      const names = ["openInOtherTab", "openHere", "cannotLoad", "retry", "waitingForSettings"];
+      names.forEach((name) => { if (typeof kept[name] === "string" && kept[name]) texts[name] = kept[name]; });
+    }
+  } catch (e) { /* none kept, or no storage */ }
+  return texts;
+}

@@ -3,7 +3,7 @@
 // code and the first screen's files while the loading screen shows their progress, compiles
 // the code while it arrives, decodes the start screen's pictures for the app, and starts the
 // app's script once the loading screen's picture is on its way.
-import {shared, testHooks} from "./bridge.js";
+import {keptTexts, shared, testHooks} from "./bridge.js";
 
 /** The files the page loads, under their published names, with their sizes (the site's build). */
 const files = LUMIVARA_FILES;
@@ -202,8 +202,10 @@ function decode(key, data) {
 
 // --- A start that fails ------------------------------------------------------------------------
 // A file the app needs to start that cannot be had (no network on a first visit, a server that
-// fails) leaves the loading screen saying so, in the page's language, with a button that tries
-// again (the page anew: what has arrived meanwhile comes from the browser's cache).
+// fails) leaves the loading screen saying so, with a button that tries again (the page anew:
+// what has arrived meanwhile comes from the browser's cache). In the app's words and language
+// once the app has run in this browser (it hands them over at each start); before that, with
+// no app to ask, in the browser's.
 /** @type {Record<string, [string, string]>} */
 const cannotStartTexts = {
   de: ["Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.", "Erneut versuchen"],
@@ -217,7 +219,9 @@ function cannotStart(why) {
   const box = document.getElementById("loading");
   if (cannotStartSaid || !box) return;
   cannotStartSaid = true;
-  const [said, retry] = cannotStartTexts[(navigator.language || "en").slice(0, 2)] || cannotStartTexts.en;
+  const given = keptTexts(() => localStorage);
+  const [said, retry] = given.cannotLoad && given.retry ? [given.cannotLoad, given.retry]
+    : cannotStartTexts[(navigator.language || "en").slice(0, 2)] || cannotStartTexts.en;
   // No longer a progress: a message and its button.
   box.removeAttribute("role");
   box.removeAttribute("aria-valuenow");

@@ -4,7 +4,7 @@
 // a time, the page's texts in the app's words, and the delivery of the files after the first
 // screen (the audio graph is web/audio.js, the semantics mirror web/a11y.js, the service
 // worker's side web/offline.js).
-import {askBack, runtime, shared, testHooks, wakeAppSoon} from "./bridge.js";
+import {TEXTS_KEPT, askBack, keptTexts, runtime, shared, testHooks, wakeAppSoon} from "./bridge.js";
 import {copyIdle, copyKept, onOvertaken, setWaitingText, setWriter} from "./keptcopy.js";
 import {buildGone, keepFiles, keepOffline, setSessionRunning, startOffline} from "./offline.js";
 import {appLock} from "./tablock.js";
@@ -76,19 +76,10 @@ window.addEventListener("pagehide", (e) => {
 // (a later tab, waiting) takes those the app last handed over in this browser, kept here, or
 // those another tab's app hands over meanwhile; only before any app has run here does it say
 // its notice in English.
-const TEXTS_KEPT = "lumivara-texts";
 /** @type {import("./bridge.js").PageTexts} */
-let texts = {openInOtherTab: "Lumivara is open in another tab.", openHere: "Open it here",
-             waitingForSettings: "Loading your saved settings …"};
-try {
-  const kept = JSON.parse(localStorage.getItem(TEXTS_KEPT) || "null");
-  if (kept && typeof kept.openInOtherTab === "string" && typeof kept.openHere === "string") {
-    texts = {openInOtherTab: kept.openInOtherTab, openHere: kept.openHere,
-             // (Kept by a build without it: the English line.)
-             waitingForSettings: typeof kept.waitingForSettings === "string" ? kept.waitingForSettings
-                                                                             : texts.waitingForSettings};
-  }
-} catch (e) { /* none kept, or no storage */ }
+let texts = Object.assign({openInOtherTab: "Lumivara is open in another tab.", openHere: "Open it here",
+                           cannotLoad: "", retry: "", waitingForSettings: "Loading your saved settings …"},
+                          keptTexts(() => localStorage));
 setWaitingText(texts.waitingForSettings);
 /** @type {Array<() => void>} */
 const textsChanged = [];
@@ -97,8 +88,8 @@ const textsChanged = [];
  * @param {boolean} own the app of this tab handed them over
  */
 function takeTexts(given, own) {
-  texts = {openInOtherTab: given.openInOtherTab, openHere: given.openHere,
-           waitingForSettings: given.waitingForSettings};
+  texts = {openInOtherTab: given.openInOtherTab, openHere: given.openHere, cannotLoad: given.cannotLoad,
+           retry: given.retry, waitingForSettings: given.waitingForSettings};
   setWaitingText(texts.waitingForSettings);
   if (own) {
     try { localStorage.setItem(TEXTS_KEPT, JSON.stringify(texts)); } catch (e) { /* not kept */ }

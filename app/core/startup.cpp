@@ -122,6 +122,8 @@ void startUp(AppContext& ctx) {
       {translate("Der Klang konnte nicht geladen werden.", *s.language),
        translate("Lumivara ist in einem anderen Tab geöffnet.", *s.language),
        translate("Hier öffnen", *s.language),
+       translate("Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.", *s.language),
+       translate("Erneut versuchen", *s.language),
        translate("Die gespeicherten Einstellungen werden geladen …", *s.language)});
   // The stored settings into the state, with defaults, the course day and the archive bound.
   readSettings(ctx);

@@ -166,8 +166,10 @@ EM_JS(int, lv_open_tab, (const char* urlText), {
   return 1;
 });
 
-EM_JS(void, lv_page_texts, (const char* otherTab, const char* here, const char* waiting), {
+EM_JS(void, lv_page_texts, (const char* otherTab, const char* here, const char* cannotLoad, const char* retry,
+                           const char* waiting), {
   if (Module.lvSetTexts) Module.lvSetTexts({openInOtherTab: UTF8ToString(otherTab), openHere: UTF8ToString(here),
+                                            cannotLoad: UTF8ToString(cannotLoad), retry: UTF8ToString(retry),
                                             waitingForSettings: UTF8ToString(waiting)});
 });
 EM_JS(void, lv_page_session, (int running), { if (Module.lvSessionRunning) Module.lvSessionRunning(!!running); });
@@ -253,9 +255,9 @@ void edgeColoursShown(const std::string& top, const std::string& bottom) {
   lv_edge_colours(top.c_str(), bottom.c_str());
 }
 bool pageHidden() { return lv_page_hidden() != 0; }
-void pageTexts(const std::string& openInOtherTab, const std::string& openHere,
-               const std::string& waitingForSettings) {
-  lv_page_texts(openInOtherTab.c_str(), openHere.c_str(), waitingForSettings.c_str());
+void pageTexts(const PlatformTexts& texts) {
+  lv_page_texts(texts.openInOtherTab.c_str(), texts.openHere.c_str(), texts.cannotLoad.c_str(),
+                texts.retry.c_str(), texts.waitingForSettings.c_str());
 }
 void pageSessionRunning(bool running) { lv_page_session(running ? 1 : 0); }
 void keepOffline(const std::string& url) { lv_keep_offline(url.c_str()); }

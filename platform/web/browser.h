@@ -78,9 +78,9 @@ void frameShown();
 void screenShown(const std::string& name);
 
 // The page's own notices in the app's words: a later tab's, that the app is open in another
-// tab, and its button; the loading screen's line while the kept settings take long to read.
-void pageTexts(const std::string& openInOtherTab, const std::string& openHere,
-               const std::string& waitingForSettings);
+// tab, and its button; the loading screen's when a later start's files do not come, and its
+// line while the kept settings take long to read.
+void pageTexts(const PlatformTexts& texts);
 
 // A session or introduction runs, or has ended: the page looks for a new build only between.
 void pageSessionRunning(bool running);

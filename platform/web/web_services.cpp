@@ -21,7 +21,7 @@ WebSystem::~WebSystem() {
 void WebSystem::setIdleTimerEnabled(bool enabled) { setScreenWakeLock(!enabled); }
 
 void WebSystem::setTexts(const PlatformTexts& texts) {
-  pageTexts(texts.openInOtherTab, texts.openHere, texts.waitingForSettings);
+  pageTexts(texts);
   if (texts_) texts_(texts);
 }
 

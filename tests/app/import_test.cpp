@@ -225,6 +225,8 @@ const Outcome kBackupTaken = taken(4, kBackupSettings);
 struct Before {
   const char* sql = nullptr;  // statements run on the file
   bool locked = false;        // another process holds it from before the app starts on
+  // Another process takes it after the app has read it, and lets go after the import.
+  bool lockedWhenPicked = false;
 };
 
 struct ImportCase {
@@ -664,6 +666,12 @@ const ImportCase importCases[] = {
      kNewerJournal, "UPDATE journal_schema SET version = 2"},
     {"IntoASettingsFileNotReadYet", same(kBackup), refused(kUnread), {nullptr, true}},
     {"IntoAJournalThatRefusesARow", same(kBackup), refused(kNotSaved), {kRefusesThirtyMinutes}},
+    // The import's save waits for the file in vain; what it brought is gone from memory, so
+    // the save at the end, with the file free again, writes none of it.
+    {"IntoASettingsFileLockedWhenItIsSaved",
+     same(kBackup),
+     refused(kNotSaved),
+     {nullptr, false, true}},
 };
 
 // The settings file as far as an import may change it: every stored value ("box/key" ->
@@ -741,6 +749,7 @@ TEST_P(Import, ThroughTheScreenRefusesTheWholeFileOrTakesExactlyWhatItBrings) {
   lvtest::StepRunner app(options);
   app(kToJournal);
   const auto stateBefore = app("state\n");
+  if (c.before.lockedWhenPicked) lock.emplace(db.path());
   Output shownAfter;
   shownAfter.lines =
       app("offer " + path + "\nclock 2026-03-05 08:00:00\ntap Importieren\nwait 10\nshow\n");

@@ -5,7 +5,9 @@
 //   it), and a browser without streaming compilation: the app starts from the code's bytes;
 // - the first files failing: the loading screen says so in the page's language (German
 //   here) with a button a screen reader finds by its name and the keyboard reaches; pressing it
-//   starts the app once the file comes.
+//   starts the app once the file comes;
+// - the same where the app has run before in a browser whose language the app has no texts
+//   for (es-MX): the notice is in the app's language (English), not the browser's.
 import {request, createServer} from "node:http";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -83,6 +85,35 @@ export async function loadingChecks({browser, origin, check}) {
     await page.keyboard.press("Enter");
     await sleep(200);
     check(await started(page), "Enter on it starts the app once the file comes");
+    await context.close();
+
+    // A phone in Mexico where the app has run before: the app is English, and so is the
+    // loading screen's notice at a later start whose files do not come (the browser's language
+    // alone would say it in Spanish). Its browser has dropped the site's caches meanwhile.
+    faults.failFirst = 0;
+    ({context, page} = await fresh(() => {
+      Object.defineProperty(navigator, "language", {get: () => "es-MX"});
+      Object.defineProperty(navigator, "languages", {get: () => ["es-MX"]});
+    }));
+    await page.goto(front);
+    const ran = await started(page) && await page.waitForFunction(
+      () => (localStorage.getItem("lumivara-texts") || "").includes("cannotLoad"), {timeout: 10000})
+      .then(() => true, () => false);
+    await page.evaluate(async () => {
+      // (A context of its own may have no service worker at all.)
+      if (navigator.serviceWorker)
+        for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+      if (self.caches) for (const name of await caches.keys()) await caches.delete(name);
+    });
+    await page.setCacheEnabled(false);
+    faults.failFirst = Infinity;
+    await page.reload();
+    const saidAgain = await page.waitForSelector("#loading-failed", {timeout: 20000}).then(() => true, () => false);
+    const textAgain = saidAgain ? await page.$eval("#loading-failed", (e) => e.textContent) : "";
+    check(ran && textAgain === "Lumivara could not be loaded. Please check the connection.Retry",
+          "es-MX, the app run before: a start whose files do not come says so in the app's language",
+          textAgain);
+    faults.failFirst = 0;
     await context.close();
   } finally {
     server.closeAllConnections();

@@ -16,9 +16,10 @@ BENCH_PACKAGES := time
 # The web build and its browser test: emscripten, the tools that unpack and prepare the
 # libraries' Debian source packages (tcl makes SQLite's single-file source), chromium and node;
 # brotli and gzip compress the site, fonttools trims the fonts to the glyphs the app shows, esbuild
-# bundles the page's scripts (ES modules) into the page and the app's script; the app's JSON
-# reader stands on nlohmann-json, which is header-only.
-WEB_PACKAGES := emscripten nlohmann-json3-dev dpkg-dev xz-utils bzip2 tcl chromium nodejs \
+# bundles the page's scripts (ES modules) into the page and the app's script; binaryen's
+# wasm-split and wasm-opt move SQLite's code into a module of its own, fetched after the first
+# frame; the app's JSON reader stands on nlohmann-json, which is header-only.
+WEB_PACKAGES := emscripten binaryen nlohmann-json3-dev dpkg-dev xz-utils bzip2 tcl chromium nodejs \
                 fonts-dejavu-core brotli gzip fonttools esbuild
 # The browser test runs its phone walk in the three engines Debian ships beside chromium:
 # Firefox ESR, and WebKitGTK through its WebDriver (which drives its MiniBrowser), both in a

@@ -121,7 +121,7 @@ endif()
 set(lv_web_link_options -Oz -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_REMOVE=@${asyncify_remove}" -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-    "--pre-js=${runtime_js}")
+    "--pre-js=${runtime_js}" "--js-library=${CMAKE_SOURCE_DIR}/platform/web/density.js")
 
 # The app is linked beside the site; web/site.cmake publishes it under hashed names.
 set(app_out "${CMAKE_BINARY_DIR}/app")
@@ -132,10 +132,27 @@ set_target_properties(lumivara PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY 
 # make would mangle the '$' of these names on a command line: they go through a file.
 file(WRITE "${CMAKE_BINARY_DIR}/link-flags.rsp"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
+# Linked with its functions' names, which web/wasm-split.py needs and leaves out of both modules.
 target_link_options(lumivara PRIVATE
-  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options} -sINITIAL_MEMORY=33554432)
+  "@${CMAKE_BINARY_DIR}/link-flags.rsp" ${lv_web_link_options} -sINITIAL_MEMORY=33554432
+  --profiling-funcs)
 set_property(TARGET lumivara APPEND PROPERTY LINK_DEPENDS "${runtime_js}" "${stage_stamp}"
-             "${asyncify_remove}")
+             "${asyncify_remove}" "${CMAKE_SOURCE_DIR}/platform/web/density.js")
+# SQLite's code in a module of its own, fetched after the first frame (web/wasm-split.py).
+find_program(LV_WASM_SPLIT wasm-split REQUIRED)
+find_program(LV_WASM_OPT wasm-opt REQUIRED)
+set(lv_split_others ${lv_asyncify_inputs})
+list(REMOVE_ITEM lv_split_others "${LUMIVARA_WEB_PREFIX}/lib/libsqlite3.a")
+foreach(lib c++ c++abi)
+  if(EXISTS "${sysroot_libs}/lib${lib}.a")
+    list(APPEND lv_split_others "${sysroot_libs}/lib${lib}.a")
+  endif()
+endforeach()
+add_custom_command(TARGET lumivara POST_BUILD
+  COMMAND ${LV_PYTHON} ${web}/wasm-split.py ${LV_WASM_SPLIT} ${LV_WASM_OPT} ${LV_NM}
+          ${app_out}/lumivara.wasm ${app_out}/lumivara-sqlite.wasm
+          "${LUMIVARA_WEB_PREFIX}/lib/libsqlite3.a" $<TARGET_FILE:lv_sqlite> ${lv_split_others}
+  COMMENT "Moving SQLite's code into a module of its own")
 # The page and the service worker are written with the published names.
 set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
 add_custom_command(OUTPUT ${site_stamp}

@@ -85,15 +85,16 @@ void SceneManager::startSwitch(const std::string& name, Transition t, Millis now
   if (leaving_) leaving_->willHide();
   current_->willShow();
   if (t.kind == TransitionKind::None || t.duration <= 0 || !leaving_) {
-    finishTransition();
+    finishTransition(now);
   } else {
     transition_ = Playing{t, now};
     placeViews(now, 320);
   }
 }
 
-void SceneManager::finishTransition() {
+void SceneManager::finishTransition(Millis shownAt) {
   transition_.reset();
+  current_->shownAt_ = shownAt;
   current_->view().x = 0;
   current_->view().alpha = 1;
   if (leaving_) leaving_->didHide();
@@ -111,7 +112,7 @@ std::optional<Millis> SceneManager::transitionEnd() const {
 }
 
 void SceneManager::advance(Millis now) {
-  if (transition_ && now >= *transitionEnd()) finishTransition();
+  if (transition_ && now >= *transitionEnd()) finishTransition(*transitionEnd());
 }
 
 void SceneManager::placeViews(Millis now, float width) {
@@ -147,7 +148,8 @@ void SceneManager::draw(Canvas& canvas, Millis now, float width) const {
 
 void SceneManager::quit() {
   pending_.reset();
-  if (transition_) finishTransition();
+  if (transition_)
+    finishTransition(std::min(*transitionEnd(), clock_ ? clock_->now() : *transitionEnd()));
   if (!current_) return;
   current_->quitting();
   current_->willHide();

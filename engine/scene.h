@@ -32,6 +32,10 @@ class Scene {
   Group& view() { return *view_; }
   const Group& view() const { return *view_; }
   const std::string& name() const { return name_; }
+  // When the scene's entry ended as planned, on the engine clock: a frame that comes late
+  // under load calls didShow() late, but what runs from the entry (a session's gongs) keeps
+  // this instant.
+  Millis shownAt() const { return shownAt_; }
 
   virtual void create() {}
   virtual void willShow() {}
@@ -46,6 +50,10 @@ class Scene {
   // The system's media Stop while this scene is shown: true when the scene ended what it
   // plays as its own way out; false lets it act as the back key.
   virtual bool mediaStop() { return false; }
+  // The finest pixel density its drawing is worth (pixels per logical point on a device at
+  // 1x); 0: the device's own. A screen nobody looks at closely may be drawn coarser, which
+  // costs a phone less power.
+  virtual float densityLimit() const { return 0; }
 
   // Timers of the scene's own, on the engine clock: those still pending are cancelled when
   // the scene is torn down, so none can fire into a screen that is gone.
@@ -70,6 +78,7 @@ class Scene {
   std::unique_ptr<Group> view_ = std::make_unique<Group>();
   TimerQueue* timers_ = nullptr;
   const Clock* clock_ = nullptr;
+  Millis shownAt_ = 0;
   std::vector<TimerQueue::Id> ownTimers_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -122,7 +131,7 @@ class SceneManager {
 
  private:
   void startSwitch(const std::string& name, Transition t, Millis now);
-  void finishTransition();
+  void finishTransition(Millis shownAt);
   struct Pending {
     std::string name;
     Transition t;

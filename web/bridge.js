@@ -79,6 +79,8 @@
  * @property {(name: string) => boolean} [lvComing] whether a resource is on its way in a package (page; app)
  * @property {Promise<void> | null} [lvRest] the background packages, null once they are here (page; app)
  * @property {() => void} [lvLoadRest] starts loading them (page; app)
+ * @property {() => Promise<void>} [lvSqliteLoad] fetches SQLite's code, kept apart from the app's, if not yet; settles once it is in (loader; app)
+ * @property {boolean} [lvSqliteReady] SQLite's code is in (loader; app)
  * @property {() => void} [lvFrameShown] the app has presented a frame (page; app)
  * @property {(name: string) => void} [lvScreenShown] the app shows the screen of that name (page; app)
  * @property {(texts: PageTexts) => void} [lvSetTexts] the app hands over the page's texts (page; app)
@@ -98,6 +100,7 @@
  * @property {number} [lvKeptReadMs] test hook: how long the first read of the kept copy took (page)
  * @property {boolean} [lvRestPending] test hook: the background packages are still on their way (page)
  * @property {string[]} [lvFirstNames] test hook: the first screen's files the page fetched (loader)
+ * @property {number} [lvSqliteEarlyCalls] test hook: SQLite's functions called before its code had come (loader)
  * @property {A11yStats} [lvA11yStats] test hook: the mirror's cost (app, page)
  */
 

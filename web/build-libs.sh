@@ -162,6 +162,14 @@ FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 EOF
+  # Nor the options the app's two fonts never meet: the app asks for light hinting, which the
+  # autofitter does (the TrueType bytecode interpreter is never run); the fonts are plain
+  # TrueType files (no compressed, Mac, variable, colour, SVG or bitmap fonts, no CJK or Indic
+  # scripts).
+  local off="USE_LZW|USE_ZLIB|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL|SVG|EMBEDDED_BITMAPS"
+  off="$off|COLOR_LAYERS|BYTECODE_INTERPRETER|SUBPIXEL_HINTING|GX_VAR_SUPPORT|BDF|CJK|INDIC"
+  sed -i -E "s@^#define ((FT|TT|AF)_CONFIG_OPTION_($off))\\b.*\$@/* & */@" \
+    freetype/include/freetype/config/ftoption.h
   emcmake cmake -S freetype -B freetype/b "${cmake_em[@]}" -DFT_DISABLE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     -DCMAKE_C_FLAGS_RELEASE="$small_cflags -DNDEBUG"
@@ -171,15 +179,30 @@ EOF
 
 build_sqlite() {
   cd sqlite3
-  # The amalgamation is generated with the host's compiler and tclsh, then compiled with emcc.
+  # Without the parts no statement of the app uses: JSON, shared cache, progress callbacks,
+  # declared types, deprecated calls; and the SQL the app never writes (triggers, views, window
+  # functions, common table expressions, compound selects, ALTER, ANALYZE, REINDEX, EXPLAIN,
+  # generated columns, foreign keys, virtual tables, TEMP tables), the
+  # interfaces it never calls (authoriser, tracing, incremental blobs, get_table, complete,
+  # deserialize, UTF-16, loadable extensions) and the write-ahead log (the page's files are
+  # never in WAL mode). What the store relies on stays: upsert, subqueries, CAST, CHECK,
+  # AUTOINCREMENT, ATTACH, VACUUM, integrity_check, table_info, page_size, synchronous; and the
+  # date functions, whose stand-ins without them would bring in the C library's strftime.
+  local omit=(LOAD_EXTENSION JSON SHARED_CACHE PROGRESS_CALLBACK DECLTYPE DEPRECATED
+    ALTERTABLE ANALYZE AUTHORIZATION AUTOMATIC_INDEX BETWEEN_OPTIMIZATION BLOB_LITERAL
+    CASE_SENSITIVE_LIKE_PRAGMA COMPILEOPTION_DIAGS COMPLETE COMPOUND_SELECT CTE DESERIALIZE
+    EXPLAIN FLAG_PRAGMAS FOREIGN_KEY GENERATED_COLUMNS GET_TABLE INCRBLOB
+    INTROSPECTION_PRAGMAS LIKE_OPTIMIZATION LOCALTIME OR_OPTIMIZATION QUICKBALANCE REINDEX
+    SCHEMA_VERSION_PRAGMAS TCL_VARIABLE TEMPDB TRACE TRIGGER TRUNCATE_OPTIMIZATION UTF16 VIEW
+    VIRTUALTABLE WAL WINDOWFUNC XFER_OPT)
+  local options="-DSQLITE_UNTESTABLE ${omit[*]/#/-DSQLITE_OMIT_}"
+  # OMIT options change the grammar and the keywords: the amalgamation is generated with them
+  # (lemon and mkkeywordhash take OPTS), with the host's compiler and tclsh, then compiled with
+  # emcc with the same options.
   ./configure >/dev/null
-  make sqlite3.c
-  # Without the parts no statement of the app uses (JSON functions, shared cache, progress
-  # callbacks, declared types, deprecated calls), which the amalgamation leaves out safely.
-  emcc $small_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
-    -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
-    -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_DEPRECATED -DSQLITE_MAX_EXPR_DEPTH=0 \
-    -c sqlite3.c -o sqlite3.o
+  make sqlite3.c OPTS="$options"
+  emcc $small_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_MAX_EXPR_DEPTH=0 \
+    $options -c sqlite3.c -o sqlite3.o
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
 }

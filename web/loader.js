@@ -2,8 +2,8 @@
 // The page's loader, inline in index.html (web/site.cmake bundles it there): fetches the app's
 // code and the first screen's files while the loading screen shows their progress, compiles
 // the code while it arrives, decodes the start screen's pictures for the app, and starts the
-// app's script once the loading screen's picture is on its way.
-import {keptTexts, shared, testHooks} from "./bridge.js";
+// app's script.
+import {keptTexts, shared, testHooks, wakeApp} from "./bridge.js";
 
 /** The files the page loads, under their published names, with their sizes (the site's build). */
 const files = LUMIVARA_FILES;
@@ -34,42 +34,47 @@ const first = Object.keys(files).filter((key) => key.charAt(0) === "/" && base(k
 /** @type {Record<string, string>} */
 const pictures = {"/resources/foto5.jpg": "loading-photo", "/resources/hintergrund.jpg": "loading-paper"};
 
-// --- The gate ---------------------------------------------------------------------------------
-// The loading screen's picture comes first, alone on the line; the rest is asked for once
-// its last 30 kB are on their way (a round trip of a slow mobile network: the line does not
-// fall idle between them), once it is here, or after a moment, whichever is soonest.
-const picture = Object.keys(pictures).map(variant);
-let pictureLeft = picture.length, pictureBytes = 0;
-/** @type {() => void} */
-let gateOpen = () => {};
-/** @type {Promise<void>} */
-const gate = new Promise((resolve) => { gateOpen = resolve; });
-setTimeout(gateOpen, 700);
+// --- Fetching ---------------------------------------------------------------------------------
+// Everything the first frame needs is asked for the moment the page has parsed, so that the
+// line never falls idle. The loading screen's photo is asked for before, by the page's head
+// (a preload for each density, web/site.cmake): it comes first, nearly alone on the line.
 // Counted for the progress bar on a first visit; from the service worker's cache the app is
 // compiled from the file itself, which lets the browser reuse its compiled code.
 const counting = !(navigator.serviceWorker && navigator.serviceWorker.controller);
-if (!counting) gateOpen();
-
-// --- Fetching ---------------------------------------------------------------------------------
 const bytes = {total: 0, loaded: 0};
+let progressShown = false;
+// Once a frame at most: a phone's slow network brings many small parts.
 function progress() {
-  const bar = /** @type {HTMLElement | null} */ (document.querySelector("#progress div"));
-  const share = bytes.total ? Math.min(1, bytes.loaded / bytes.total) : 0;
-  if (bar) bar.style.width = (100 * share).toFixed(1) + "%";
-  const box = document.getElementById("loading");
-  if (box) box.setAttribute("aria-valuenow", String(Math.round(100 * share)));
+  if (progressShown) return;
+  progressShown = true;
+  requestAnimationFrame(() => {
+    progressShown = false;
+    const bar = /** @type {HTMLElement | null} */ (document.querySelector("#progress div"));
+    const share = bytes.total ? Math.min(1, bytes.loaded / bytes.total) : 0;
+    if (bar) bar.style.width = (100 * share).toFixed(1) + "%";
+    const box = document.getElementById("loading");
+    if (box) box.setAttribute("aria-valuenow", String(Math.round(100 * share)));
+  });
+}
+/**
+ * The page's head asked for this file already (its preload matches this density).
+ * @param {string} url
+ */
+function preloaded(url) {
+  const link = /** @type {HTMLLinkElement | null} */ (document.querySelector('link[rel="preload"][href="' + url + '"]'));
+  return !!link && (!link.media || matchMedia(link.media).matches);
 }
 /**
  * A page the service worker controls reads the first screen's files from its cache itself:
  * a request would pass through the worker, which answers from there anyway, a hop each way
  * on a busy phone. A file not kept there (or a cache that fails) is fetched as usual. Not the
  * app's code: the browser keeps the compiled code only of a module compiled from a fetch's
- * response, beside the cached file.
+ * response, beside the cached file; nor what the page's head has asked for already.
  * @param {string} key
  * @returns {Promise<Response | null>}
  */
 function kept(key) {
-  if (counting || !self.caches || key === "lumivara.wasm") return Promise.resolve(null);
+  if (!self.caches || /\.wasm$/.test(key) || preloaded(files[key].url)) return Promise.resolve(null);
   return caches.match(files[key].url).then((response) => response && response.ok ? response : null,
                                             () => null);
 }
@@ -82,10 +87,9 @@ function kept(key) {
 function fetchFile(key, counted) {
   const file = files[key];
   if (counted) bytes.total += file.size;
-  const isPicture = picture.indexOf(key) >= 0;
-  if (isPicture) pictureBytes += file.size;
-  const start = isPicture ? Promise.resolve() : gate;
-  return start.then(() => kept(key)).then((response) => response || fetch(file.url)).then((response) => {
+  // On a first visit the request goes out now, not after the loader's other work.
+  const asked = counting ? fetch(file.url) : kept(key).then((response) => response || fetch(file.url));
+  return asked.then((response) => {
     if (!response.ok) throw new Error(file.url + ": " + response.status);
     if (!counted || !response.body) return response;
     const reader = response.body.getReader();
@@ -95,7 +99,6 @@ function fetchFile(key, counted) {
           if (part.done) { controller.close(); return; }
           bytes.loaded += part.value.byteLength;
           progress();
-          if (isPicture && (pictureBytes -= part.value.byteLength) <= 30000) gateOpen();
           controller.enqueue(part.value);
         });
       },
@@ -182,8 +185,6 @@ function decoderStart() {
   };
 }
 const canDecode = "createImageBitmap" in self && "OffscreenCanvas" in self && "Worker" in self;
-// Started at once, so that it is ready when the pictures arrive.
-if (canDecode) decoderStart();
 /**
  * @param {string} key
  * @param {ArrayBuffer} data
@@ -198,6 +199,75 @@ function decode(key, data) {
   entry.done = new Promise((resolve) => { entry.resolve = resolve; });
   decoding++;
   decoder.postMessage({key, data});
+}
+
+// --- SQLite's code ------------------------------------------------------------------------------
+// The build moves SQLite's code out of the app's into a module of its own (web/wasm-split.py):
+// a first visit's first screen needs none of it. The app asks for it after its first frame, or
+// before it starts when there are settings to read; from the service worker's cache it is
+// fetched at once. Its functions go into the app's table, where the split left a placeholder
+// for each; a placeholder called before they are there (which the app's store never does)
+// loads them at once, blocking the page.
+const sqliteKey = "lumivara-sqlite.wasm";
+/** @type {WebAssembly.Exports | null} */
+let appExports = null;
+/** @type {WebAssembly.Module | null} */
+let sqliteModule = null;
+/** @type {Promise<void> | null} */
+let sqliteLoading = null;
+/** @type {() => void} */
+let appInstantiated = () => {};
+/** @type {Promise<void>} */
+const instantiated = new Promise((resolve) => { appInstantiated = resolve; });
+/** SQLite's functions into the app's table, once. */
+function sqliteInstall() {
+  if (shared.lvSqliteReady || !sqliteModule || !appExports) return;
+  new WebAssembly.Instance(sqliteModule, {primary: appExports});
+  shared.lvSqliteReady = true;
+  wakeApp();
+}
+/** @returns {Promise<void>} */
+function sqliteLoad() {
+  if (!sqliteLoading) {
+    sqliteLoading = fetchFile(sqliteKey, false).then((response) => compile(response, sqliteKey))
+      .then((module) => { sqliteModule = module; return instantiated; })
+      .then(sqliteInstall, (e) => {
+        console.warn("the settings' code not loaded yet, trying again:", e);
+        sqliteLoading = null;
+        return new Promise((resolve) => setTimeout(resolve, 3000)).then(sqliteLoad);
+      });
+  }
+  return sqliteLoading;
+}
+/** The placeholders' way: SQLite's code fetched and compiled now, the page waiting. */
+function sqliteNow() {
+  console.warn("SQLite's code needed before it has come: loaded at once");
+  if (testHooks) shared.lvSqliteEarlyCalls = (shared.lvSqliteEarlyCalls || 0) + 1;
+  if (!sqliteModule) {
+    const request = new XMLHttpRequest();
+    request.open("GET", files[sqliteKey].url, false);
+    request.overrideMimeType("text/plain; charset=x-user-defined");
+    request.send();
+    const text = request.responseText, code = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i) & 0xff;
+    sqliteModule = new WebAssembly.Module(code);
+  }
+  sqliteInstall();
+}
+/** The split's placeholders, by table index: each calls the function once it is there. */
+const placeholders = new Proxy({}, {
+  get: (_, index) => (/** @type {unknown[]} */ ...args) => {
+    sqliteNow();
+    const exports = appExports || {};
+    const table = /** @type {WebAssembly.Table} */ (Object.keys(exports).map((k) => exports[k])
+      .find((v) => v instanceof WebAssembly.Table));
+    return table.get(Number(index))(...args);
+  },
+});
+if (files[sqliteKey]) {
+  shared.lvSqliteReady = false;
+  shared.lvSqliteLoad = sqliteLoad;
+  if (!counting) sqliteLoad();
 }
 
 // --- A start that fails ------------------------------------------------------------------------
@@ -246,14 +316,15 @@ function cannotStart(why) {
  * Compiled while it arrives where the browser can (the stream must come as application/wasm);
  * otherwise, or when that fails, from its bytes.
  * @param {Response} response
+ * @param {string} [key] the file's key, to fetch it again
  * @returns {Promise<WebAssembly.Module>}
  */
-function compile(response) {
+function compile(response, key = "lumivara.wasm") {
   const fromBytes = (/** @type {Response} */ r) => r.arrayBuffer().then((code) => WebAssembly.compile(code));
   if (typeof WebAssembly.compileStreaming !== "function") return fromBytes(response);
   return WebAssembly.compileStreaming(response).catch((e) => {
-    console.warn("the app's code is compiled from its bytes:", e);
-    return fetchFile("lumivara.wasm", false).then(fromBytes);
+    console.warn(key + " is compiled from its bytes:", e);
+    return fetchFile(key, false).then(fromBytes);
   });
 }
 // Compiled while it arrives, and while the script beside it is fetched and run. The stages
@@ -273,10 +344,7 @@ const one = (name) => fetchFile(name, counting).then((r) => r.arrayBuffer()).the
 const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById("canvas"));
 const firstFiles = Promise.all(first.map((key) => {
   const named = base(key);
-  return one(key).catch((e) => { if (named === key) throw e; return one(named); }).then((file) => {
-    if (picture.indexOf(key) >= 0 && --pictureLeft === 0) gateOpen();
-    return file;
-  });
+  return one(key).catch((e) => { if (named === key) throw e; return one(named); });
 }));
 firstFiles.catch(cannotStart);
 Object.assign(shared, {
@@ -298,8 +366,11 @@ Object.assign(shared, {
    * @param {(instance: WebAssembly.Instance, module: WebAssembly.Module) => void} receive
    */
   instantiateWasm(imports, receive) {
+    if (files[sqliteKey]) imports.placeholder = placeholders;
     wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
       mark("lumivara-instantiated");
+      appExports = instance.exports;
+      appInstantiated();
       receive(instance, module);
     })).catch(cannotStart);
     return {};
@@ -314,7 +385,9 @@ if (testHooks) shared.lvFirstNames = first.map((key) => files[key].url);
 const script = document.createElement("script");
 script.src = files["lumivara.js"].url;
 script.onerror = () => cannotStart(files["lumivara.js"].url + " did not load");
-gate.then(() => { document.body.appendChild(script); });
+document.body.appendChild(script);
+// Once the files are asked for, so that it is ready when the pictures arrive.
+if (canDecode && !decoder) decoderStart();
 // On a first visit the canvas's drawing context is made while the app's files arrive, once
 // the loading screen is painted: making it holds the page a while on a phone, and the app's
 // renderer takes the context the canvas has. From the service worker's cache the files are

@@ -43,6 +43,9 @@ class Meditationstart : public Screen {
     releaseSounds();
   }
 
+  // The eyes are closed and the screen dimmed: a 3x phone draws the rings at 2x.
+  float densityLimit() const override { return 2; }
+
   void create() override {
     ctx.services.system.setIdleTimerEnabled(false);
     ctx.services.system.sessionRunning(true);
@@ -68,19 +71,21 @@ class Meditationstart : public Screen {
     session_ = beginSession(ctx, minutes_, gongs_);
     aliveTimer_ = every(kAliveIntervalMs, 0, [this](int) { keepAlive(ctx); });
     const Millis length = static_cast<Millis>(minutes_) * 60 * 1000;
+    // The session runs from the end of its entry as planned, also where the frame that ends it
+    // comes late: the gongs keep their spacing from the start gong.
+    const Millis start = shownAt();
     Animator& anim = ctx.engine.animator();
     auto& big = addRing(res::bigRing, {160, 160});
-    anim.rotate(big, 0, 360, ctx.engine.now(), length);
+    anim.rotate(big, 0, 360, start, length);
     // The rings say how far the session has come, in whole minutes and gongs rung.
-    const Millis shownAt = ctx.engine.now();
-    big.semantics.describe = [this, shownAt] {
-      const Millis done = std::clamp<Millis>(ctx.engine.now() - shownAt, 0, minutes_ * 60000LL);
+    big.semantics.describe = [this, start] {
+      const Millis done = std::clamp<Millis>(ctx.engine.now() - start, 0, minutes_ * 60000LL);
       return translateWith("ring-minuten", *ctx.state.language,
                            {std::to_string(done / 60000), std::to_string(minutes_)});
     };
-    endTimer_ = after(length, [this] { naturalEnd(); });
+    endTimer_ =
+        after(std::max<Millis>(0, start + length - ctx.engine.now()), [this] { naturalEnd(); });
     AudioDevice& audio = ctx.services.audio;
-    const Millis start = ctx.engine.now();
     if (gongs_ > 0) {
       // Rounded to the nearest millisecond; never exactly half-way within the ranges.
       const Millis interval = std::llround(minutes_ * 60.0 * 1000.0 / (gongs_ + 1));

@@ -190,6 +190,12 @@ EM_JS(void, lv_screen_shown, (const char* name), {
 EM_JS(void, lv_edge_colours, (const char* top, const char* bottom), {
   if (Module.lvEdgeColours) Module.lvEdgeColours(UTF8ToString(top), UTF8ToString(bottom));
 });
+// A page without the loader (a build whose SQLite is not apart) has SQLite's code at once.
+EM_JS(int, lv_sqlite_ready, (), { return !Module.lvSqliteLoad || Module.lvSqliteReady ? 1 : 0; });
+EM_JS(void, lv_load_sqlite, (), { if (Module.lvSqliteLoad) Module.lvSqliteLoad(); });
+EM_ASYNC_JS(void, lv_wait_for_sqlite, (), {
+  if (Module.lvSqliteLoad && !Module.lvSqliteReady) await Module.lvSqliteLoad();
+});
 // clang-format on
 
 std::string take(char* text) {
@@ -264,5 +270,8 @@ void keepOffline(const std::string& url) { lv_keep_offline(url.c_str()); }
 void waitForResource(const std::string& name) {
   if (lv_resource_coming(name.c_str())) lv_wait_for_resources();
 }
+bool sqliteReady() { return lv_sqlite_ready() != 0; }
+void loadSqlite() { lv_load_sqlite(); }
+void waitForSqlite() { lv_wait_for_sqlite(); }
 
 }  // namespace lv::web

@@ -99,4 +99,11 @@ bool pageHidden();
 // `name` is among them (returns at once when it is not, or on a page that loads none).
 void waitForResource(const std::string& name);
 
+// SQLite's code, which the page loads apart from the app's (web/wasm-split.py): whether it is
+// here, a request to fetch it now (the page wakes the app when it is here), and a wait until
+// it is here.
+bool sqliteReady();
+void loadSqlite();
+void waitForSqlite();
+
 }  // namespace lv::web

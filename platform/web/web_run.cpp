@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,10 +18,13 @@
 #include "platform/sdl/sdl_system.h"
 #include "platform/web/browser.h"
 #include "platform/web/browser_info.h"
+#include "platform/web/deferred_store.h"
 #include "platform/web/page_images.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_semantics.h"
 #include "platform/web/web_services.h"
+
+extern "C" void lv_set_density_limit(double limit);  // platform/web/density.js
 
 namespace lv::web {
 
@@ -58,11 +62,13 @@ class WebRun : LoopPlatform {
         window_(window),
         renderer_(renderer),
         resources_(kResourceFolder, kSoundUrlBase),
-        // Never synced by SQLite: the page copies it to IndexedDB after each save, without
-        // making the app wait.
-        sqlite_(
-            storePath, [this] { return clock_.localTime(); }, 2000, false),
-        store_(sqlite_, keptRead),
+        storePath_(storePath),
+        keptRead_(keptRead),
+        // A settings file to read needs SQLite's code before the first frame, as does a kept
+        // copy that could not be read (the store then awaits it); otherwise the store opens
+        // once that code has come after it.
+        store_([this]() -> KeyValueStore& { return settingsFile(); }, sqliteReady,
+               std::filesystem::exists(storePath) || !keptRead),
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
@@ -92,20 +98,33 @@ class WebRun : LoopPlatform {
   bool drawFrame() override;
   void wait(std::optional<Millis> until) override;
 
+  // The settings file, written through to IndexedDB.
+  struct SettingsFile {
+    SettingsFile(const std::string& path, std::function<LocalTime()> localTime, bool keptRead)
+        // Never synced by SQLite: the page copies it to IndexedDB after each save, without
+        // making the app wait.
+        : sqlite(path, std::move(localTime), 2000, false), store(sqlite, keptRead) {}
+    SqliteStore sqlite;
+    WebStore store;
+  };
+  KeyValueStore& settingsFile();
   void handle(const SDL_Event& e);
   Point toLogical(float windowX, float windowY) const;
   void back();
   void key(Key k);
   void leave();
   float pixelRatio() const;
+  void fitDensity();
 
   const sdl::AppFactory& startApp_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   sdl::SdlClock clock_;
   WebResources resources_;
-  SqliteStore sqlite_;
-  WebStore store_;
+  std::string storePath_;
+  bool keptRead_;
+  std::unique_ptr<SettingsFile> file_;
+  DeferredStore store_;
   sdl::SdlFonts fonts_;
   sdl::SdlTextMetrics metrics_;
   sdl::SdlCanvas canvas_;
@@ -126,8 +145,16 @@ class WebRun : LoopPlatform {
   bool movedAway_ = false;
   bool hidden_ = false;
   bool firstFrame_ = true;
-  bool waiting_ = false;  // the loop waits for the page: no event is being handled
+  float densityLimit_ = 0;  // the screen's, as the canvas has it
+  bool waiting_ = false;    // the loop waits for the page: no event is being handled
 };
+
+KeyValueStore& WebRun::settingsFile() {
+  if (!file_)
+    file_ = std::make_unique<SettingsFile>(
+        storePath_, [this] { return clock_.localTime(); }, keptRead_);
+  return file_->store;
+}
 
 // The run whose page calls lv_page_leaving.
 WebRun* pageRun = nullptr;
@@ -234,8 +261,11 @@ bool WebRun::afterUpdate() {
   if (!running_) return false;
   // The ends of sounds, as the page's audio graph reported them (they wake the wait).
   for (auto& done : audio_.takeCompletions()) engine_.dispatch(done);
+  // SQLite's code has come (the page wakes the loop): the settings file takes this run's writes.
+  store_.poll();
   // A copy to IndexedDB has ended otherwise than the one before: said on the screen shown.
-  if (store_.copyOutcomeChanged()) engine_.dispatch([this] { store_.tellTroubleChanged(); });
+  if (file_ && file_->store.copyOutcomeChanged())
+    engine_.dispatch([this] { file_->store.tellTroubleChanged(); });
 
   // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
   int vw = 1, vh = 1, ww = 1, wh = 1;
@@ -247,6 +277,7 @@ bool WebRun::afterUpdate() {
     cssSized_ = true;
     loop_.markWindowDirty();
   }
+  fitDensity();
 
   // A hidden page draws nothing (the loop sees to that); when it shows again the next frame is
   // drawn at once, at the moment it shows (the rings turn with the clock, not by the frames
@@ -264,12 +295,31 @@ bool WebRun::afterUpdate() {
   return true;
 }
 
+// The canvas has as many pixels as the screen shown is worth: the device's density, or less
+// where the screen asks for less (a running session). SDL sizes it by the ratio the app's code
+// reads (platform/web/density.js), taken again at each window size set.
+void WebRun::fitDensity() {
+  const Scene* scene = engine_.scenes().current();
+  const float limit = scene ? scene->densityLimit() : 0;
+  if (limit == densityLimit_) return;
+  densityLimit_ = limit;
+  lv_set_density_limit(limit);
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_SetWindowSize(window_, ww, wh);
+  // The renderer's viewport (which SDL also maps touches by) follows the canvas.
+  SDL_RenderSetViewport(renderer_, nullptr);
+  loop_.markWindowDirty();
+}
+
 bool WebRun::drawFrame() {
   canvas_.beginFrame();
   engine_.draw(canvas_);
   canvas_.endFrame();
   SDL_RenderPresent(renderer_);
   frameShown();
+  // The store's code, once the first frame is shown (with the background packages).
+  if (firstFrame_ && !store_.open()) loadSqlite();
   const std::string top = cssColour(canvas_.edges().top),
                     bottom = cssColour(canvas_.edges().bottom);
   if (top + bottom != shownEdges_) {
@@ -328,7 +378,13 @@ int runWeb(const sdl::AppFactory& startApp) {
     return 1;
   }
   std::string prefs = preferenceFolder();
+  // The page reads its kept copy of the folder first, as long as IndexedDB takes.
   const bool keptRead = readKeptPreferences(prefs);
+  const std::string storePath = prefs + "settings.sqlite";
+  // Settings to read, or a kept copy still to come: SQLite's code is fetched now, while the
+  // window is made, and waited for.
+  const bool storeAtOnce = std::filesystem::exists(storePath) || !keptRead;
+  if (storeAtOnce) loadSqlite();
 
   int vw = 320, vh = 480;
   viewportSize(vw, vh);
@@ -343,8 +399,8 @@ int runWeb(const sdl::AppFactory& startApp) {
   if (!window || !renderer) {
     std::fprintf(stderr, "lumivara: cannot draw in the page: %s\n", SDL_GetError());
   } else {
-    auto run =
-        std::make_unique<WebRun>(startApp, window, renderer, prefs + "settings.sqlite", keptRead);
+    if (storeAtOnce) waitForSqlite();
+    auto run = std::make_unique<WebRun>(startApp, window, renderer, storePath, keptRead);
     code = run->run();
     moved = run->movedAway();
   }

@@ -40,6 +40,19 @@ TEST_F(Scenes, SixMomentsInOrderAroundTheTransition) {
   EXPECT_FALSE(engine.animating());
 }
 
+// A frame that comes late under load ends the entry late; what runs from the entry (a
+// session's gongs) keeps the instant the entry was planned to end.
+TEST_F(Scenes, ShownAtIsTheEntrysPlannedEndHoweverLateTheFrame) {
+  go("a", Transition::none());
+  EXPECT_EQ(engine.scenes().current()->shownAt(), clock.now());
+  const lv::Millis tapped = clock.now();
+  go("b", Transition::crossFade(300));
+  clock.advanceTo(tapped + 700);  // nothing ran meanwhile
+  engine.update();
+  EXPECT_EQ(log.back(), "a.destroy");
+  EXPECT_EQ(engine.scenes().current()->shownAt(), tapped + 300);
+}
+
 TEST_F(Scenes, NoEffectSwitchRunsAllMomentsAtOnce) {
   go("a", Transition::none());
   EXPECT_EQ(log, (std::vector<std::string>{"a.create", "a.willShow", "a.didShow"}));

@@ -32,11 +32,12 @@ export async function platformScheduled(page, reached, check) {
   const heard = o.onsets.map((x) => x.p - lead * 1000 + o.latency * 1000);
   const due = at ? origin + at.at + Number(at.detail) : NaN;
   const near = heard.filter((p) => Math.abs(p - due) <= 1000);
-  // Within what the page knows of its output's latency (the context's own figure and the
-  // audio thread's rendering ahead); late by the block would be seconds.
-  check(near.length === 1 && Math.abs(near[0] - due) <= 120,
+  // Late by the block would be seconds; the output's latency as the browser reports it is
+  // counted in (read while the context ran: suspended, Chromium reports none of it).
+  check(near.length === 1 && Math.abs(near[0] - due) <= 60,
         "a play scheduled ahead is heard at its instant while the main thread is busy",
-        `heard ${secs(heard.map((p) => (p - due) / 1000))} s from it (page clock)`);
+        `heard ${secs(heard.map((p) => (p - due) / 1000))} s from it (page clock; output latency ` +
+        `${(o.latency * 1000).toFixed(0)} ms)`);
   check(heard.filter((p) => p > due + 500).length === 0, "a cancelled play is not heard",
         secs(heard.map((p) => (p - due) / 1000)));
   check(at && ended && ended.audio === "suspended", "the output is suspended again after it",

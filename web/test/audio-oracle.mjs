@@ -68,10 +68,20 @@ export function installOracle(tab) {
     const ctx = audio.ctx;
     await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: "text/javascript"})));
     const node = new AudioWorkletNode(ctx, "lumivara-onsets", {outputChannelCount: [2]});
-    const o = window.lvOracle = {node, onsets: [], slips: [], taps: [], states: [], screens: [], said: []};
+    const o = window.lvOracle = {node, onsets: [], slips: [], taps: [], states: [], screens: [], said: [],
+                                 latency: 0};
+    // The output's latency as the browser reports it while it plays, noted with each onset (its
+    // message comes while the sound is heard): a context being suspended reports less (Chromium
+    // drops its output latency to 0 before it says so), and the checks read the records after
+    // the app has suspended it.
+    const latency = () => (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
     node.port.onmessage = (e) => {
-      if (e.data.slip) o.slips.push({slip: e.data.slip, back: e.data.back});
-      else o.onsets.push({a: e.data.t, p: e.data.real});
+      if (e.data.slip) {
+        o.slips.push({slip: e.data.slip, back: e.data.back});
+      } else {
+        o.onsets.push({a: e.data.t, p: e.data.real, l: latency()});
+        o.latency = latency();
+      }
     };
     audio.output.disconnect();
     audio.output.connect(node);
@@ -102,15 +112,15 @@ export function installOracle(tab) {
   }, WORKLET);
 }
 
-// Everything recorded so far, with the context's latency as it reports it; `now` is the real
-// time (ms since 1970).
+// Everything recorded so far, with the context's latency as it reported it at the last onset
+// (each onset has its own as `l`); `now` is the real time (ms since 1970).
 export function readOracle(tab) {
   return tab.evaluate(() => {
     const o = window.lvOracle, ctx = Module.lvAudio.ctx;
     return {onsets: o.onsets.slice(), slips: o.slips.slice(), taps: o.taps.slice(),
             states: o.states.slice(), screens: o.screens.slice(), said: o.said.slice(),
             now: performance.timeOrigin + performance.now(), audioNow: ctx.currentTime, state: ctx.state,
-            latency: (ctx.outputLatency || 0) + (ctx.baseLatency || 0)};
+            latency: o.latency || (ctx.outputLatency || 0) + (ctx.baseLatency || 0)};
   });
 }
 

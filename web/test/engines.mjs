@@ -91,6 +91,9 @@ async function launchChromium(puppeteer, {profile, env, width, height, scale, la
 async function launchFirefox(puppeteer, {profile, env, display, width, height, scale, lang}) {
   const browser = await puppeteer.launch({
     browser: "firefox", executablePath: binaries.firefox, headless: false, userDataDir: profile,
+    // A call that Firefox leaves unanswered (seen after the walk's reload) fails in a minute,
+    // not puppeteer's three, which would run the whole browser test out of its time.
+    protocolTimeout: 60000,
     env: {...process.env, ...env, DISPLAY: display, MOZ_HEADLESS: "", LANG: `${lang.replace("-", "_")}.UTF-8`},
     extraPrefsFirefox: {
       "intl.accept_languages": lang, "intl.locale.requested": lang,

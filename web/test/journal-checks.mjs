@@ -35,10 +35,19 @@ async function screenText(page) {
   return page.evaluate(() => document.body.innerText || "");
 }
 
+// The journal screen takes touches: its entry has ended, so the accessibility mirror holds its
+// Import button (screens take no touches while a transition plays, and on a loaded machine a
+// frame may come so late that the screen looks settled in the middle of one).
+const journalLive = (page) =>
+  page.waitForFunction(() => document.body.dataset.screen === "journal" &&
+                             Array.from(document.querySelectorAll("#lumivara-a11y *"))
+                               .some((e) => e.textContent === "Import" || e.getAttribute("aria-label") === "Import"),
+                       {timeout: 15000}).then(() => true, () => false);
+
 // Taps at a point and waits for the file chooser it opens; null when none opens.
 async function chooserAfterTap(page, x, y) {
   try {
-    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}),
                                          page.mouse.click(x, y)]);
     return chooser;
   } catch {
@@ -52,7 +61,7 @@ export async function journalChecks({page, check, waitForScreen, work}) {
   await page.mouse.click(160, 276);  // "Statistics"
   check(await waitForScreen(page, "statistik"), "the statistics open");
   await page.mouse.click(240, 418);  // "Journal"
-  check(await waitForScreen(page, "journal"), "the journal opens from the statistics");
+  check(await waitForScreen(page, "journal") && await journalLive(page), "the journal opens from the statistics");
   const importAt = [234, 426], exportAt = [86, 426];
 
   // A picker closed without a file ("cancel"): the app waits no longer and says nothing.

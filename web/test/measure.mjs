@@ -6,15 +6,19 @@
 // instants each gong was due and heard (on the audio clock, by an audio worklet before the
 // destination) and the frames drawn while hidden (--hidden-session 0 leaves it out). And the
 // first and the returning visit again on Lighthouse's mobile profile (CPU 4x slower,
-// 1.6 Mbit/s, 150 ms round trip, a 412 x 823 phone at 1.75x): bytes before the first frame,
-// the time to the loading screen's picture and to the first frame; and, when the npm package
-// lighthouse is installed in web/test, its performance score and its meta-viewport verdict;
-// and for both visits the stages of the start (files arrived, compiled, instantiated, main()
-// entered, first frame) from the page's timeline.
+// 1.6 Mbit/s, 150 ms round trip, a 412 x 823 phone at 1.75x), --runs times in fresh profiles
+// (min/median/max): bytes before the first frame, the time to the loading screen's picture and
+// to the first frame, and the stages of the start (files arrived, compiled, instantiated,
+// main() entered, first frame) from the page's timeline of the median run; when the npm
+// package lighthouse is installed in web/test, its mobile performance score, LCP and FCP with
+// its simulated throttling and with real ("devtools") throttling, and its meta-viewport
+// verdict. Then a session shown for a minute on a phone at 3x (SwiftShader): the CPU seconds
+// of the browser's processes and of its GPU process, and the frames drawn. Last, the goals'
+// figures beside their limits.
 // A benchmark, not a test: it prints what it finds.
 //
 // node measure.mjs --site DIR [--chromium FILE] [--idle-ms 10000] [--hidden-session 1]
-//                  [--mobile only|skip]
+//                  [--mobile only|skip] [--runs 3] [--visible-session 1]
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -195,9 +199,9 @@ async function hiddenSession() {
   }
 }
 // Lighthouse's mobile profile, applied through the DevTools protocol to a fresh profile.
-async function mobileVisits() {
+async function mobileVisits(run) {
   const phone = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: join(work, "phone"), ...asAPhone,
+    executablePath: chromium, headless: true, userDataDir: join(work, "phone-" + run), ...asAPhone,
     args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--no-first-run"],
   });
@@ -211,7 +215,11 @@ async function mobileVisits() {
                    {offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750});
     await cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
     let bytes = 0, counting = true;
+    const requested = [];
     cdp.on("Network.loadingFinished", (e) => { if (counting) bytes += e.encodedDataLength; });
+    cdp.on("Network.requestWillBeSent", (e) => {
+      if (counting) requested.push(new URL(e.request.url).pathname.replace(/^\//, "").replace(/\.[0-9a-f]{8}\./, "."));
+    });
     // Where the time goes, from the page's timeline: the app's files arriving (the last byte
     // of each), its code compiled and instantiated, main() entered, the first frame shown.
     const times = () => page.evaluate(() => {
@@ -231,7 +239,7 @@ async function mobileVisits() {
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 180000, polling: 200});
     counting = false;
-    out.firstVisit = {bytesBeforeFirstFrame: bytes, ...(await times())};
+    out.firstVisit = {bytesBeforeFirstFrame: bytes, requestedBeforeFirstFrame: requested, ...(await times())};
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     // The installed files, and what the page fetches after the first frame, reach the cache.
     await page.waitForFunction(() => !Module.lvRestPending, {timeout: 180000, polling: 500}).catch(() => {});
@@ -265,7 +273,40 @@ async function engineFigures() {
   return rows;
 }
 
-// Lighthouse's own mobile preset, when its package is installed (npm install in web/test).
+// min, median and max of a list of numbers.
+function spread(values) {
+  const v = values.filter((x) => typeof x === "number").sort((a, b) => a - b);
+  if (!v.length) return null;
+  return {min: v[0], median: v[Math.floor((v.length - 1) / 2)], max: v[v.length - 1]};
+}
+
+// The visits `runs` times over; the median run's stages beside the spread of the figures.
+async function mobileRuns(runs) {
+  const all = [];
+  for (let run = 0; run < runs; run++) all.push(await mobileVisits(run));
+  const byFirstFrame = [...all].sort((a, b) => a.firstVisit.firstFrameMs - b.firstVisit.firstFrameMs);
+  const median = byFirstFrame[Math.floor((all.length - 1) / 2)];
+  return {
+    runs,
+    firstVisit: {
+      bytesBeforeFirstFrame: spread(all.map((r) => r.firstVisit.bytesBeforeFirstFrame)),
+      loadingScreenMs: spread(all.map((r) => r.firstVisit.loadingScreenMs)),
+      firstFrameMs: spread(all.map((r) => r.firstVisit.firstFrameMs)),
+      requestedBeforeFirstFrame: median.firstVisit.requestedBeforeFirstFrame,
+      medianRunStagesMs: median.firstVisit.stagesMs,
+    },
+    returningVisit: {
+      loadingScreenMs: spread(all.map((r) => r.returningVisit.loadingScreenMs)),
+      firstFrameMs: spread(all.map((r) => r.returningVisit.firstFrameMs)),
+      controlledByServiceWorker: all.every((r) => r.returningVisit.controlledByServiceWorker),
+      medianRunStagesMs: median.returningVisit.stagesMs,
+    },
+  };
+}
+
+// Lighthouse's own mobile preset, when its package is installed (npm install in web/test):
+// with its simulated throttling (a model of the mobile profile run on an unthrottled load) and
+// with real throttling of the browser ("devtools": the same profile applied while it loads).
 async function lighthouseScore() {
   let lighthouse;
   try {
@@ -273,33 +314,121 @@ async function lighthouseScore() {
   } catch {
     return {skipped: "the npm package lighthouse is not installed in web/test"};
   }
-  const lhBrowser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: join(work, "lighthouse"),
-    args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-           "--no-first-run"],
-  });
-  try {
-    const port = Number(new URL(lhBrowser.wsEndpoint()).port);
-    const run = await lighthouse(`${origin}/`, {port, output: "json", logLevel: "error",
-                                                onlyCategories: ["performance", "accessibility", "best-practices"]});
-    const lhr = run.lhr;
-    return {performanceScore: lhr.categories.performance.score,
-            metaViewport: lhr.audits["meta-viewport"] ? lhr.audits["meta-viewport"].score === 1 : null,
-            largestContentfulPaintMs: Math.round(lhr.audits["largest-contentful-paint"].numericValue || 0),
-            runtimeError: lhr.runtimeError ? lhr.runtimeError.code : undefined};
-  } finally {
-    await lhBrowser.close();
+  const out = {};
+  for (const throttlingMethod of ["simulate", "devtools"]) {
+    const lhBrowser = await puppeteer.launch({
+      executablePath: chromium, headless: true, userDataDir: join(work, "lighthouse-" + throttlingMethod),
+      args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+             "--no-first-run"],
+    });
+    try {
+      const port = Number(new URL(lhBrowser.wsEndpoint()).port);
+      const run = await lighthouse(`${origin}/`, {port, output: "json", logLevel: "error", throttlingMethod,
+                                                  onlyCategories: ["performance", "accessibility", "best-practices"]});
+      const lhr = run.lhr;
+      const ms = (id) => Math.round((lhr.audits[id] && lhr.audits[id].numericValue) || 0);
+      out[throttlingMethod] = {performanceScore: lhr.categories.performance.score,
+                               largestContentfulPaintMs: ms("largest-contentful-paint"),
+                               firstContentfulPaintMs: ms("first-contentful-paint"),
+                               metaViewport: lhr.audits["meta-viewport"] ? lhr.audits["meta-viewport"].score === 1 : null,
+                               runtimeError: lhr.runtimeError ? lhr.runtimeError.code : undefined};
+    } finally {
+      await lhBrowser.close();
+    }
   }
+  return out;
+}
+
+// CPU seconds of the browser's GPU process (its children's too), where it has one.
+function gpuCpuSeconds(root) {
+  for (const line of execFileSync("ps", ["-e", "-o", "pid=,ppid="]).toString().trim().split("\n")) {
+    const [pid] = line.trim().split(/\s+/).map(Number);
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=gpu-process") &&
+          isDescendant(pid, root)) return treeCpuSeconds(pid);
+    } catch { /* gone meanwhile */ }
+  }
+  return 0;
+}
+function isDescendant(pid, root) {
+  for (let p = pid, n = 0; p > 1 && n < 64; n++) {
+    if (p === root) return true;
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      p = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch { return false; }
+  }
+  return false;
+}
+
+// A session shown for a minute on a 360 x 780 phone at 3x: what the browser spends on it.
+async function visibleSession() {
+  const phone = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: join(work, "session-profile"), ...asAPhone,
+    args: ["--no-sandbox", "--lang=en-US", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+           "--no-first-run", "--autoplay-policy=user-gesture-required"],
+  });
+  const pid = phone.process().pid;
+  try {
+    const page = (await phone.pages())[0] || await phone.newPage();
+    const viewport = {width: 360, height: 780, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+    await page.setViewport(viewport);
+    // The 320 x 480 content, letterboxed and centred.
+    const scale = Math.min(viewport.width / 320, viewport.height / 480);
+    const tap = (x, y) => page.touchscreen.tap((viewport.width - 320 * scale) / 2 + x * scale,
+                                               (viewport.height - 480 * scale) / 2 + y * scale);
+    const shown = (name) => page.waitForFunction((n) => document.body.dataset.screen === n, {timeout: 15000}, name);
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Module && Module.lvFrames >= 1, {timeout: 60000});
+    await sleep(3000);
+    await tap(160, 390);  // "I want to meditate!"
+    await shown("zwischentext");
+    await sleep(1500);
+    await tap(240, 15);  // "continue >"
+    await shown("meditation");
+    await sleep(1500);
+    await tap(160, 447);  // start
+    await shown("meditationstart");
+    await sleep(5000);
+    const minuteMs = 60000;
+    const frames0 = await page.evaluate(() => Module.lvFrames);
+    const cpu0 = treeCpuSeconds(pid), gpu0 = gpuCpuSeconds(pid);
+    await sleep(minuteMs);
+    const frames = (await page.evaluate(() => Module.lvFrames)) - frames0;
+    return {cpuSecondsPerMinute: +(treeCpuSeconds(pid) - cpu0).toFixed(2),
+            gpuProcessCpuSeconds: +(gpuCpuSeconds(pid) - gpu0).toFixed(2), frames,
+            canvasPixels: await page.evaluate(() => [Module.canvas.width, Module.canvas.height]),
+            screen: await page.evaluate(() => document.body.dataset.screen)};
+  } finally {
+    await phone.close();
+  }
+}
+
+// The goals of the web app's figures, each beside its limit.
+function goals(r) {
+  const m = r.mobileProfile, s = r.visibleSession;
+  const goal = (figure, limit) => figure === undefined || figure === null ? undefined
+    : {figure, limit, met: figure <= limit};
+  return {
+    firstVisitBytesBeforeFirstFrame: goal(m && m.firstVisit.bytesBeforeFirstFrame.median, 600000),
+    firstVisitFirstFrameMs: goal(m && m.firstVisit.firstFrameMs.median, 3600),
+    loadingScreenMs: goal(m && m.firstVisit.loadingScreenMs.median, 600),
+    returningVisitFirstFrameMs: goal(m && m.returningVisit.firstFrameMs.median, 400),
+    sessionCpuSecondsPerVisibleMinuteAt3x: goal(s && s.cpuSecondsPerMinute, 25),
+  };
 }
 
 try {
   if (args.mobile !== "skip") {
-    results.mobileProfile = await mobileVisits();
+    results.mobileProfile = await mobileRuns(Number(args.runs || 3));
     results.lighthouseMobile = await lighthouseScore();
   }
+  if (args.mobile !== "only" && args["visible-session"] !== "0")
+    results.visibleSession = await visibleSession();
   if (args.mobile !== "only" && args["hidden-session"] !== "0")
     results.hiddenSession = await hiddenSession();
   if (args.mobile !== "only" && args.engines !== "0") results.engines = await engineFigures();
+  results.goals = goals(results);
 } finally {
   server.close();
   rmSync(work, {recursive: true, force: true});

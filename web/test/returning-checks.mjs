@@ -1,6 +1,7 @@
 // The returning visit, with the service worker in charge: the page reads the first screen's
-// files from the service worker's cache itself (no request for them), the app's code comes
-// through the worker from its cache (nothing reaches the server), a file missing there is
+// files from the service worker's cache itself (no request for them), the app's code and the
+// loading screen's photo (which the page's head asks for) come through the worker from its
+// cache (nothing reaches the server), a file missing there is
 // fetched from the network and kept again, and a new build on the server starts at the visit
 // after the one that found it, from the cache as well.
 //
@@ -12,13 +13,17 @@ import {join, resolve} from "node:path";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The first screen's files (fonts and pictures) the page loads before its first frame, and
-// the app's code, under their hashed names.
+// The first screen's files (fonts and pictures) the page loads before its first frame, but the
+// loading screen's photo, which the page's head asks for before the page can know that a
+// service worker answers; and what comes through the worker: the app's code and that photo.
+// Under their hashed names.
 function firstFiles(page) {
-  return page.evaluate(() => Module.lvFirstNames.slice());
+  return page.evaluate(() => Module.lvFirstNames.filter((n) => !/\/foto5(@[23]x)?\./.test(n)));
 }
 function appFiles(page) {
-  return page.evaluate(() => ["lumivara.wasm", "lumivara.js"].map((k) => Module.lvFiles[k].url));
+  return page.evaluate(() => ["lumivara.wasm", "lumivara.js", "lumivara-sqlite.wasm"]
+    .filter((k) => Module.lvFiles[k]).map((k) => Module.lvFiles[k].url)
+    .concat(Module.lvFirstNames.filter((n) => /\/foto5(@[23]x)?\./.test(n))));
 }
 
 // What the page requested of them (resource timing) and the server saw of them, since `since`.

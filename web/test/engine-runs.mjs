@@ -19,6 +19,9 @@ import {startXvfb} from "./xvfb.mjs";
 
 export const runs = ["chromium", "firefox", "webkit", "stalls"];
 
+/** @param {unknown} e */
+const callLost = (e) => e instanceof Error && /timed out.*protocolTimeout/.test(e.message);
+
 // Runs the named runs (default: all) against the app at origin; a run whose engine is not
 // installed is reported and left out.
 export async function runEngines({origin, work, check, engines = runs, pulse = null}) {
@@ -45,17 +48,25 @@ export async function runEngines({origin, work, check, engines = runs, pulse = n
         displays.push(x);
         display = x.display;
       }
-      const profile = join(work, `profile-${name}`);
-      mkdirSync(profile, {recursive: true});
-      let tab;
-      try {
-        tab = await launchEngine(engine, {profile, env: sound ? sound.env : {}, display});
-        figures[name] = name === "stalls" ? await chromiumStalls({tab, origin, check})
-                                          : await phoneWalk({tab, origin, check});
-      } catch (e) {
-        check(false, `[${name}] the walk ran to its end`, e.stack || String(e));
-      } finally {
-        if (tab) await tab.close();
+      // Firefox's remote agent now and then leaves one call unanswered for minutes while the
+      // page goes on (seen near a navigation, never by hand): such a walk is walked once more
+      // in a fresh browser, and a second loss fails it. Checks the first walk failed stay failed.
+      for (let attempt = 1; ; attempt++) {
+        const profile = join(work, `profile-${name}-${attempt}`);
+        mkdirSync(profile, {recursive: true});
+        let tab, lost = null;
+        try {
+          tab = await launchEngine(engine, {profile, env: sound ? sound.env : {}, display});
+          figures[name] = name === "stalls" ? await chromiumStalls({tab, origin, check})
+                                            : await phoneWalk({tab, origin, check});
+        } catch (e) {
+          if (engine === "firefox" && attempt === 1 && callLost(e)) lost = e;
+          else check(false, `[${name}] the walk ran to its end`, e.stack || String(e));
+        } finally {
+          if (tab) await tab.close();
+        }
+        if (!lost) break;
+        console.log(`note: [${name}] the browser left a call unanswered (${lost.message}); walked again`);
       }
     }));
   } finally {

@@ -5,6 +5,7 @@
 #include "app/core/context.h"
 #include "app/core/startup.h"
 #include "app/course/sessionrecord.h"
+#include "app/frame/screen.h"
 #include "app/frame/screennavigator.h"
 #include "app/journal/journalstore.h"
 #include "app/screens.h"
@@ -26,6 +27,7 @@ Lumivara::Lumivara(Engine& engine)
 }
 
 Lumivara::~Lumivara() {
+  engine_.services().store.onTroubleChanged({});
   // Screens, their timers and the key handler refer to the context: they go first.
   engine_.reset();
 }
@@ -52,6 +54,12 @@ void Lumivara::start() {
       if (!ctx_->box.unread()) engine_.timers().cancel(*id);
     });
   }
+  // Trouble learnt after its save has returned (a copy kept elsewhere failed): said at once,
+  // on the screen shown.
+  engine_.services().store.onTroubleChanged([this] {
+    if (auto* screen = dynamic_cast<Screen*>(engine_.scenes().current()))
+      screen->storeTroubleChanged();
+  });
   // The switch to the start screen is carried out now, before any event arrives.
   ctx_->engine.scenes().flush(ctx_->engine.now());
 }

@@ -120,7 +120,7 @@ if(NOT asyncify_status EQUAL 0)
 endif()
 set(lv_web_link_options -Oz -flto -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_REMOVE=@${asyncify_remove}" -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-    -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lidbfs.js
+    -sENVIRONMENT=web -sMINIFY_HTML=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     "--pre-js=${runtime_js}" "--js-library=${CMAKE_SOURCE_DIR}/platform/web/density.js")
 
 # The app is linked beside the site; web/site.cmake publishes it under hashed names.

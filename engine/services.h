@@ -78,6 +78,10 @@ class KeyValueStore {
   // run's writes on top, and true is returned.
   virtual bool retryRead() { return true; }
   virtual StoreTrouble trouble() const { return {}; }
+  // Told, on the main thread between events, when trouble() has changed after the save that
+  // caused it returned: a store kept elsewhere (the browser's IndexedDB) learns only then how
+  // its copy went.
+  virtual void onTroubleChanged(std::function<void()> /*listener*/) {}
 };
 
 // Numbered audio channels. Completion callbacks are always delivered on the main thread.
@@ -171,6 +175,9 @@ struct PlatformTexts {
   // is not there to say it then): the line and its button.
   std::string cannotLoad;
   std::string retry;
+  // The web's loading screen while the settings kept in the browser take long to be read (the
+  // page says it before the app runs, in the words the app handed over last time).
+  std::string waitingForSettings;
 };
 
 // What came of asking the user for a file to import.

@@ -513,7 +513,8 @@ bool texts(Call& c) {
   c.out << "{\"texts\":{\"soundUnavailable\":" << jsonText(t.soundUnavailable)
         << ",\"openInOtherTab\":" << jsonText(t.openInOtherTab)
         << ",\"openHere\":" << jsonText(t.openHere) << ",\"cannotLoad\":" << jsonText(t.cannotLoad)
-        << ",\"retry\":" << jsonText(t.retry) << "}}\n";
+        << ",\"retry\":" << jsonText(t.retry)
+        << ",\"waitingForSettings\":" << jsonText(t.waitingForSettings) << "}}\n";
   return true;
 }
 
@@ -665,8 +666,9 @@ const Command kCommands[] = {
      kAnyTime, platform},
     {"texts", "",
      "prints {\"texts\":{\"soundUnavailable\":...,\"openInOtherTab\":...,\"openHere\":...,\n"
-     "\"cannotLoad\":...,\"retry\":...}}: what the platform shows of its own accord, in the\n"
-     "app's words",
+     "\"cannotLoad\":...,\"retry\":...,\"waitingForSettings\":...}}: what the platform shows of "
+     "its\n"
+     "own accord, in the app's words",
      kAnyTime, texts},
 };
 

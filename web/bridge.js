@@ -46,6 +46,8 @@
  * @property {string} openHere its button
  * @property {string} cannotLoad the loading screen's line when a start's files do not come
  * @property {string} retry its button
+ * @property {string} waitingForSettings the loading screen's line while the kept settings are
+ *   slow to be read (said before the app runs: the words its last run handed over)
  */
 
 /**
@@ -66,10 +68,11 @@
  * @property {boolean} [lvLeaving] the app is leaving the page by going back (app; page)
  * @property {boolean} [lvWakeWanted] the app wants the screen kept on (app; page)
  * @property {() => void} [lvApplyWakeLock] takes or lets go of the screen wake lock as wanted (page; app)
- * @property {() => void} [lvPersist] copies the preference folder to IndexedDB (page; app)
- * @property {boolean} [lvPersistFailed] the latest copy failed (page and app; app)
- * @property {string} [lvPreferencePath] the preference folder, once mounted (app; page)
- * @property {boolean} [lvPreferencesUnread] the kept copy could not be read: never written over (app; page)
+ * @property {(path: string) => Promise<boolean>} [lvReadKept] reads the kept copy into the preference folder before the app starts, waiting as long as IndexedDB takes; false when it could not be read (page: keptcopy.js; app)
+ * @property {() => boolean} [lvReadKeptAgain] after a first read that failed: whether a later one has brought the kept copy; starts one when none runs (page; app)
+ * @property {() => void} [lvPersist] copies the preference folder to IndexedDB, in the tab that holds the app (page; app)
+ * @property {boolean} [lvPersistFailed] the latest copy failed, known when its transaction ended (page; app)
+ * @property {string} [lvPreferencePath] the preference folder, once read (page; tests)
  * @property {TabState} [lvTabState] this tab and the app's lock (page; tests)
  * @property {boolean} [lvMoveRequested] another tab asks for the app (page; app)
  * @property {() => void} [lvHandedOver] the app has left and saved for another tab (page; app)
@@ -94,6 +97,7 @@
  * @property {number} [lvFrames] test hook: frames presented (page)
  * @property {number} [lvPageDecoded] test hook: page-decoded pictures the app took (app)
  * @property {number} [lvLastPersist] test hook: when the latest copy to IndexedDB ended (page)
+ * @property {number} [lvKeptReadMs] test hook: how long the first read of the kept copy took (page)
  * @property {boolean} [lvRestPending] test hook: the background packages are still on their way (page)
  * @property {string[]} [lvFirstNames] test hook: the first screen's files the page fetched (loader)
  * @property {number} [lvSqliteEarlyCalls] test hook: SQLite's functions called before its code had come (loader)
@@ -180,7 +184,12 @@ export function askStop() {
  * @typedef {object} FileSystem
  * @property {(path: string) => void} mkdirTree
  * @property {(path: string, data: Uint8Array) => void} writeFile
- * @property {(populate: boolean, done: (error?: unknown) => void) => void} syncfs
+ * @property {(path: string) => Uint8Array} readFile
+ * @property {(path: string) => string[]} readdir
+ * @property {(path: string) => {mode: number, mtime: Date}} stat
+ * @property {(path: string, atime: number, mtime: number) => void} utime
+ * @property {(mode: number) => boolean} isDir
+ * @property {(path: string) => {path: string}} lookupPath
  */
 
 /**
@@ -236,7 +245,7 @@ export function keptTexts(storage) {
     const kept = JSON.parse(storage().getItem(TEXTS_KEPT) || "null");
     if (kept && typeof kept === "object") {
       /** @type {Array<keyof PageTexts>} */
-      const names = ["openInOtherTab", "openHere", "cannotLoad", "retry"];
+      const names = ["openInOtherTab", "openHere", "cannotLoad", "retry", "waitingForSettings"];
       names.forEach((name) => { if (typeof kept[name] === "string" && kept[name]) texts[name] = kept[name]; });
     }
   } catch (e) { /* none kept, or no storage */ }

@@ -5,7 +5,9 @@
 // screen (the audio graph is web/audio.js, the semantics mirror web/a11y.js, the service
 // worker's side web/offline.js).
 import {TEXTS_KEPT, askBack, keptTexts, runtime, shared, testHooks, wakeAppSoon} from "./bridge.js";
+import {copyIdle, copyKept, onOvertaken, setWaitingText, setWriter} from "./keptcopy.js";
 import {buildGone, keepFiles, keepOffline, setSessionRunning, startOffline} from "./offline.js";
+import {appLock} from "./tablock.js";
 
 // The app keeps what only the tests read when they ask for it.
 shared.lvTestHooks = testHooks;
@@ -57,47 +59,17 @@ shared.lvApplyWakeLock = function applyWakeLock() {
 document.addEventListener("visibilitychange", () => { if (shared.lvApplyWakeLock) shared.lvApplyWakeLock(); });
 
 // --- The preference folder in IndexedDB ---------------------------------------------------------
-// The preference folder is copied to IndexedDB after each save, when the page is hidden and
-// when it is left; one copy runs at a time, and a save made meanwhile is copied once that
-// one ends. The app never waits for a copy. A failed one is said once and tried again at
-// the next save; an aborted one (an exceeded quota) never calls back, so a copy without an
-// answer after a while counts as failed.
-let syncing = false, again = false, warned = false;
-shared.lvPersistFailed = shared.lvPersistFailed || false;
-/** @param {unknown} why */
-const copyFailed = (why) => {
-  shared.lvPersistFailed = true;
-  if (!warned) { warned = true; console.warn("settings not kept in IndexedDB:", why); }
-};
-shared.lvPersist = function persist() {
-  if (!shared.lvPreferencePath) return;
-  if (shared.lvPreferencesUnread) { copyFailed("the kept copy could not be read"); return; }
-  if (syncing) { again = true; return; }
-  syncing = true;
-  let done = false;
-  /** @param {unknown} [error] */
-  const finish = (error) => {
-    if (done) return;
-    done = true;
-    clearTimeout(watchdog);
-    if (error) copyFailed(error); else shared.lvPersistFailed = false;
-    syncing = false;
-    if (testHooks) shared.lvLastPersist = Date.now();
-    if (again) { again = false; persist(); }
-  };
-  const watchdog = setTimeout(() => finish("IndexedDB did not answer"), 10000);
-  try { runtime().FS.syncfs(false, finish); } catch (e) { finish(e); }
-};
+// The kept copy (web/keptcopy.js) is written after each save, when the page is hidden and when
+// it is left, by the tab that holds the app only.
 document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "hidden" && shared.lvPersist) shared.lvPersist();
+  if (document.visibilityState === "hidden") copyKept();
 });
 // The app leaves first (a session credits what has elapsed, as on a quit) or, for a page the
 // browser keeps to show again, keeps what it has run so far; nothing of the app runs later.
 window.addEventListener("pagehide", (e) => {
   if (shared.lvPageLeaving) shared.lvPageLeaving(e.persisted);
-  if (shared.lvPersist) shared.lvPersist();
+  copyKept();
 });
-const persistIdle = () => !syncing && !again;
 
 // --- The page's texts ---------------------------------------------------------------------------
 // In the app's words, which the app hands over at its start. A tab whose app has not started
@@ -106,7 +78,9 @@ const persistIdle = () => !syncing && !again;
 // its notice in English.
 /** @type {import("./bridge.js").PageTexts} */
 let texts = Object.assign({openInOtherTab: "Lumivara is open in another tab.", openHere: "Open it here",
-                           cannotLoad: "", retry: ""}, keptTexts(() => localStorage));
+                           cannotLoad: "", retry: "", waitingForSettings: "Loading your saved settings …"},
+                          keptTexts(() => localStorage));
+setWaitingText(texts.waitingForSettings);
 /** @type {Array<() => void>} */
 const textsChanged = [];
 /**
@@ -115,7 +89,8 @@ const textsChanged = [];
  */
 function takeTexts(given, own) {
   texts = {openInOtherTab: given.openInOtherTab, openHere: given.openHere, cannotLoad: given.cannotLoad,
-           retry: given.retry};
+           retry: given.retry, waitingForSettings: given.waitingForSettings};
+  setWaitingText(texts.waitingForSettings);
   if (own) {
     try { localStorage.setItem(TEXTS_KEPT, JSON.stringify(texts)); } catch (e) { /* not kept */ }
   }
@@ -124,36 +99,35 @@ function takeTexts(given, own) {
 
 // --- One tab at a time ------------------------------------------------------------------------
 // Each tab keeps a copy of the settings of its own, and the last one copied to IndexedDB
-// would replace the other's. A later tab waits for the app's lock and says, in the app's
-// words, that the app is open in another tab, with a button that moves it here: the other
-// tab then leaves in order, keeps its settings, and lets go.
+// would replace the other's: only the tab that holds the app's lock (web/tablock.js) writes
+// the kept copy. A later tab waits for the lock and says, in the app's words, that the app is
+// open in another tab, with a button that moves it here: the other tab then leaves in order,
+// keeps its settings, lets go, and writes nothing after.
 (() => {
-  if (!navigator.locks || !window.BroadcastChannel) {
-    shared.lvSetTexts = (given) => takeTexts(given, true);
-    return;
-  }
   const name = "lumivara-app";
-  const channel = new BroadcastChannel(name);
+  const channel = window.BroadcastChannel ? new BroadcastChannel(name) : null;
+  const appsLock = appLock(name, channel, navigator.locks);
   // The app's texts go to the other tabs too: one that waits says its notice in them.
   shared.lvSetTexts = (given) => {
     takeTexts(given, true);
-    channel.postMessage({texts});
+    if (channel) channel.postMessage({texts});
   };
   let held = false, waiting = false;
   /** @type {HTMLDivElement | null} */
   let notice = null;
-  /** @type {(() => void) | null} */
-  let releaseTab = null;
   shared.lvTabState = "asking";
-  /** @returns {Promise<void>} */
   const hold = () => {
-    // A tab whose app has handed over starts it afresh.
-    if (shared.lvTabState === "handed over") { location.reload(); return new Promise(() => {}); }
+    // A tab whose app has handed over starts it afresh, reading the kept copy again.
+    if (shared.lvTabState === "handed over") { location.reload(); return; }
     held = true;
+    setWriter(true, appsLock.sole);
     shared.lvTabState = "holding";
     if (notice) { notice.remove(); notice = null; }
     if (waiting) { waiting = false; runtime().removeRunDependency("lumivara-tab"); }
-    return new Promise((resolve) => { releaseTab = resolve; });
+  };
+  // Another tab holds it now.
+  const busy = () => {
+    if (shared.lvTabState === "asking") { shared.lvTabState = "waiting"; showNotice(); }
   };
   const showNotice = () => {
     if (notice || held) return;
@@ -174,42 +148,44 @@ function takeTexts(given, own) {
     button.style.cssText = "font:18px sans-serif;padding:12px 20px;border-radius:8px;border:0";
     button.addEventListener("click", () => {
       button.disabled = true;
-      if (shared.lvTabState === "handed over") navigator.locks.request(name, hold);
-      channel.postMessage("move");
+      if (shared.lvTabState !== "holding") appsLock.request(hold, busy);
+      if (channel) channel.postMessage("move");
     });
     notice.appendChild(p);
     notice.appendChild(button);
     document.body.appendChild(notice);
     button.focus();
   };
-  navigator.locks.request(name, hold);
-  // Not granted at once: another tab has it. A hidden page's timer may fire late, after the
-  // lock was granted and even handed on: only a tab still asking is waiting.
-  setTimeout(() => {
-    if (shared.lvTabState === "asking") { shared.lvTabState = "waiting"; showNotice(); }
-  }, 300);
+  appsLock.request(hold, busy);
   shared.preRun = [...(shared.preRun || []), () => {
     if (!held) { waiting = true; runtime().addRunDependency("lumivara-tab"); }
   }];
-  channel.onmessage = (e) => {
-    if (e.data && e.data.texts && !held) takeTexts(e.data.texts, false);
-    if (e.data !== "move" || !held) return;
+  // The app leaves as on a quit and saves, then hands over (lvHandedOver).
+  const leave = () => {
     shared.lvMoveRequested = true;
     wakeAppSoon();
   };
-  // Called once the app has left and saved: the copy to IndexedDB ends, then the lock goes.
+  if (channel) channel.addEventListener("message", (e) => {
+    if (e.data && e.data.texts && !held) takeTexts(e.data.texts, false);
+    if (e.data === "move" && held) leave();
+  });
+  // Another tab has written the kept copy since this one read it (a holder the election could
+  // not see): it holds the app now, and this one leaves without writing.
+  onOvertaken(() => { if (held) leave(); });
+  // Called once the app has left and saved: the copy to IndexedDB ends, then the lock goes,
+  // and with it the right to write.
   shared.lvHandedOver = () => {
     held = false;
     shared.lvTabState = "handed over";
-    if (shared.lvPersist) shared.lvPersist();
+    copyKept();
     const started = Date.now();
     const letGo = () => {
-      if (!persistIdle() && Date.now() - started < 12000) {
+      if (!copyIdle() && Date.now() - started < 12000) {
         setTimeout(letGo, 50);
         return;
       }
-      if (releaseTab) releaseTab();
-      releaseTab = null;
+      setWriter(false);
+      appsLock.release();
       showNotice();
     };
     letGo();

@@ -123,7 +123,8 @@ void startUp(AppContext& ctx) {
        translate("Lumivara ist in einem anderen Tab geöffnet.", *s.language),
        translate("Hier öffnen", *s.language),
        translate("Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.", *s.language),
-       translate("Erneut versuchen", *s.language)});
+       translate("Erneut versuchen", *s.language),
+       translate("Die gespeicherten Einstellungen werden geladen …", *s.language)});
   // The stored settings into the state, with defaults, the course day and the archive bound.
   readSettings(ctx);
   // Once a file that could not be read is read, its values replace the defaults, with what

@@ -162,6 +162,9 @@ std::span<const Entry> entries() {
         "Lumivara could not be loaded. Please check the connection.",
         "No se pudo cargar Lumivara. Comprueba la conexión."}},
       {"Erneut versuchen", {"Erneut versuchen", "Retry", "Reintentar"}},
+      {"Die gespeicherten Einstellungen werden geladen …",
+       {"Die gespeicherten Einstellungen werden geladen …", "Loading your saved settings …",
+        "Cargando los ajustes guardados …"}},
 
       // What a web view says where it cannot show its page
       {"Die Seite ist im Browser geöffnet.",

@@ -3,7 +3,6 @@
 
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
-#include "app/core/storenotice.h"
 #include "app/core/translations.h"
 #include "app/course/course.h"
 
@@ -65,41 +64,26 @@ class Menu : public Screen {
     addNotice();
   }
 
+  // Between the app's name and the entries, out of the practice's way.
+  bool sayStoreTrouble() override { return addStoreNotice(172, 0); }
+
  private:
   static constexpr float kEntriesTop = kScreenHeight - 180;
 
-  // Between the app's name and the entries, out of the practice's way; a tap takes it away.
+  // The start screen's notice: an interrupted session credited at this start, told once,
+  // also to a screen reader, above what is wrong with the settings file.
   void addNotice() {
     const std::string& lang = *ctx.state.language;
-    const StoreTrouble trouble = ctx.box.trouble();
-    std::string text = storeNoticeText(trouble, ctx.noticeDismissed, lang);
     // The store's notice is said once, when it first shows.
-    if (!text.empty() && text != ctx.noticeSaid) ctx.engine.announce(ctx.noticeSaid = text);
-    // An interrupted session credited at this start is told once, also to a screen reader.
+    const std::string store = storeNoticeText(ctx.box.trouble(), ctx.noticeDismissed, lang);
+    if (!store.empty() && store != ctx.noticeSaid) ctx.engine.announce(ctx.noticeSaid = store);
+    std::string said;
     if (const int minutes = std::exchange(ctx.interruptedMinutes, 0); minutes > 0) {
-      const std::string said =
-          translateWith("hinweis-unterbrochen", lang, {std::to_string(minutes)});
-      text = text.empty() ? said : said + "\n" + text;
+      said = translateWith("hinweis-unterbrochen", lang, {std::to_string(minutes)});
       ctx.engine.announce(said);
     }
-    if (text.empty()) return;
-    ButtonLook look;
-    look.fill = {0.10f, 0.08f, 0.05f, 0.70f};
-    look.pressedFill = look.fill;
-    look.cornerRadius = 6;
-    auto& panel = addRectButton(view(), kScreenWidth - 20, 100, "", look);
-    panel.x = 10;
-    panel.y = 172;
-    auto& line = addText(view(), text, 12, Color{1, 1, 1, 1}, false, kScreenWidth - 40);
-    line.x = 20;
-    line.y = 180;
     // As tall as its text, a path of any length included.
-    panel.h = line.measuredHeight() + 16;
-    panel.onRelease = [this, trouble, &panel, &line] {
-      ctx.noticeDismissed = trouble;
-      panel.visible = false;
-      line.visible = false;
-    };
+    addStoreNotice(172, 0, said);
   }
 
   void meditate() {

@@ -313,8 +313,25 @@ void SqliteStore::reportOnce(const std::string& what) {
   std::fprintf(stderr, "lumivara: %s\n", what.c_str());
 }
 
+void SqliteStore::awaitContents(const std::string& why, std::function<bool()> arrived) {
+  closeDatabase();
+  unread_ = true;
+  arrived_ = std::move(arrived);
+  openFailure_ = why;
+  // What was read meanwhile came from a stand-in, not from the user's file; this run's own
+  // writes stay, to go on top of the file's values once it is read.
+  for (auto& [name, box] : boxes_) {
+    std::erase_if(box->values_, [&b = *box](const auto& v) { return !b.unsaved_.count(v.first); });
+    box->saved_.clear();
+  }
+  reportOnce("settings file " + path_ + " cannot be read yet (" + why +
+             "); nothing is saved until it can be read");
+}
+
 bool SqliteStore::retryRead() {
   if (!unread_) return true;
+  if (arrived_ && !arrived_()) return false;
+  arrived_ = nullptr;
   // No waiting for the lock: the app retries on its own, and must not stall meanwhile.
   const int patient = busyTimeoutMs_;
   busyTimeoutMs_ = 0;

@@ -70,6 +70,11 @@ class SqliteStore : public KeyValueStore {
   void detach(StoreTables& tables) override;
   bool unread() const override { return unread_; }
   bool retryRead() override;
+  // The file's contents are not here yet: its owner fetches them from elsewhere (the browser's
+  // kept copy) and puts them in its place later. The store lets go of the file and, as with
+  // one another process holds, keeps every write in memory and saves nothing until it has
+  // read it; it tries only once `arrived` says the contents are in place.
+  void awaitContents(const std::string& why, std::function<bool()> arrived);
   StoreTrouble trouble() const override { return {setAside_, unread_, lastSaveFailed_}; }
 
   // False when the store runs on memory only.
@@ -113,7 +118,8 @@ class SqliteStore : public KeyValueStore {
   std::string openFailure_;  // why the file could not be opened, when it could not
   bool lastSaveFailed_ = false;
   bool reportedFailure_ = false;
-  bool unread_ = false;  // the file exists but could not be read yet
+  bool unread_ = false;            // the file exists but could not be read yet
+  std::function<bool()> arrived_;  // while awaiting the file's contents: whether they are here
   std::uint64_t commits_ = 0;
   std::map<std::string, std::unique_ptr<SqliteBox>> boxes_;
   std::vector<StoreTables*> tables_;

@@ -62,27 +62,17 @@ EM_JS(int, lv_take_move_request, (), {
   return asked ? 1 : 0;
 });
 EM_JS(void, lv_handed_over, (), { if (Module.lvHandedOver) Module.lvHandedOver(); });
-EM_ASYNC_JS(void, lv_mount_preferences, (const char* pathText), {
+// The page reads the kept copy (web/keptcopy.js) as long as IndexedDB takes to answer.
+EM_ASYNC_JS(int, lv_read_kept, (const char* pathText), {
   var path = UTF8ToString(pathText);
   try {
-    FS.mkdirTree(path);
-    FS.mount(IDBFS, {}, path);
-    Module.lvPreferencePath = path;
-    // A read that fails or never answers leaves the kept copy unread: it is then never
-    // written over in this run.
-    var loaded = await new Promise(function(resolve) {
-      var timer = setTimeout(function() { resolve(false); }, 10000);
-      FS.syncfs(true, function(error) { clearTimeout(timer); resolve(!error); });
-    });
-    if (!loaded) {
-      Module.lvPreferencesUnread = true;
-      Module.lvPersistFailed = true;
-      console.warn("the settings kept in IndexedDB could not be read; they are left as they are");
-    }
+    return (await Module.lvReadKept(path)) ? 1 : 0;
   } catch (e) {
     console.warn("preferences stay in memory only:", e);
+    return 0;
   }
 });
+EM_JS(int, lv_read_kept_again, (), { return Module.lvReadKeptAgain && Module.lvReadKeptAgain() ? 1 : 0; });
 
 EM_ASYNC_JS(int, lv_fetch_into, (const char* urlText, const char* pathText), {
   var url = UTF8ToString(urlText), path = UTF8ToString(pathText);
@@ -176,9 +166,11 @@ EM_JS(int, lv_open_tab, (const char* urlText), {
   return 1;
 });
 
-EM_JS(void, lv_page_texts, (const char* otherTab, const char* here, const char* cannotLoad, const char* retry), {
+EM_JS(void, lv_page_texts, (const char* otherTab, const char* here, const char* cannotLoad, const char* retry,
+                           const char* waiting), {
   if (Module.lvSetTexts) Module.lvSetTexts({openInOtherTab: UTF8ToString(otherTab), openHere: UTF8ToString(here),
-                                            cannotLoad: UTF8ToString(cannotLoad), retry: UTF8ToString(retry)});
+                                            cannotLoad: UTF8ToString(cannotLoad), retry: UTF8ToString(retry),
+                                            waitingForSettings: UTF8ToString(waiting)});
 });
 EM_JS(void, lv_page_session, (int running), { if (Module.lvSessionRunning) Module.lvSessionRunning(!!running); });
 EM_JS(void, lv_keep_offline, (const char* url), { if (Module.lvKeepOffline) Module.lvKeepOffline(UTF8ToString(url)); });
@@ -235,7 +227,8 @@ void persistPreferences() { lv_persist_preferences(); }
 bool preferencesCopyFailed() { return lv_preferences_copy_failed() != 0; }
 bool takeMoveRequest() { return lv_take_move_request() != 0; }
 void handedOver() { lv_handed_over(); }
-void mountPreferences(const std::string& path) { lv_mount_preferences(path.c_str()); }
+bool readKeptPreferences(const std::string& path) { return lv_read_kept(path.c_str()) != 0; }
+bool keptPreferencesArrived() { return lv_read_kept_again() != 0; }
 bool fetchInto(const std::string& url, const std::string& path) {
   return lv_fetch_into(url.c_str(), path.c_str()) != 0;
 }
@@ -270,7 +263,7 @@ void edgeColoursShown(const std::string& top, const std::string& bottom) {
 bool pageHidden() { return lv_page_hidden() != 0; }
 void pageTexts(const PlatformTexts& texts) {
   lv_page_texts(texts.openInOtherTab.c_str(), texts.openHere.c_str(), texts.cannotLoad.c_str(),
-                texts.retry.c_str());
+                texts.retry.c_str(), texts.waitingForSettings.c_str());
 }
 void pageSessionRunning(bool running) { lv_page_session(running ? 1 : 0); }
 void keepOffline(const std::string& url) { lv_keep_offline(url.c_str()); }

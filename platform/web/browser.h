@@ -36,18 +36,22 @@ void leavePage();
 // The screen wake lock: held while the app keeps the screen awake.
 void setScreenWakeLock(bool held);
 
-// Copies the preference folder's files into IndexedDB (in the background).
+// Copies the preference folder's files into IndexedDB (in the background), in the tab that
+// holds the app only, and only over the kept copy this tab read or last wrote.
 void persistPreferences();
-// True when the latest copy to IndexedDB failed or never answered (it is tried again at the
-// next save), or when the kept copy could not be read at the start (then it is never written
-// over).
+// True when the latest copy to IndexedDB failed (known when its transaction ended; it is
+// tried again at the next save).
 bool preferencesCopyFailed();
 // True once when another tab has asked for the app: this one then leaves in order and, after
 // handedOver(), lets the other have it.
 bool takeMoveRequest();
 void handedOver();
-// Mounts the IndexedDB-kept folder at path and waits until its saved files are there.
-void mountPreferences(const std::string& path);
+// Reads the preference folder kept in IndexedDB into path, waiting as long as IndexedDB takes
+// (the loading screen says so after 3 s). False when it could not be read, after a few tries:
+// the app then starts without it, and keptPreferencesArrived() tells when a later read has
+// brought it.
+bool readKeptPreferences(const std::string& path);
+bool keptPreferencesArrived();
 
 // Fetches a file of the page's origin into the in-memory file system; false on failure.
 bool fetchInto(const std::string& url, const std::string& path);
@@ -74,7 +78,8 @@ void frameShown();
 void screenShown(const std::string& name);
 
 // The page's own notices in the app's words: a later tab's, that the app is open in another
-// tab, and its button; the loading screen's when a later start's files do not come.
+// tab, and its button; the loading screen's when a later start's files do not come, and its
+// line while the kept settings take long to read.
 void pageTexts(const PlatformTexts& texts);
 
 // A session or introduction runs, or has ended: the page looks for a new build only between.

@@ -129,8 +129,15 @@ void DeferredStore::makeStore() {
   store_ = &open_();
   for (StoreTables* t : tables_) store_->attach(*t);
   for (Box* b : order_) b->handOver(*store_);
-  // A save that fails here is the real store's to tell (its trouble()), as any later one.
-  if (std::exchange(saveWanted_, false)) (void)store_->save();
+  if (troubleChanged_) store_->onTroubleChanged(troubleChanged_);
+  // A save that fails here is the real store's to tell (its trouble()), as any later one; the
+  // screen shown hears of it now, since no save it made returned it.
+  if (std::exchange(saveWanted_, false) && !store_->save() && troubleChanged_) troubleChanged_();
+}
+
+void DeferredStore::onTroubleChanged(std::function<void()> listener) {
+  troubleChanged_ = std::move(listener);
+  if (store_) store_->onTroubleChanged(troubleChanged_);
 }
 
 bool DeferredStore::poll() {

@@ -36,6 +36,8 @@ class DeferredStore : public KeyValueStore {
   bool unread() const override { return store_ ? store_->unread() : false; }
   bool retryRead() override { return store_ ? store_->retryRead() : true; }
   StoreTrouble trouble() const override { return store_ ? store_->trouble() : StoreTrouble{}; }
+  // Handed to the real store once it is there; told also when its first save brought trouble.
+  void onTroubleChanged(std::function<void()> listener) override;
 
   // Makes the real store once SQLite's code is here; true once it is made.
   bool poll();
@@ -51,6 +53,7 @@ class DeferredStore : public KeyValueStore {
   std::map<std::string, std::unique_ptr<Box>> boxes_;
   std::vector<Box*> order_;  // the boxes in the order they were asked for
   std::vector<StoreTables*> tables_;
+  std::function<void()> troubleChanged_;
   bool saveWanted_ = false;
 };
 

@@ -57,16 +57,18 @@ std::string preferenceFolder() {
 class WebRun : LoopPlatform {
  public:
   WebRun(const sdl::AppFactory& startApp, SDL_Window* window, SDL_Renderer* renderer,
-         const std::string& storePath)
+         const std::string& storePath, bool keptRead)
       : startApp_(startApp),
         window_(window),
         renderer_(renderer),
         resources_(kResourceFolder, kSoundUrlBase),
         storePath_(storePath),
-        // A settings file to read needs SQLite's code before the first frame; without one,
-        // the store opens once that code has come after it.
+        keptRead_(keptRead),
+        // A settings file to read needs SQLite's code before the first frame, as does a kept
+        // copy that could not be read (the store then awaits it); otherwise the store opens
+        // once that code has come after it.
         store_([this]() -> KeyValueStore& { return settingsFile(); }, sqliteReady,
-               std::filesystem::exists(storePath)),
+               std::filesystem::exists(storePath) || !keptRead),
         fonts_(sdl::FontFiles{kFontRegular, kFontBold}),
         metrics_(fonts_),
         canvas_(renderer, resources_, fonts_),
@@ -98,10 +100,10 @@ class WebRun : LoopPlatform {
 
   // The settings file, written through to IndexedDB.
   struct SettingsFile {
-    SettingsFile(const std::string& path, std::function<LocalTime()> localTime)
+    SettingsFile(const std::string& path, std::function<LocalTime()> localTime, bool keptRead)
         // Never synced by SQLite: the page copies it to IndexedDB after each save, without
         // making the app wait.
-        : sqlite(path, std::move(localTime), 2000, false), store(sqlite) {}
+        : sqlite(path, std::move(localTime), 2000, false), store(sqlite, keptRead) {}
     SqliteStore sqlite;
     WebStore store;
   };
@@ -120,6 +122,7 @@ class WebRun : LoopPlatform {
   sdl::SdlClock clock_;
   WebResources resources_;
   std::string storePath_;
+  bool keptRead_;
   std::unique_ptr<SettingsFile> file_;
   DeferredStore store_;
   sdl::SdlFonts fonts_;
@@ -148,7 +151,8 @@ class WebRun : LoopPlatform {
 
 KeyValueStore& WebRun::settingsFile() {
   if (!file_)
-    file_ = std::make_unique<SettingsFile>(storePath_, [this] { return clock_.localTime(); });
+    file_ = std::make_unique<SettingsFile>(
+        storePath_, [this] { return clock_.localTime(); }, keptRead_);
   return file_->store;
 }
 
@@ -261,6 +265,9 @@ bool WebRun::afterUpdate() {
   mirror_.announce(engine_);
   // SQLite's code has come (the page wakes the loop): the settings file takes this run's writes.
   store_.poll();
+  // A copy to IndexedDB has ended otherwise than the one before: said on the screen shown.
+  if (file_ && file_->store.copyOutcomeChanged())
+    engine_.dispatch([this] { file_->store.tellTroubleChanged(); });
 
   // The canvas follows the viewport (resizing, rotation); SDL scales it to the pixel ratio.
   int vw = 1, vh = 1, ww = 1, wh = 1;
@@ -364,16 +371,22 @@ int runWeb(const sdl::AppFactory& startApp) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Lumivara");
   // Keys are read on the canvas only: what is typed into a web view is not the app's.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  // The app yields to the page only while it waits (lv_wait_for_page), between events: SDL
+  // would yield inside every present as well, and a page closed then would find the app in the
+  // middle of a frame, unable to leave and save (its loop's wait yields after each frame anyway).
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "lumivara: %s\n", SDL_GetError());
     return 1;
   }
   std::string prefs = preferenceFolder();
-  mountPreferences(prefs);
+  // The page reads its kept copy of the folder first, as long as IndexedDB takes.
+  const bool keptRead = readKeptPreferences(prefs);
   const std::string storePath = prefs + "settings.sqlite";
-  // Settings to read: SQLite's code is fetched now, while the window is made, and waited for.
-  const bool settingsKept = std::filesystem::exists(storePath);
-  if (settingsKept) loadSqlite();
+  // Settings to read, or a kept copy still to come: SQLite's code is fetched now, while the
+  // window is made, and waited for.
+  const bool storeAtOnce = std::filesystem::exists(storePath) || !keptRead;
+  if (storeAtOnce) loadSqlite();
 
   int vw = 320, vh = 480;
   viewportSize(vw, vh);
@@ -388,8 +401,8 @@ int runWeb(const sdl::AppFactory& startApp) {
   if (!window || !renderer) {
     std::fprintf(stderr, "lumivara: cannot draw in the page: %s\n", SDL_GetError());
   } else {
-    if (settingsKept) waitForSqlite();
-    auto run = std::make_unique<WebRun>(startApp, window, renderer, storePath);
+    if (storeAtOnce) waitForSqlite();
+    auto run = std::make_unique<WebRun>(startApp, window, renderer, storePath, keptRead);
     code = run->run();
     moved = run->movedAway();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/common/store_page.h"
 #include "platform/sdl/sdl_system.h"
@@ -117,6 +118,17 @@ std::string WebSystem::saveDocument(const std::string& name, const std::string& 
 
 void WebSystem::openDocument(std::size_t maxBytes, std::function<void(PickedDocument)> done) {
   done(pickFile(maxBytes));
+}
+
+WebStore::WebStore(SqliteStore& store, bool keptRead) : store_(store), copy_(store) {
+  if (!keptRead)
+    store_.awaitContents("the settings kept in the browser could not be read",
+                         keptPreferencesArrived);
+}
+
+bool WebStore::copyOutcomeChanged() {
+  const bool failed = preferencesCopyFailed();
+  return std::exchange(copyFailed_, failed) != failed;
 }
 
 StoreTrouble WebStore::trouble() const {

@@ -98,7 +98,10 @@ class WebBox : public KeyValueBox {
 
 class WebStore : public KeyValueStore {
  public:
-  explicit WebStore(SqliteStore& store) : store_(store), copy_(store) {}
+  // keptRead: the page has read the kept copy into the folder. When it could not, the store
+  // saves nothing until a later read has brought it, and then takes its values with this
+  // run's writes on top, as a file another process held.
+  WebStore(SqliteStore& store, bool keptRead);
   KeyValueBox& box(const std::string& name) override;
   // Written through to IndexedDB after the save, as a box's save is.
   bool save() override;
@@ -108,10 +111,21 @@ class WebStore : public KeyValueStore {
   bool unread() const override { return store_.unread(); }
   bool retryRead() override { return store_.retryRead(); }
   StoreTrouble trouble() const override;
+  void onTroubleChanged(std::function<void()> listener) override {
+    troubleChanged_ = std::move(listener);
+  }
+  // Whether a copy to IndexedDB has ended with another outcome than the one before, since the
+  // last call; then the listener wants to hear of it.
+  bool copyOutcomeChanged();
+  void tellTroubleChanged() {
+    if (troubleChanged_) troubleChanged_();
+  }
 
  private:
   SqliteStore& store_;
   PreferenceCopy copy_;
+  bool copyFailed_ = false;
+  std::function<void()> troubleChanged_;
   std::map<std::string, std::unique_ptr<WebBox>> boxes_;
 };
 

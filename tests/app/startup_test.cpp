@@ -238,22 +238,29 @@ TEST(StartUp, ThePlatformShowsItsOwnTextsInTheAppsLanguage) {
     const char* here;
     const char* cannotLoad;
     const char* retry;
+    const char* waiting;
   };
   const char* const german[] = {"Der Klang konnte nicht geladen werden.",
-                                "Lumivara ist in einem anderen Tab geöffnet.", "Hier öffnen",
+                                "Lumivara ist in einem anderen Tab geöffnet.",
+                                "Hier öffnen",
                                 "Lumivara konnte nicht geladen werden. Bitte prüfe die Verbindung.",
-                                "Erneut versuchen"};
-  const char* const english[] = {
-      "The sound could not be loaded.", "Lumivara is open in another tab.", "Open it here",
-      "Lumivara could not be loaded. Please check the connection.", "Retry"};
+                                "Erneut versuchen",
+                                "Die gespeicherten Einstellungen werden geladen …"};
+  const char* const english[] = {"The sound could not be loaded.",
+                                 "Lumivara is open in another tab.",
+                                 "Open it here",
+                                 "Lumivara could not be loaded. Please check the connection.",
+                                 "Retry",
+                                 "Loading your saved settings …"};
   const TextsCase cases[] = {
-      {"de_DE", "de_DE", german[0], german[1], german[2], german[3], german[4]},
+      {"de_DE", "de_DE", german[0], german[1], german[2], german[3], german[4], german[5]},
       {"es_ES", "es_ES", "No se pudo cargar el sonido.", "Lumivara está abierta en otra pestaña.",
-       "Abrir aquí", "No se pudo cargar Lumivara. Comprueba la conexión.", "Reintentar"},
+       "Abrir aquí", "No se pudo cargar Lumivara. Comprueba la conexión.", "Reintentar",
+       "Cargando los ajustes guardados …"},
       // A phone in Mexico: the app is English, and so is every notice.
-      {"es_MX", "en_US", english[0], english[1], english[2], english[3], english[4]},
-      {"de_LU", "en_US", english[0], english[1], english[2], english[3], english[4]},
-      {"de_CH", "de_DE", german[0], german[1], german[2], german[3], german[4]},
+      {"es_MX", "en_US", english[0], english[1], english[2], english[3], english[4], english[5]},
+      {"de_LU", "en_US", english[0], english[1], english[2], english[3], english[4], english[5]},
+      {"de_CH", "de_DE", german[0], german[1], german[2], german[3], german[4], german[5]},
   };
   for (const auto& c : cases) {
     auto options = lvtest::defaultOptions();
@@ -263,12 +270,12 @@ TEST(StartUp, ThePlatformShowsItsOwnTextsInTheAppsLanguage) {
     // Nothing before the app has chosen.
     EXPECT_EQ(out.lines[0],
               "{\"texts\":{\"soundUnavailable\":\"\",\"openInOtherTab\":\"\",\"openHere\":\"\","
-              "\"cannotLoad\":\"\",\"retry\":\"\"}}");
+              "\"cannotLoad\":\"\",\"retry\":\"\",\"waitingForSettings\":\"\"}}");
     EXPECT_EQ(field(out.lines[1], "language"), std::string("\"") + c.language + "\"") << c.locale;
     EXPECT_EQ(out.lines[2], std::string("{\"texts\":{\"soundUnavailable\":\"") + c.unavailable +
                                 "\",\"openInOtherTab\":\"" + c.otherTab + "\",\"openHere\":\"" +
                                 c.here + "\",\"cannotLoad\":\"" + c.cannotLoad + "\",\"retry\":\"" +
-                                c.retry + "\"}}")
+                                c.retry + "\",\"waitingForSettings\":\"" + c.waiting + "\"}}")
         << c.locale;
   }
 }

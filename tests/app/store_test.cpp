@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -484,6 +485,43 @@ TEST(Store, ASaveSavesEveryBoxInOneTransaction) {
   // Nothing is left for a box's own save.
   EXPECT_TRUE(session.save());
   EXPECT_EQ(store.commits(), commits + 1);
+}
+
+TEST(Store, ContentsFetchedElsewhereAreAwaitedThenTakenWithThisRunsWritesOnTop) {
+  // The browser's kept copy could not be read at the start: the store lets go of the file it
+  // opened (a stand-in), saves nothing while the contents are away, and once they are in
+  // place takes them, with what this run set on top and the minutes it added added.
+  lvtest::TempStore db, kept;
+  kept.seed({{"gesamtMinuten", 37.0}, {"tag", 12.0}, {"dauer", 5.0}});
+  testing::internal::CaptureStderr();
+  SqliteStore store(db.path());
+  bool arrived = false;
+  store.awaitContents("kept elsewhere", [&arrived] { return arrived; });
+  auto& box = store.box("settings");
+  EXPECT_TRUE(box.all().empty());
+  box.set("dauer", 10.0);
+  box.add("gesamtMinuten", 5, 0, INT_MAX);
+  EXPECT_FALSE(box.save());
+  EXPECT_FALSE(store.save());
+  EXPECT_TRUE(store.unread());
+  EXPECT_TRUE(store.trouble().unread);
+  EXPECT_TRUE(db.saved().empty());
+  // In place, but not said to be: still nothing is read or written.
+  std::filesystem::copy_file(kept.path(), db.path(),
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_FALSE(store.retryRead());
+  EXPECT_EQ(db.saved().at("dauer"), StoreValue(5.0));
+  arrived = true;
+  EXPECT_TRUE(box.save());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(store.unread());
+  auto file = db.saved();
+  EXPECT_EQ(file.at("gesamtMinuten"), StoreValue(42.0));
+  EXPECT_EQ(file.at("dauer"), StoreValue(10.0));
+  EXPECT_EQ(file.at("tag"), StoreValue(12.0));
+  EXPECT_EQ(box.get("tag"), StoreValue(12.0));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("cannot be read yet (kept elsewhere)"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "app/core/context.h"
+#include "app/lumivara.h"
 #include "scenario_support.h"
 
 namespace {
@@ -289,6 +291,120 @@ TEST(StorePromises, AFileSetAsideIsSaidOnceOnTheStartScreenUntilTapped) {
   // The practice goes on under it: the entries answer as ever.
   auto entry = run("tap Ich will meditieren!\nwait 150\nscreen\n");
   EXPECT_EQ(entry.back(), "{\"screen\":\"zwischentext\"}");
+}
+
+}  // namespace
+
+namespace {
+
+// The settings store with a copy kept elsewhere, as the browser keeps it in IndexedDB: a save
+// returns before its copy has ended, and the copy's failure is learnt later.
+class KeptElsewhere : public lv::KeyValueStore {
+ public:
+  explicit KeptElsewhere(lv::KeyValueStore& store) : store_(store) {}
+  lv::KeyValueBox& box(const std::string& name) override { return store_.box(name); }
+  bool save() override { return store_.save(); }
+  void revert() override { store_.revert(); }
+  void attach(lv::StoreTables& t) override { store_.attach(t); }
+  void detach(lv::StoreTables& t) override { store_.detach(t); }
+  lv::StoreTrouble trouble() const override {
+    lv::StoreTrouble t = store_.trouble();
+    t.saveFailed = t.saveFailed || copyFailed_;
+    return t;
+  }
+  void onTroubleChanged(std::function<void()> listener) override {
+    listener_ = std::move(listener);
+  }
+  // A copy ends, as an event of its own.
+  void copyEnded(lv::Engine& engine, bool failed) {
+    copyFailed_ = failed;
+    engine.dispatch([this] {
+      if (listener_) listener_();
+    });
+  }
+
+ private:
+  lv::KeyValueStore& store_;
+  bool copyFailed_ = false;
+  std::function<void()> listener_;
+};
+
+struct KeptWorld {
+  lvtest::TempStore db;
+  lv::sim::SimClock clock;
+  lv::sim::SimTextMetrics metrics;
+  lv::ResourceDir resources{LUMIVARA_RESOURCE_DIR};
+  lv::sim::SimAudio audio{clock, resources};
+  lv::sim::SimSystem system{lv::SystemInfo{"Android", "14", "de_DE", "de_DE"}};
+  lv::SqliteStore sqlite{db.path()};
+  KeptElsewhere store{sqlite};
+  lv::Services services{clock, metrics, resources, store, audio, system};
+  lv::Engine engine{services};
+  lv::app::Lumivara app{engine};
+
+  void settle(lv::Millis ms = 500) {
+    for (lv::Millis t = 0; t < ms; t += 50) {
+      clock.advanceTo(clock.now() + 50);
+      engine.update();
+    }
+  }
+  // The buttons whose label holds `text` on the screen shown.
+  std::vector<lv::SemanticNode> saying(const std::string& text) {
+    std::vector<lv::SemanticNode> found;
+    for (const auto& n : engine.semantics())
+      if (n.role == lv::Role::Button && n.label.find(text) != std::string::npos) found.push_back(n);
+    return found;
+  }
+  int announced(const std::string& text) {
+    int n = 0;
+    for (const auto& a : engine.takeAnnouncements()) n += a.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+const std::string kNotSaved = "Deine Einstellungen konnten nicht gespeichert werden.";
+
+TEST(StorePromises, ACopyThatFailsAfterItsSaveIsSaidAtOnceOnTheScreenShown) {
+  KeptWorld w;
+  w.app.start();
+  w.settle();
+  EXPECT_TRUE(w.saying(kNotSaved).empty());
+  // On the start screen, where a session returns to: in its own place, and to a screen reader.
+  w.engine.takeAnnouncements();
+  w.store.copyEnded(w.engine, true);
+  auto onMenu = w.saying(kNotSaved);
+  ASSERT_EQ(onMenu.size(), 1u);
+  EXPECT_FLOAT_EQ(onMenu[0].box.y, 172);
+  EXPECT_EQ(w.announced(kNotSaved), 1);
+  // Told again of the same trouble: nothing more.
+  w.store.copyEnded(w.engine, true);
+  EXPECT_EQ(w.saying(kNotSaved).size(), 1u);
+  EXPECT_EQ(w.announced(kNotSaved), 0);
+}
+
+TEST(StorePromises, ACopyThatFailsWhileAnotherScreenShowsIsSaidThereUntilTapped) {
+  KeptWorld w;
+  w.app.start();
+  w.settle();
+  w.app.context().nav.gotoScreen("einstellungen", lv::Transition::none());
+  w.settle();
+  ASSERT_EQ(w.engine.scenes().currentName(), "einstellungen");
+  w.engine.takeAnnouncements();
+  w.store.copyEnded(w.engine, true);
+  auto shown = w.saying(kNotSaved);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GE(shown[0].box.y, 85);  // below the header
+  EXPECT_EQ(w.announced(kNotSaved), 1);
+  // A tap takes it away, for this screen and the start screen after it.
+  const lv::Box b = shown[0].box;
+  w.engine.touch(lv::TouchPhase::Down, {b.x + b.w / 2, b.y + b.h / 2});
+  w.engine.touch(lv::TouchPhase::Up, {b.x + b.w / 2, b.y + b.h / 2});
+  w.settle();
+  EXPECT_TRUE(w.saying(kNotSaved).empty());
+  EXPECT_EQ(w.engine.scenes().currentName(), "einstellungen");
+  w.app.context().nav.gotoScreen("menu", lv::Transition::none());
+  w.settle();
+  EXPECT_TRUE(w.saying(kNotSaved).empty());
 }
 
 }  // namespace

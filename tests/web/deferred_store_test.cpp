@@ -174,6 +174,35 @@ TEST(DeferredStore, SettingsToReadOpenTheFileAtOnce) {
   EXPECT_EQ(store.box("lumivara").get("tag"), StoreValue{9.0});
 }
 
+// A store kept elsewhere (the page's copy to IndexedDB) that learns of trouble after its save.
+struct KeptElsewhere : SqliteStore {
+  using SqliteStore::SqliteStore;
+  void onTroubleChanged(std::function<void()> l) override { listener = std::move(l); }
+  std::function<void()> listener;
+};
+
+TEST(DeferredStore, TroubleLearntLaterReachesTheListenerSetBeforeSqliteCame) {
+  TempDir dir;
+  bool ready = false;
+  std::unique_ptr<KeptElsewhere> real;
+  DeferredStore store(
+      [&]() -> KeyValueStore& {
+        real = std::make_unique<KeptElsewhere>(dir.file("s.sqlite"));
+        return *real;
+      },
+      [&] { return ready; }, false);
+  int told = 0;
+  store.onTroubleChanged([&] { ++told; });
+  ready = true;
+  ASSERT_TRUE(store.poll());
+  ASSERT_TRUE(real->listener);
+  real->listener();
+  EXPECT_EQ(told, 1);
+  // Let go of at the app's end, also once the real store is there.
+  store.onTroubleChanged({});
+  EXPECT_FALSE(real->listener);
+}
+
 // The app's own tables in the file (the journal's): told there is no file while the code is on
 // its way, then given the file, their pending rows saved with the held writes.
 class Rows : public lv::StoreTables {

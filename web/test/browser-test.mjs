@@ -410,6 +410,7 @@ try {
   await page.setOfflineMode(false);
   await (await import(join(here, "tabs-checks.mjs"))).tabChecks(browser, page, origin, check);
   await (await import(join(here, "idb-checks.mjs"))).idbChecks(browser, origin, check);
+  await (await import(join(here, "keptcopy-checks.mjs"))).keptCopyChecks({puppeteer, chromium, origin, check});
   await (await import(join(here, "firstvisit-checks.mjs"))).firstVisitChecks({browser, origin, check});
   await (await import(join(here, "returning-checks.mjs"))).returningChecks({browser, serve, site, work, check});
 

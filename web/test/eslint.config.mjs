@@ -20,10 +20,16 @@ export default [
       "eqeqeq": ["error", "always"],
       "no-implicit-globals": "error",
       "no-shadow": "error",
+      // Emscripten 3.1.6's optimizer of the app's script, which takes the page's part in,
+      // stops at a spread in an object literal.
+      "no-restricted-syntax": ["error", {selector: "ObjectExpression > SpreadElement",
+                                         message: "no object spread: emscripten's optimizer cannot read it"}],
     },
   },
   {
     files: ["service-worker.js"],
     languageOptions: {globals: {...globals.serviceworker, LUMIVARA_SERVICE_WORKER: "readonly"}},
+    // Bundled on its own, never through emscripten.
+    rules: {"no-restricted-syntax": "off"},
   },
 ];

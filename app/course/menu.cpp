@@ -3,6 +3,7 @@
 
 #include "app/core/resources.h"
 #include "app/core/settingsbox.h"
+#include "app/core/storenotice.h"
 #include "app/core/translations.h"
 #include "app/course/course.h"
 

@@ -563,7 +563,9 @@ TEST(MixerThreads, MainFeederAndDeviceThreadsPlayScheduleCancelAndReleaseTogethe
   {
     ThreadedOutput audio(res, now);
     std::vector<lv::AudioDevice::Scheduled> ahead;
-    for (int round = 0; now() < 1200; ++round) {
+    // 1.2 s of rounds, and on a loaded machine on until the device's thread has mixed enough
+    // blocks to have met every kind of round.
+    for (int round = 0; now() < 1200 || (audio.blocks.load() <= 50 && now() < 20000); ++round) {
       const auto sound = audio.load("tone.ogg", false);
       const auto music = audio.load("piece.ogg", true);
       const auto decoded = audio.load("piece.ogg", false);

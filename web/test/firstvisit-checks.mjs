@@ -14,6 +14,8 @@ import {readFileSync} from "node:fs";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
 
+import {exported} from "./session-checks.mjs";
+
 const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -139,31 +141,6 @@ function restoreKeptCopy(page, dump) {
     }
     return true;
   }, dump);
-}
-
-// The journal's CSV rows and the backup's total, exported through the journal screen.
-async function exported(page) {
-  await page.evaluate(() => {
-    window.lvDownloads = [];
-    HTMLAnchorElement.prototype.click = function () {
-      const name = this.download;
-      fetch(this.href).then((r) => r.text()).then((text) => window.lvDownloads.push({name, text}));
-    };
-  });
-  await page.touchscreen.tap(160, 455);  // "Options"
-  await screenIs(page, "einstellungen");
-  await page.touchscreen.tap(160, 276);  // "Statistics"
-  await screenIs(page, "statistik");
-  await page.touchscreen.tap(240, 418);  // "Journal"
-  await screenIs(page, "journal");
-  await page.touchscreen.tap(86, 426);  // "Export"
-  const files = await page.waitForFunction(() => window.lvDownloads.length === 2 && window.lvDownloads,
-                                           {timeout: 5000}).then((h) => h.jsonValue(), () => []);
-  const file = (name) => (files.find((f) => f.name === name) || {text: ""}).text;
-  const rows = file("lumivara-journal.csv").split("\r\n").slice(1).filter((r) => r);
-  let total = -1;
-  try { total = JSON.parse(file("lumivara-backup.json")).settings.gesamtMinuten; } catch {}
-  return {rows, total};
 }
 
 async function keptCopy(browser, origin, check) {

@@ -58,7 +58,7 @@ async function startSession(page) {
 }
 
 // The journal's CSV rows and the backup's total, exported through the journal screen.
-async function exported(page) {
+export async function exported(page) {
   await page.evaluate(() => {
     window.lvDownloads = [];
     HTMLAnchorElement.prototype.click = function () {
